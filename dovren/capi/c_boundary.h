@@ -1,0 +1,96 @@
+#pragma once
+
+// Helpers shared by the C interface: argument checking, owned strings, and the
+// guard that keeps exceptions from crossing into C.
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <source_location>
+#include <type_traits>
+#include <string>
+#include <string_view>
+
+#include "controllers/project_controller.h"
+#include "dovren.h"
+
+struct DovrenController {
+    dovren::ProjectController project;
+};
+
+struct DovrenU64Vector {
+    std::vector<std::uint64_t> values;
+};
+
+namespace dovren::capi {
+
+// Whether bytes form valid UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// A C string argument as UTF-8; absent for a null pointer or invalid UTF-8.
+std::optional<std::string> utf8_arg(const char* text);
+
+// A malloc'ed copy released by dovren_c_string_release; empty when the text holds
+// a NUL (it could not be read back whole); null only when memory runs out.
+char* owned_c_string(std::string_view text);
+
+inline std::uint64_t id_or_absent(const auto& optional_id) {
+    return optional_id ? optional_id->get() : kAbsentId;
+}
+inline std::uint64_t index_or_absent(const std::optional<std::size_t>& index) {
+    return index ? static_cast<std::uint64_t>(*index) : kAbsentId;
+}
+inline std::int64_t signed_index_or_none(const std::optional<std::size_t>& index) {
+    return index ? static_cast<std::int64_t>(*index) : -1;
+}
+
+void log_unexpected(const char* function, const char* what) noexcept;
+
+// Runs f and answers its result; any exception becomes one log line and `neutral`.
+template <class R, class F>
+R guarded(const char* function, R neutral, F&& f) noexcept {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        log_unexpected(function, e.what());
+    } catch (...) {
+        log_unexpected(function, "unknown exception");
+    }
+    return neutral;
+}
+
+template <class F>
+void guarded_void(const char* function, F&& f) noexcept {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log_unexpected(function, e.what());
+    } catch (...) {
+        log_unexpected(function, "unknown exception");
+    }
+}
+
+
+// The body of a C function over a controller: a null handle or an exception
+// answers `neutral`; otherwise f(project controller).
+template <class R, class F>
+R with_controller(DovrenController* controller, R neutral, F&& f,
+                  std::source_location where = std::source_location::current()) noexcept {
+    if (controller == nullptr) {
+        return neutral;
+    }
+    return guarded(where.function_name(), neutral,
+                   [&]() -> R { return f(controller->project); });
+}
+
+template <class F>
+void with_controller_void(DovrenController* controller, F&& f,
+                          std::source_location where = std::source_location::current()) noexcept {
+    if (controller == nullptr) {
+        return;
+    }
+    guarded_void(where.function_name(), [&] { f(controller->project); });
+}
+
+}  // namespace dovren::capi

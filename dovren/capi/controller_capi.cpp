@@ -1,0 +1,77 @@
+#include <vector>
+
+#include "capi/c_boundary.h"
+
+using dovren::ProjectController;
+using dovren::capi::guarded;
+using dovren::capi::with_controller;
+using dovren::capi::with_controller_void;
+
+struct DovrenAudioBufferList {
+    std::vector<std::string> paths;
+};
+
+extern "C" {
+
+DovrenController* dovren_controller_create(void) {
+    return guarded(__func__, static_cast<DovrenController*>(nullptr),
+                   [] { return new DovrenController(); });
+}
+
+void dovren_controller_destroy(DovrenController* controller) { delete controller; }
+
+void dovren_controller_update(DovrenController* controller) {
+    with_controller_void(controller, [](ProjectController&) {});
+}
+
+void dovren_controller_reset_project(DovrenController* controller) {
+    with_controller_void(controller, [](ProjectController& p) { p.reset_project(); });
+}
+
+bool dovren_controller_can_undo(DovrenController* controller) {
+    return with_controller(controller, false, [](ProjectController& p) { return p.can_undo(); });
+}
+
+bool dovren_controller_can_redo(DovrenController* controller) {
+    return with_controller(controller, false, [](ProjectController& p) { return p.can_redo(); });
+}
+
+void dovren_controller_undo(DovrenController* controller) {
+    with_controller_void(controller, [](ProjectController& p) { p.undo(); });
+}
+
+void dovren_controller_redo(DovrenController* controller) {
+    with_controller_void(controller, [](ProjectController& p) { p.redo(); });
+}
+
+bool dovren_controller_has_track_sequence_updated(DovrenController* controller) {
+    return with_controller(controller, false,
+                           [](ProjectController& p) { return p.has_track_sequence_updated(); });
+}
+
+DovrenAudioBufferList* dovren_controller_copy_audio_buffers_in_use(DovrenController* controller) {
+    return with_controller(controller, static_cast<DovrenAudioBufferList*>(nullptr),
+                           [](ProjectController& p) {
+                               auto list = std::make_unique<DovrenAudioBufferList>();
+                               for (std::string_view path :
+                                    p.data_source().get_audio_buffer_list()) {
+                                   list->paths.emplace_back(path);
+                               }
+                               return list.release();
+                           });
+}
+
+uint64_t dovren_audio_buffer_list_get_size(const DovrenAudioBufferList* list) {
+    return list == nullptr ? 0 : list->paths.size();
+}
+
+char* dovren_audio_buffer_list_copy_at_index(const DovrenAudioBufferList* list, uint64_t index) {
+    if (list == nullptr || index >= list->paths.size()) {
+        return dovren::capi::owned_c_string({});
+    }
+    return dovren::capi::owned_c_string(list->paths[index]);
+}
+
+void dovren_audio_buffer_list_destroy(DovrenAudioBufferList* list) { delete list; }
+
+}  // extern "C"

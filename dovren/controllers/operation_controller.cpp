@@ -1,0 +1,298 @@
+#include "controllers/operation_controller.h"
+
+#include <algorithm>
+
+#include "util/overloaded.h"
+
+namespace dovren {
+
+namespace {
+
+// The replaced values are restored in reverse order, so that a list that sets the
+// same field twice still comes back to the value before the first change.
+template <class State>
+std::vector<State> reversed(std::vector<State> states) {
+    std::reverse(states.begin(), states.end());
+    return states;
+}
+
+}  // namespace
+
+OperationController::OperationController(DataSource data_source)
+    : data_source_(std::move(data_source)) {}
+
+void OperationController::execute(Operation op) {
+    Operation inverse = apply(std::move(op));
+    if (inverse.is_nop()) {
+        return;
+    }
+    undo_history_.push_back(std::move(inverse));
+    redo_history_.clear();
+}
+
+void OperationController::undo() {
+    if (undo_history_.empty()) {
+        return;
+    }
+    Operation step = std::move(undo_history_.back());
+    undo_history_.pop_back();
+    Operation inverse = apply(std::move(step));
+    if (!inverse.is_nop()) {
+        redo_history_.push_back(std::move(inverse));
+    }
+}
+
+void OperationController::redo() {
+    if (redo_history_.empty()) {
+        return;
+    }
+    Operation step = std::move(redo_history_.back());
+    redo_history_.pop_back();
+    Operation inverse = apply(std::move(step));
+    if (!inverse.is_nop()) {
+        undo_history_.push_back(std::move(inverse));
+    }
+}
+
+bool OperationController::has_track_sequence_updated() {
+    return std::exchange(track_sequence_flag_, false);
+}
+
+void OperationController::reset(DataSource data_source) {
+    undo_history_.clear();
+    redo_history_.clear();
+    continuations_.clear();
+    track_sequence_flag_ = true;
+    data_source_ = std::move(data_source);
+}
+
+Operation OperationController::apply(Operation op) {
+    DataSource& ds = data_source_;
+    return std::visit(
+        Overloaded{
+            [&](op::ClipAdd&& o) -> Operation {
+                track_sequence_flag_ = true;
+                ClipId id = o.clip.id();
+                ds.add_clip(std::move(o.clip));
+                return op::ClipDelete{id};
+            },
+            [&](op::ClipUpdate&& o) -> Operation {
+                track_sequence_flag_ = true;
+                auto replaced = ds.update_clip(o.id, std::move(o.states));
+                if (replaced.empty()) {
+                    return op::Nop{};
+                }
+                return op::ClipUpdate{o.id, reversed(std::move(replaced))};
+            },
+            [&](op::ClipDelete&& o) -> Operation {
+                track_sequence_flag_ = true;
+                auto removed = ds.delete_clip(o.id);
+                if (!removed) {
+                    return op::Nop{};
+                }
+                return op::ClipAdd{std::move(*removed)};
+            },
+            [&](op::ClipConsolidate&& o) -> Operation {
+                track_sequence_flag_ = true;
+                return apply_consolidate(o.id);
+            },
+            [&](op::ClipCut&& o) -> Operation {
+                track_sequence_flag_ = true;
+                return apply_cut(o.id, o.region);
+            },
+            [&](op::ClipMove&& o) -> Operation {
+                track_sequence_flag_ = true;
+                auto previous = ds.move_clip(o.id, o.track_id);
+                if (!previous) {
+                    return op::Nop{};
+                }
+                return op::ClipMove{o.id, *previous};
+            },
+            [&](op::ChapterAdd&& o) -> Operation {
+                ChapterId id = o.chapter.id();
+                ds.add_chapter(std::move(o.chapter));
+                return op::ChapterDelete{id};
+            },
+            [&](op::ChapterUpdate&& o) -> Operation {
+                auto replaced = ds.update_chapter(o.id, std::move(o.states));
+                if (replaced.empty()) {
+                    return op::Nop{};
+                }
+                return op::ChapterUpdate{o.id, reversed(std::move(replaced))};
+            },
+            [&](op::ChapterDelete&& o) -> Operation {
+                auto removed = ds.delete_chapter(o.id);
+                if (!removed) {
+                    return op::Nop{};
+                }
+                return op::ChapterAdd{std::move(*removed)};
+            },
+            [&](op::TrackAdd&& o) -> Operation {
+                track_sequence_flag_ = true;
+                const std::size_t index = std::min(o.index, ds.track_order().size());
+                // A track brought back by undo carries the selection and arming it had;
+                // the neighbour that inherited them gives them back, so exactly one
+                // track stays armed and one selected.
+                const bool armed = o.track.is_armed_for_recording();
+                const bool selected = o.track.is_selected();
+                if (armed || selected) {
+                    for (TrackId other : ds.track_order()) {
+                        Track& t = ds.get_track_mut(other)->get();
+                        if (armed) {
+                            t.set_armed_for_recording(false);
+                        }
+                        if (selected) {
+                            t.set_selected(false);
+                        }
+                    }
+                }
+                ds.add_track_at_index(std::move(o.track), index);
+                return op::TrackDelete{index};
+            },
+            [&](op::TrackUpdate&& o) -> Operation {
+                auto replaced = ds.update_track(o.id, std::move(o.states));
+                if (replaced.empty()) {
+                    return op::Nop{};
+                }
+                return op::TrackUpdate{o.id, reversed(std::move(replaced))};
+            },
+            [&](op::TrackDelete&& o) -> Operation {
+                track_sequence_flag_ = true;
+                if (o.index >= ds.track_order().size()) {
+                    return op::Nop{};
+                }
+                auto removed = ds.delete_track_at_index(o.index);
+                if (!removed) {
+                    return op::Nop{};
+                }
+                return op::TrackAdd{std::move(*removed), o.index};
+            },
+            [&](op::TrackOrderSwap&& o) -> Operation {
+                track_sequence_flag_ = true;
+                const std::size_t n = ds.track_order().size();
+                if (o.a >= n || o.b >= n) {
+                    return op::Nop{};
+                }
+                ds.swap_tracks(o.a, o.b);
+                return op::TrackOrderSwap{o.a, o.b};
+            },
+            [&](op::ProjectUpdate&& o) -> Operation {
+                if (o.states.empty()) {
+                    return op::Nop{};
+                }
+                auto replaced = ds.update_project(std::move(o.states));
+                return op::ProjectUpdate{reversed(std::move(replaced))};
+            },
+            [&](op::Batch&& o) -> Operation { return apply_batch(std::move(o.ops)); },
+            [&](op::NonRecord&& o) -> Operation {
+                if (o.op) {
+                    apply(std::move(*o.op));
+                }
+                return op::Nop{};
+            },
+            [&](op::Continue&& o) -> Operation { return apply_continue(std::move(o)); },
+            [&](op::Nop&&) -> Operation { return op::Nop{}; },
+        },
+        std::move(op.value));
+}
+
+Operation OperationController::apply_batch(std::vector<Operation> ops) {
+    std::vector<Operation> inverses;
+    inverses.reserve(ops.size());
+    for (auto& member : ops) {
+        Operation inverse = apply(std::move(member));
+        if (!inverse.is_nop()) {
+            inverses.push_back(std::move(inverse));
+        }
+    }
+    if (inverses.empty()) {
+        return op::Nop{};
+    }
+    std::reverse(inverses.begin(), inverses.end());
+    return op::Batch{std::move(inverses)};
+}
+
+Operation OperationController::apply_continue(op::Continue&& cont) {
+    Operation inverse = cont.op ? apply(std::move(*cont.op)) : Operation(op::Nop{});
+    auto open = continuations_.find(cont.key);
+    if (!cont.final) {
+        if (open == continuations_.end()) {
+            std::vector<Operation> list;
+            list.push_back(std::move(inverse));
+            continuations_.emplace(std::move(cont.key), std::move(list));
+        }
+        // An open key keeps its first inverse, which already restores the state
+        // from before the whole edit.
+        return op::Nop{};
+    }
+    track_sequence_flag_ = true;
+    if (open == continuations_.end()) {
+        return inverse;
+    }
+    std::vector<Operation> list = std::move(open->second);
+    continuations_.erase(open);
+    list.push_back(std::move(inverse));
+    std::erase_if(list, [](const Operation& o) { return o.is_nop(); });
+    if (list.empty()) {
+        return op::Nop{};
+    }
+    std::reverse(list.begin(), list.end());
+    return op::Batch{std::move(list)};
+}
+
+Operation OperationController::apply_cut(ClipId id, const AudioRegion& region) {
+    auto found = data_source_.get_clip(id);
+    if (!found) {
+        return op::Nop{};
+    }
+    const Clip& clip = found->get();
+    const AudioRegion t = clip.track_region();
+    const AudioRegion s = clip.source_region();
+    const bool has_left = t.from_sec >= 0 && region.from_sec >= 0 && region.from_sec - t.from_sec > 0;
+    const bool has_right = region.to_sec >= 0 && t.to_sec >= 0 && t.to_sec - region.to_sec > 0;
+
+    if (!has_left && !has_right) {
+        return apply(op::ClipDelete{id});
+    }
+    if (has_left && has_right) {
+        Clip right(data_source_.get_next_clip_id(), clip.track_id(),
+                   std::string(clip.source_audio_id()), clip.source_audio_duration(),
+                   AudioRegion{s.from_sec + region.to_sec - t.from_sec, s.to_sec},
+                   AudioRegion{region.to_sec, t.to_sec}, default_fade_duration,
+                   clip.fade_out_duration());
+        std::vector<Operation> ops;
+        ops.emplace_back(op::ClipUpdate{
+            id,
+            {clip_state::TrackRegion{{t.from_sec, region.from_sec}},
+             clip_state::SourceRegion{{s.from_sec, s.to_sec + region.from_sec - t.to_sec}},
+             clip_state::FadeOutDuration{default_fade_duration}}});
+        ops.emplace_back(op::ClipAdd{std::move(right)});
+        return apply_batch(std::move(ops));
+    }
+    const AudioRegion kept = has_left ? AudioRegion{t.from_sec, region.from_sec}
+                                      : AudioRegion{region.to_sec, t.to_sec};
+    const AudioRegion source{s.from_sec + (kept.from_sec - t.from_sec),
+                             s.to_sec + (kept.to_sec - t.to_sec)};
+    return apply(op::ClipUpdate{
+        id, {clip_state::TrackRegion{kept}, clip_state::SourceRegion{source}}});
+}
+
+Operation OperationController::apply_consolidate(ClipId id) {
+    auto found = data_source_.get_clip(id);
+    if (!found) {
+        return op::Nop{};
+    }
+    const AudioRegion covered = found->get().track_region();
+    std::vector<Operation> cuts;
+    for (ClipId other : data_source_.clips_of_track(found->get().track_id())) {
+        if (other == id) {
+            continue;
+        }
+        if (data_source_.get_clip(other)->get().track_region().intersects(covered)) {
+            cuts.emplace_back(op::ClipCut{other, covered});
+        }
+    }
+    return apply_batch(std::move(cuts));
+}
+
+}  // namespace dovren

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "models/audio_region.h"
+#include "models/ids.h"
+
+namespace dovren {
+
+// Fade given to new clips and to the edges that a cut creates.
+inline constexpr double default_fade_duration = 0.003;
+
+// One stretch of a source audio file placed on a track. Every edit keeps
+// source_region and track_region the same length.
+class Clip {
+public:
+    Clip(ClipId id, TrackId track_id, std::string source_audio_id, double source_audio_duration,
+         AudioRegion source_region, AudioRegion track_region, double fade_in_duration,
+         double fade_out_duration)
+        : id_(id),
+          track_id_(track_id),
+          source_audio_id_(std::move(source_audio_id)),
+          source_audio_duration_(source_audio_duration),
+          source_region_(source_region),
+          track_region_(track_region),
+          fade_in_duration_(fade_in_duration),
+          fade_out_duration_(fade_out_duration) {}
+
+    ClipId id() const { return id_; }
+    // Copies of clips (the clipboard) carry a placeholder id until pasted.
+    void set_id(ClipId id) { id_ = id; }
+
+    TrackId track_id() const { return track_id_; }
+    void set_track_id(TrackId track_id) { track_id_ = track_id; }
+
+    std::string_view source_audio_id() const { return source_audio_id_; }
+
+    double source_audio_duration() const { return source_audio_duration_; }
+    void set_source_audio_duration(double d) { source_audio_duration_ = d; }
+
+    const AudioRegion& source_region() const { return source_region_; }
+    void set_source_region(AudioRegion r) { source_region_ = r; }
+
+    const AudioRegion& track_region() const { return track_region_; }
+    void set_track_region(AudioRegion r) { track_region_ = r; }
+
+    double fade_in_duration() const { return fade_in_duration_; }
+    void set_fade_in_duration(double d) { fade_in_duration_ = d; }
+
+    double fade_out_duration() const { return fade_out_duration_; }
+    void set_fade_out_duration(double d) { fade_out_duration_ = d; }
+
+    bool is_selected() const { return is_selected_; }
+    void set_is_selected(bool selected) { is_selected_ = selected; }
+
+    bool is_recording() const { return is_recording_; }
+    void set_is_recording(bool recording) { is_recording_ = recording; }
+
+    void reset_status() {
+        is_selected_ = false;
+        is_recording_ = false;
+    }
+
+    friend bool operator==(const Clip&, const Clip&) = default;
+
+private:
+    ClipId id_;
+    TrackId track_id_;
+    std::string source_audio_id_;
+    double source_audio_duration_;
+    AudioRegion source_region_;
+    AudioRegion track_region_;
+    double fade_in_duration_;
+    double fade_out_duration_;
+    bool is_selected_ = false;
+    bool is_recording_ = false;
+};
+
+}  // namespace dovren

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "models/ids.h"
+#include "models/plugin_slot.h"
+
+namespace dovren {
+
+class Track {
+public:
+    explicit Track(TrackId id) : id_(id) {}
+
+    TrackId id() const { return id_; }
+
+    std::string_view name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+
+    bool is_selected() const { return is_selected_; }
+    void set_selected(bool selected) { is_selected_ = selected; }
+
+    bool is_armed_for_recording() const { return is_armed_for_recording_; }
+    void set_armed_for_recording(bool armed) { is_armed_for_recording_ = armed; }
+
+    bool is_mute() const { return is_mute_; }
+    void set_mute(bool mute) { is_mute_ = mute; }
+
+    bool is_solo() const { return is_solo_; }
+    void set_solo(bool solo) { is_solo_ = solo; }
+
+    // Gains are normalized levels, stored as given (no clamping at this level).
+    double input_gain() const { return input_gain_; }
+    double set_input_gain(double gain) { return input_gain_ = gain; }
+    double output_gain() const { return output_gain_; }
+    double set_output_gain(double gain) { return output_gain_ = gain; }
+
+    const PluginSlots& plugin_slots() const { return plugin_slots_; }
+    PluginSlots& plugin_slots_mut() { return plugin_slots_; }
+
+    // Clears the editor state that is not part of the track's content.
+    void reset_status() {
+        is_selected_ = false;
+        is_armed_for_recording_ = false;
+    }
+
+    friend bool operator==(const Track&, const Track&) = default;
+
+private:
+    TrackId id_;
+    std::string name_ = "Untitled Track";
+    bool is_selected_ = false;
+    bool is_armed_for_recording_ = false;
+    bool is_mute_ = false;
+    bool is_solo_ = false;
+    double input_gain_ = 1.0;
+    double output_gain_ = 1.0;
+    PluginSlots plugin_slots_ = default_plugin_slots();
+};
+
+}  // namespace dovren

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace dovren {
+
+// Builds a visitor for std::visit from a set of lambdas.
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+}  // namespace dovren

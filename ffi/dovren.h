@@ -1,0 +1,263 @@
+/*
+ * The project model's C interface: every project edit, query, file operation,
+ * recording step, the recent-projects list and the update check, over one
+ * opaque controller handle.
+ *
+ * Conventions:
+ * - Ids and indexes are uint64_t; "absent" is all ones (-1 read as signed).
+ *   Functions answering a signed index (int64_t) answer -1 for none.
+ * - A signed track id in the effect-slot functions selects the master bus when negative.
+ * - Times are seconds (double); gains are normalized levels (0 silence, 1 unity).
+ * - Input strings are NUL-terminated UTF-8; invalid UTF-8 makes a call do nothing
+ *   unless its comment says otherwise.
+ * - Returned strings and lists are owned copies: release strings with
+ *   dovren_c_string_release and lists with their own release function.
+ * - All functions are called from one thread (the user interface thread).
+ */
+#ifndef MORVANE_FFI_DOVREN_H
+#define MORVANE_FFI_DOVREN_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct DovrenController DovrenController;
+typedef struct DovrenAudioBufferList DovrenAudioBufferList;
+typedef struct DovrenPluginSlotList DovrenPluginSlotList;
+typedef struct DovrenU64Vector DovrenU64Vector;
+
+/* A closed interval of time in seconds. */
+typedef struct DovrenAudioRegion {
+    double from;
+    double to;
+} DovrenAudioRegion;
+
+/* Clip selection styles for dovren_controller_select_clips; other values act as EMPTY. */
+enum {
+    DOVREN_SELECTION_STYLE_EMPTY = 0,
+    DOVREN_SELECTION_STYLE_MONO = 1,
+    DOVREN_SELECTION_STYLE_UNION = 2,
+    DOVREN_SELECTION_STYLE_TOGGLE = 3
+};
+
+/* Results of dovren_controller_load_project_from. */
+enum {
+    DOVREN_PROJECT_FILE_IO_SUCCESS = 0,
+    DOVREN_PROJECT_FILE_IO_FILE_CORRUPTED = 1001,
+    DOVREN_PROJECT_FILE_IO_APP_OUTDATED = 1002
+};
+
+/* ---- lifecycle and per-tick work ---- */
+DovrenController* dovren_controller_create(void);
+void dovren_controller_destroy(DovrenController* controller);
+void dovren_controller_update(DovrenController* controller);
+
+/* ---- project file ---- */
+uint64_t dovren_controller_load_project_from(DovrenController* controller, const char* path);
+bool dovren_controller_save_project_to(DovrenController* controller, const char* path);
+bool dovren_controller_has_project_changed(DovrenController* controller, const char* path);
+void dovren_controller_reset_project(DovrenController* controller);
+
+/* ---- project settings ---- */
+uint64_t dovren_project_get_samples_per_second(DovrenController* controller);
+double dovren_project_get_pixels_per_second(DovrenController* controller);
+double dovren_project_get_playhead_position_in_seconds(DovrenController* controller);
+double dovren_project_get_master_gain(DovrenController* controller);
+uint64_t dovren_controller_set_samples_per_second(DovrenController* controller, uint64_t rate);
+double dovren_controller_set_pixels_per_second(DovrenController* controller, double value);
+double dovren_controller_set_playhead_position_in_seconds(DovrenController* controller,
+                                                          double seconds);
+double dovren_controller_set_master_gain(DovrenController* controller, double gain);
+
+/* ---- tracks ---- */
+uint64_t dovren_controller_get_number_of_tracks(DovrenController* controller);
+uint64_t dovren_controller_get_track_id_at_index(DovrenController* controller, uint64_t index);
+int64_t dovren_controller_index_of_track(DovrenController* controller, uint64_t track_id);
+int64_t dovren_controller_index_of_armed_track(DovrenController* controller);
+int64_t dovren_controller_index_of_selected_track(DovrenController* controller);
+uint64_t dovren_controller_add_track(DovrenController* controller, uint64_t index);
+void dovren_controller_swap_tracks(DovrenController* controller, uint64_t index_a,
+                                   uint64_t index_b);
+void dovren_controller_delete_track(DovrenController* controller, uint64_t index);
+void dovren_controller_select_track(DovrenController* controller, uint64_t track_id);
+void dovren_controller_arm_track_for_recording(DovrenController* controller, uint64_t track_id);
+void dovren_controller_set_track_name(DovrenController* controller, uint64_t track_id,
+                                      const char* name);
+char* dovren_track_copy_name(DovrenController* controller, uint64_t track_id);
+bool dovren_track_is_selected(DovrenController* controller, uint64_t track_id);
+bool dovren_track_is_armed_for_recording(DovrenController* controller, uint64_t track_id);
+bool dovren_track_is_mute(DovrenController* controller, uint64_t track_id);
+bool dovren_track_is_solo(DovrenController* controller, uint64_t track_id);
+double dovren_track_input_gain(DovrenController* controller, uint64_t track_id);
+double dovren_track_output_gain(DovrenController* controller, uint64_t track_id);
+double dovren_track_set_input_gain(DovrenController* controller, uint64_t track_id, double gain);
+double dovren_track_set_output_gain(DovrenController* controller, uint64_t track_id,
+                                    double gain);
+void dovren_track_toggle_mute(DovrenController* controller, uint64_t track_id);
+void dovren_track_toggle_solo(DovrenController* controller, uint64_t track_id);
+
+/* ---- clips ---- */
+uint64_t dovren_controller_get_number_of_clips(DovrenController* controller, uint64_t track_id);
+uint64_t dovren_controller_get_clip_id_at_index(DovrenController* controller, uint64_t track_id,
+                                                uint64_t clip_index);
+/* NULL for an unknown clip. */
+char* dovren_clip_get_source_audio_id(DovrenController* controller, uint64_t clip_id);
+DovrenAudioRegion dovren_clip_get_source_region(DovrenController* controller, uint64_t clip_id);
+DovrenAudioRegion dovren_clip_get_track_region(DovrenController* controller, uint64_t clip_id);
+double dovren_clip_get_fade_in_duration(DovrenController* controller, uint64_t clip_id);
+double dovren_clip_get_fade_out_duration(DovrenController* controller, uint64_t clip_id);
+double dovren_clip_get_source_audio_duration(DovrenController* controller, uint64_t clip_id);
+bool dovren_clip_is_selected(DovrenController* controller, uint64_t clip_id);
+bool dovren_clip_is_recording(DovrenController* controller, uint64_t clip_id);
+/* Invalid UTF-8 in the source id gives an empty source id. */
+void dovren_controller_add_clip(DovrenController* controller, uint64_t track_id,
+                                const char* source_audio_id, double source_audio_duration,
+                                double source_from, double source_to, double track_from,
+                                double track_to);
+uint64_t dovren_controller_import_clip(DovrenController* controller, uint64_t track_index,
+                                       const char* source_audio_id, double duration,
+                                       double start);
+void dovren_controller_select_clip(DovrenController* controller, uint64_t clip_id);
+void dovren_controller_select_clips(DovrenController* controller,
+                                    const DovrenU64Vector* track_ids, int64_t selection_style,
+                                    double from, double to);
+void dovren_controller_deselect_all_clips(DovrenController* controller);
+bool dovren_controller_has_selected_clips(DovrenController* controller);
+void dovren_controller_update_clip_fade_in(DovrenController* controller, uint64_t clip_id,
+                                           double seconds);
+void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64_t clip_id,
+                                            double seconds);
+void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t clip_id,
+                                          double track_from, double track_to);
+bool dovren_controller_shift_clip(DovrenController* controller, int64_t track_offset,
+                                  double time_offset);
+double dovren_controller_shift_clip_offset_in_time(DovrenController* controller,
+                                                   double time_offset);
+int64_t dovren_controller_shift_clip_offset_in_index(DovrenController* controller,
+                                                     int64_t track_offset);
+void dovren_controller_copy_clips_in_region(DovrenController* controller,
+                                            uint64_t first_track_index, uint64_t end_track_index,
+                                            double from, double to);
+void dovren_controller_cut_clips_in_region(DovrenController* controller,
+                                           uint64_t first_track_index, uint64_t end_track_index,
+                                           double from, double to);
+void dovren_controller_delete_clips_in_region(DovrenController* controller,
+                                              uint64_t first_track_index,
+                                              uint64_t end_track_index, double from, double to);
+void dovren_controller_cut_clip_by_region(DovrenController* controller, uint64_t clip_id,
+                                          double from, double to);
+void dovren_controller_delete_clip(DovrenController* controller, uint64_t clip_id);
+void dovren_controller_delete_all_selected_clips(DovrenController* controller);
+void dovren_controller_remove_gap(DovrenController* controller, uint64_t track_id, double time);
+bool dovren_controller_delete_clip_and_remove_gap(DovrenController* controller,
+                                                  uint64_t clip_id);
+void dovren_controller_copy_clips_to_clipboard(DovrenController* controller, bool cut);
+bool dovren_controller_can_paste(DovrenController* controller);
+double dovren_controller_paste_clips_to_track(DovrenController* controller, double start);
+
+/* ---- chapters ---- */
+uint64_t dovren_controller_get_number_of_chapters(DovrenController* controller);
+uint64_t dovren_controller_get_chapter_id_at_index(DovrenController* controller,
+                                                   uint64_t index);
+void dovren_controller_add_chapter(DovrenController* controller, double start_seconds);
+void dovren_controller_delete_chapter(DovrenController* controller, uint64_t chapter_id);
+void dovren_controller_shift_chapter(DovrenController* controller, uint64_t chapter_id,
+                                     double new_start_seconds);
+void dovren_controller_select_chapter(DovrenController* controller, uint64_t chapter_id);
+void dovren_controller_deselect_chapter(DovrenController* controller);
+bool dovren_controller_has_selected_chapters(DovrenController* controller);
+char* dovren_chapter_copy_title(DovrenController* controller, uint64_t chapter_id);
+double dovren_chapter_from_sec(DovrenController* controller, uint64_t chapter_id);
+bool dovren_chapter_is_selected(DovrenController* controller, uint64_t chapter_id);
+void dovren_chapter_set_title(DovrenController* controller, uint64_t chapter_id,
+                              const char* title);
+
+/* ---- recording ---- */
+bool dovren_controller_is_recording(DovrenController* controller);
+/* Invalid UTF-8 in the path gives an empty path. */
+void dovren_controller_start_recording(DovrenController* controller, const char* path);
+uint64_t dovren_controller_update_recording(DovrenController* controller);
+bool dovren_controller_end_recording(DovrenController* controller);
+
+/* ---- history ---- */
+bool dovren_controller_can_undo(DovrenController* controller);
+bool dovren_controller_can_redo(DovrenController* controller);
+void dovren_controller_undo(DovrenController* controller);
+void dovren_controller_redo(DovrenController* controller);
+/* Reading clears the flag. */
+bool dovren_controller_has_track_sequence_updated(DovrenController* controller);
+
+/* ---- audio files in use ---- */
+DovrenAudioBufferList* dovren_controller_copy_audio_buffers_in_use(DovrenController* controller);
+uint64_t dovren_audio_buffer_list_get_size(const DovrenAudioBufferList* list);
+char* dovren_audio_buffer_list_copy_at_index(const DovrenAudioBufferList* list, uint64_t index);
+void dovren_audio_buffer_list_destroy(DovrenAudioBufferList* list);
+
+/* ---- effect slots (never recorded for undo) ---- */
+void dovren_controller_mount_plugin(DovrenController* controller, int64_t track_id,
+                                    uint64_t slot_index, const char* plugin_description_id,
+                                    const char* plugin_name, const uint8_t* state,
+                                    uint64_t state_length, uint64_t* out_new_slot_id,
+                                    uint64_t* out_replaced_slot_id);
+void dovren_controller_unmount_plugin(DovrenController* controller, int64_t track_id,
+                                      uint64_t slot_index, uint64_t* out_removed_slot_id);
+void dovren_controller_swap_plugins(DovrenController* controller, int64_t track_id_a,
+                                    uint64_t slot_index_a, int64_t track_id_b,
+                                    uint64_t slot_index_b);
+uint64_t dovren_controller_get_plugin_slot_id(DovrenController* controller, int64_t track_id,
+                                              uint64_t slot_index);
+char* dovren_controller_copy_plugin_description_id(DovrenController* controller,
+                                                   uint64_t slot_id);
+char* dovren_controller_copy_plugin_name(DovrenController* controller, uint64_t slot_id);
+int64_t dovren_controller_get_plugin_state_size(DovrenController* controller, uint64_t slot_id);
+bool dovren_controller_copy_plugin_state(DovrenController* controller, uint64_t slot_id,
+                                         uint64_t length, uint8_t* destination);
+void dovren_controller_set_plugin_state(DovrenController* controller, uint64_t slot_id,
+                                        const uint8_t* bytes, uint64_t length);
+bool dovren_controller_get_is_plugin_bypassed(DovrenController* controller, uint64_t slot_id);
+void dovren_controller_set_is_plugin_bypassed(DovrenController* controller, uint64_t slot_id,
+                                              bool bypassed);
+DovrenPluginSlotList* dovren_controller_create_plugin_slot_list(DovrenController* controller);
+uint64_t dovren_plugin_slot_list_get_size(const DovrenPluginSlotList* list);
+uint64_t dovren_plugin_slot_list_get_slot_id_at_index(const DovrenPluginSlotList* list,
+                                                      uint64_t index);
+/* -1 for a master-bus entry. */
+uint64_t dovren_plugin_slot_list_get_track_id_at_index(const DovrenPluginSlotList* list,
+                                                       uint64_t index);
+uint64_t dovren_plugin_slot_list_get_slot_index_at_index(const DovrenPluginSlotList* list,
+                                                         uint64_t index);
+void dovren_plugin_slot_list_release(DovrenPluginSlotList* list);
+
+/* ---- recent projects ---- */
+void dovren_recent_files_set_cache_file_path(DovrenController* controller, const char* path);
+uint64_t dovren_recent_files_number_of_entries(DovrenController* controller);
+char* dovren_recent_files_copy_entry_at_index(DovrenController* controller, uint64_t index);
+void dovren_recent_files_insert_or_update_entry(DovrenController* controller,
+                                                const char* project_path);
+void dovren_recent_files_delete_entry(DovrenController* controller, const char* project_path);
+void dovren_recent_files_clear_all_entries(DovrenController* controller);
+
+/* ---- update check ---- */
+void dovren_controller_start_check_version_process(DovrenController* controller,
+                                                   const char* config_path,
+                                                   const char* app_version,
+                                                   const char* build_id);
+char* dovren_controller_get_prompt_app_version(DovrenController* controller);
+void dovren_controller_ignore_latest_app_version(DovrenController* controller,
+                                                 const char* config_path);
+
+/* ---- small utilities ---- */
+DovrenU64Vector* dovren_controller_u64_vector_create(void);
+void dovren_controller_u64_vector_add(DovrenU64Vector* vector, uint64_t value);
+void dovren_controller_u64_vector_release(DovrenU64Vector* vector);
+void dovren_c_string_release(char* string);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MORVANE_FFI_DOVREN_H */
