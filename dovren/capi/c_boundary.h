@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <type_traits>
@@ -15,8 +16,17 @@
 #include "controllers/project_controller.h"
 #include "dovren.h"
 
+namespace dovren {
+class UpdateController;
+}
+
 struct DovrenController {
+    DovrenController();
+    ~DovrenController();
+
     dovren::ProjectController project;
+    // Absent when its worker thread could not be started; its functions then do nothing.
+    std::unique_ptr<dovren::UpdateController> update_checker;
 };
 
 struct DovrenU64Vector {

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "capi/c_boundary.h"
+#include "controllers/update_controller.h"
 
 using dovren::ProjectController;
 using dovren::capi::guarded;
@@ -10,6 +11,9 @@ using dovren::capi::with_controller_void;
 struct DovrenAudioBufferList {
     std::vector<std::string> paths;
 };
+
+DovrenController::DovrenController() : update_checker(dovren::UpdateController::create()) {}
+DovrenController::~DovrenController() = default;
 
 extern "C" {
 
@@ -21,7 +25,11 @@ DovrenController* dovren_controller_create(void) {
 void dovren_controller_destroy(DovrenController* controller) { delete controller; }
 
 void dovren_controller_update(DovrenController* controller) {
-    with_controller_void(controller, [](ProjectController&) {});
+    with_controller_void(controller, [&](ProjectController&) {
+        if (controller->update_checker) {
+            controller->update_checker->update();
+        }
+    });
 }
 
 void dovren_controller_reset_project(DovrenController* controller) {

@@ -47,11 +47,4 @@ void dovren_recent_files_insert_or_update_entry(DovrenController*, const char*) 
 void dovren_recent_files_delete_entry(DovrenController*, const char*) {}
 void dovren_recent_files_clear_all_entries(DovrenController*) {}
 
-void dovren_controller_start_check_version_process(DovrenController*, const char*, const char*,
-                                                   const char*) {}
-char* dovren_controller_get_prompt_app_version(DovrenController*) {
-    return dovren::capi::owned_c_string({});
-}
-void dovren_controller_ignore_latest_app_version(DovrenController*, const char*) {}
-
 }  // extern "C"

@@ -1,0 +1,169 @@
+#include "util/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace dovren {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errno_text(const std::string& what, const fs::path& path) {
+    return what + " '" + path.string() + "': " + std::strerror(errno);
+}
+
+// Follows a chain of symbolic links to the file it finally names (which may not
+// exist yet). Relative links are resolved against the folder of the link.
+std::optional<fs::path> resolve_links(fs::path path, std::string& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) {
+            return path;
+        }
+        fs::path target = fs::read_symlink(path, ec);
+        if (ec) {
+            error = "unable to read link '" + path.string() + "': " + ec.message();
+            return std::nullopt;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    error = "too many levels of symbolic links at '" + path.string() + "'";
+    return std::nullopt;
+}
+
+bool write_all(int fd, std::string_view contents) {
+    const char* p = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+fs::path temporary_name(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    return target.parent_path() /
+           ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+            std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random()));
+}
+
+}  // namespace
+
+std::optional<std::string> write_file_atomically(const std::string& path,
+                                                 std::string_view contents) {
+    const fs::path requested(path);
+    if (requested.parent_path().empty()) {
+        return "unable to get parent dir of '" + path + "'";
+    }
+    std::error_code ec;
+    fs::create_directories(requested.parent_path(), ec);
+    if (ec) {
+        return "unable to create dir '" + requested.parent_path().string() + "': " + ec.message();
+    }
+    std::string error;
+    auto target = resolve_links(requested, error);
+    if (!target) {
+        return error;
+    }
+
+    struct stat existing {};
+    const bool target_exists = ::stat(target->c_str(), &existing) == 0;
+    if (target_exists && S_ISDIR(existing.st_mode)) {
+        return "'" + target->string() + "' is a directory";
+    }
+
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = temporary_name(*target);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return errno_text("unable to create", temporary);
+        }
+    }
+    if (fd < 0) {
+        return errno_text("unable to create", temporary);
+    }
+
+    auto fail = [&](const std::string& what) {
+        std::string text = errno_text(what, *target);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        ::unlink(temporary.c_str());
+        return text;
+    };
+    if (target_exists) {
+        // Keep who may read the project; ownership only follows where we may set it.
+        if (::fchmod(fd, existing.st_mode & 07777) != 0) {
+            return fail("unable to set permissions of");
+        }
+        [[maybe_unused]] int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);
+    }
+    if (!write_all(fd, contents)) {
+        return fail("unable to write");
+    }
+    if (::fsync(fd) != 0) {
+        return fail("unable to flush");
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) {
+        return fail("unable to close");
+    }
+    if (::rename(temporary.c_str(), target->c_str()) != 0) {
+        return fail("unable to replace");
+    }
+    // Make the rename itself durable; a failure here leaves a complete file either way.
+    int dir = ::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+ReadResult read_whole_file(const std::string& path) {
+    ReadResult result;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        result.error = "'" + path + "' is a directory";
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        result.error = "unable to open '" + path + "': " + std::strerror(errno);
+        return result;
+    }
+    std::string contents;
+    char buffer[8192];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        contents.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        result.error = "unable to read '" + path + "'";
+        return result;
+    }
+    result.contents = std::move(contents);
+    return result;
+}
+
+}  // namespace dovren
