@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "controllers/project_controller.h"
+#include "controllers/recent_project_controller.h"
 #include "dovren.h"
 
 namespace dovren {
@@ -25,6 +26,7 @@ struct DovrenController {
     ~DovrenController();
 
     dovren::ProjectController project;
+    dovren::RecentProjectController recent_files;
     // Absent when its worker thread could not be started; its functions then do nothing.
     std::unique_ptr<dovren::UpdateController> update_checker;
 };

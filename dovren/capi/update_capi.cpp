@@ -1,13 +1,51 @@
 #include "capi/c_boundary.h"
 #include "controllers/update_controller.h"
 
+using dovren::ProjectController;
+using dovren::capi::owned_c_string;
+using dovren::capi::utf8_arg;
+using dovren::capi::with_controller;
+using dovren::capi::with_controller_void;
+
 extern "C" {
 
-void dovren_controller_start_check_version_process(DovrenController*, const char*, const char*,
-                                                   const char*) {}
-char* dovren_controller_get_prompt_app_version(DovrenController*) {
-    return dovren::capi::owned_c_string({});
+void dovren_controller_start_check_version_process(DovrenController* controller,
+                                                   const char* config_path,
+                                                   const char* app_version,
+                                                   const char* build_id) {
+    with_controller_void(controller, [&](ProjectController&) {
+        auto path = utf8_arg(config_path);
+        auto version = utf8_arg(app_version);
+        auto build = utf8_arg(build_id);
+        if (!controller->update_checker || !path || !version || !build) {
+            return;
+        }
+        controller->update_checker->start_check_process(*path, *version, *build);
+    });
 }
-void dovren_controller_ignore_latest_app_version(DovrenController*, const char*) {}
+
+char* dovren_controller_get_prompt_app_version(DovrenController* controller) {
+    char* version =
+        with_controller(controller, static_cast<char*>(nullptr), [&](ProjectController&) {
+            std::optional<std::string> offer;
+            if (controller->update_checker) {
+                offer = controller->update_checker->get_prompt_app_version();
+            }
+            return owned_c_string(offer.value_or(std::string()));
+        });
+    // No offer (or no checker, or no controller) answers an empty string.
+    return version != nullptr ? version : owned_c_string({});
+}
+
+void dovren_controller_ignore_latest_app_version(DovrenController* controller,
+                                                 const char* config_path) {
+    with_controller_void(controller, [&](ProjectController&) {
+        auto path = utf8_arg(config_path);
+        if (!controller->update_checker || !path) {
+            return;
+        }
+        controller->update_checker->ignore_latest_version(*path);
+    });
+}
 
 }  // extern "C"

@@ -137,7 +137,11 @@ Operation OperationController::apply(Operation op) {
                 const bool selected = o.track.is_selected();
                 if (armed || selected) {
                     for (TrackId other : ds.track_order()) {
-                        Track& t = ds.get_track_mut(other)->get();
+                        auto found = ds.get_track_mut(other);
+                        if (!found) {
+                            continue;
+                        }
+                        Track& t = found->get();
                         if (armed) {
                             t.set_armed_for_recording(false);
                         }
@@ -288,7 +292,8 @@ Operation OperationController::apply_consolidate(ClipId id) {
         if (other == id) {
             continue;
         }
-        if (data_source_.get_clip(other)->get().track_region().intersects(covered)) {
+        auto clip = data_source_.get_clip(other);
+        if (clip && clip->get().track_region().intersects(covered)) {
             cuts.emplace_back(op::ClipCut{other, covered});
         }
     }

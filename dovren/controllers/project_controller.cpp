@@ -16,9 +16,18 @@ SelectionStyle selection_style_from(std::int64_t value) {
 }
 
 void ProjectController::reset_project(DataSource data_source) {
+    // A loaded document carries no indexes; a new project's are rebuilt the same way.
+    data_source.reset_chapter_order();
+    data_source.reset_clip_id_for_track();
+    if (data_source.track_order().empty()) {
+        data_source.reset_track_order();
+    } else {
+        data_source.reset_track_id_index();
+    }
     history_.reset(std::move(data_source));
     clipboard_.clear();
     selection_area_.reset();
+    recording_.reset();
 }
 
 double ProjectController::set_master_gain(double gain) {
@@ -101,13 +110,17 @@ void ProjectController::set_track_name(TrackId id, std::string name) {
 
 void ProjectController::select_track(TrackId id) {
     for (TrackId other : std::vector<TrackId>(data_source().track_order())) {
-        ds().get_track_mut(other)->get().set_selected(other == id);
+        if (auto track = ds().get_track_mut(other)) {
+            track->get().set_selected(other == id);
+        }
     }
 }
 
 void ProjectController::arm_track(TrackId id) {
     for (TrackId other : std::vector<TrackId>(data_source().track_order())) {
-        ds().get_track_mut(other)->get().set_armed_for_recording(other == id);
+        if (auto track = ds().get_track_mut(other)) {
+            track->get().set_armed_for_recording(other == id);
+        }
     }
 }
 

@@ -11,6 +11,19 @@
 
 namespace dovren {
 
+enum class ProjectFileIOState : std::uint64_t {
+    Success = 0,
+    FileCorrupted = 1001,
+    AppOutdated = 1002,
+};
+
+// An answer or the text of what went wrong.
+template <class T>
+struct Outcome {
+    std::optional<T> value;
+    std::string error;
+};
+
 enum class SelectionStyle : std::uint32_t { Empty = 0, Mono = 1, Union = 2, Toggle = 3 };
 
 // Any number that is not a known style is taken as Empty.
@@ -36,6 +49,15 @@ public:
 
     // --- project lifecycle ---
     void reset_project(DataSource data_source = DataSource());
+
+    // --- project file ---
+    // Answers the error text when the file could not be written; the previous file
+    // then stays as it was.
+    std::optional<std::string> save_project_to(const std::string& path) const;
+    ProjectFileIOState load_project_from(const std::string& path, std::string& error);
+    // Whether the open project differs from the one saved at `path` (a new project
+    // when the path is empty).
+    Outcome<bool> has_project_changed(const std::string& path) const;
 
     // --- project settings ---
     const Project& get_project() const { return data_source().project(); }
@@ -68,6 +90,36 @@ public:
     ClipId add_clip(TrackId track_id, std::string source_audio_id, double source_audio_duration,
                     AudioRegion source_region, AudioRegion track_region);
 
+    // --- clip edits: each is one undoable step ---
+    // Requires track_index < number_of_tracks().
+    ClipId import_clip(std::size_t track_index, std::string source_audio_id, double duration,
+                       double start);
+    void update_clip_fade_in(ClipId id, double seconds);
+    void update_clip_fade_out(ClipId id, double seconds);
+    void adjust_clip_track_region(ClipId id, double from, double to);
+    bool shift_clip(std::int64_t track_offset, double time_offset);
+    double confirm_shift_clip_offset_in_time(double time_offset);
+    std::int64_t confirm_shift_clip_offset_in_index(std::int64_t track_offset);
+    void cut_clip_by_region(ClipId id, double from, double to);
+    void copy_clips_in_region(std::size_t first, std::size_t end, double from, double to);
+    void cut_clips_in_region(std::size_t first, std::size_t end, double from, double to);
+    void delete_clips_in_region(std::size_t first, std::size_t end, double from, double to);
+    void delete_clip(ClipId id);
+    void delete_selected_clips();
+    bool delete_clip_and_remove_gap(ClipId id);
+    void remove_gap(TrackId track_id, double time);
+    void copy_clips_to_clipboard(bool cut);
+    bool can_paste() const { return !clipboard_.empty(); }
+    // Answers the length of the pasted span, or nothing when nothing was pasted.
+    std::optional<double> paste_clips_start_at(double time);
+    const std::vector<Clip>& clipboard() const { return clipboard_; }
+
+    // --- recording: the take grows without history and ends as one step ---
+    bool is_recording() const { return recording_.has_value(); }
+    void start_recording(std::string path);
+    std::optional<ClipId> update_recording_process();
+    bool stop_recording();
+
     // --- clip selection (direct, never undone) ---
     void select_clips(std::span<const TrackId> track_ids, SelectionStyle style, double from,
                       double to);
@@ -98,13 +150,28 @@ public:
     DataSource& slots_mut() { return history_.data_source_mut(); }
 
 private:
+    struct RecordingInfo {
+        TrackId track_id;
+        ClipId clip_id;
+    };
+
     DataSource& ds() { return history_.data_source_mut(); }
+    // Bounds of clips that lie on tracks of the track order; others are skipped.
+    std::optional<SelectionArea> compute_selection_area(
+        const std::vector<std::reference_wrapper<const Clip>>& clips) const;
+    std::optional<SelectionArea> selection_area();
+    std::vector<ClipId> clips_in_area(std::size_t first, std::size_t end, double from,
+                                      double to) const;
+    // The steps that close a gap on a track, leaving out one clip that is being deleted.
+    void append_gap_closing(std::vector<Operation>& ops, TrackId track_id, double gap_start,
+                            double gap_end, std::optional<ClipId> excluded) const;
 
     OperationController history_;
     // Copied clips waiting to be pasted.
     std::vector<Clip> clipboard_;
     // Bounds of the selected clips, kept for the length of a drag.
     std::optional<SelectionArea> selection_area_;
+    std::optional<RecordingInfo> recording_;
 };
 
 }  // namespace dovren

@@ -133,11 +133,16 @@ public:
     }
 
     // --- loading: raw inserts, then the index rebuilds below ---
-    void insert_track_raw(Track track) { tracks_.insert_or_assign(track.id(), std::move(track)); }
-    void insert_clip_raw(Clip clip) { clips_.insert_or_assign(clip.id(), std::move(clip)); }
-    void insert_chapter_raw(Chapter c) { chapters_.insert_or_assign(c.id(), std::move(c)); }
-    void insert_plugin_slot_raw(PluginSlot s) {
-        plugin_slots_.insert_or_assign(s.id(), std::move(s));
+    // The map key comes from the document's key, the value keeps its own id field.
+    void insert_track_raw_at(TrackId key, Track track) {
+        tracks_.insert_or_assign(key, std::move(track));
+    }
+    void insert_clip_raw_at(ClipId key, Clip clip) { clips_.insert_or_assign(key, std::move(clip)); }
+    void insert_chapter_raw_at(ChapterId key, Chapter c) {
+        chapters_.insert_or_assign(key, std::move(c));
+    }
+    void insert_plugin_slot_raw_at(PluginSlotId key, PluginSlot s) {
+        plugin_slots_.insert_or_assign(key, std::move(s));
     }
     void set_track_order(std::vector<TrackId> order) { track_order_ = std::move(order); }
     void set_increasing_number(std::uint64_t n) { increasing_number_ = n; }

@@ -41,6 +41,10 @@ public:
         return pixels_per_second_;
     }
 
+    // A loaded project keeps the values it was saved with.
+    void load_master_gain(double gain) { master_gain_ = gain; }
+    void load_pixels_per_second(double pixels) { pixels_per_second_ = pixels; }
+
     static double clamp_gain(double gain) {
         if (!(gain == gain)) {
             return 0.0;

@@ -4,34 +4,11 @@
 #include <algorithm>
 #include <random>
 
+#include "content_equality.h"
 #include "controllers/project_controller.h"
 
 namespace dovren {
 namespace {
-
-// Everything the user can see or save. The per-track clip lists are compared as
-// sets: an undone delete appends the clip again, and those lists are in arrival order.
-void expect_same_content(const DataSource& a, const DataSource& b) {
-    EXPECT_EQ(a.project(), b.project());
-    EXPECT_EQ(a.tracks(), b.tracks());
-    EXPECT_EQ(a.clips(), b.clips());
-    EXPECT_EQ(a.chapters(), b.chapters());
-    EXPECT_EQ(a.plugin_slots(), b.plugin_slots());
-    EXPECT_EQ(a.track_order(), b.track_order());
-    EXPECT_EQ(a.track_id_index(), b.track_id_index());
-    EXPECT_EQ(a.chapter_order(), b.chapter_order());
-    auto sorted_lists = [](const DataSource& ds) {
-        std::map<TrackId, std::vector<ClipId>> lists;
-        for (const auto& [track, ids] : ds.track_clip_map()) {
-            if (!ids.empty()) {
-                auto& sorted = lists[track] = ids;
-                std::sort(sorted.begin(), sorted.end());
-            }
-        }
-        return lists;
-    };
-    EXPECT_EQ(sorted_lists(a), sorted_lists(b));
-}
 
 class RandomEdits {
 public:
@@ -40,7 +17,7 @@ public:
     void step(ProjectController& pc) {
         const DataSource& ds = pc.data_source();
         const std::size_t tracks = pc.number_of_tracks();
-        switch (pick(11)) {
+        switch (pick(20)) {
             case 0:
                 pc.add_track(pick(tracks + 1));
                 break;
@@ -116,8 +93,93 @@ public:
                 }
                 break;
             }
-            default:
+            case 10:
                 pc.set_master_gain(static_cast<double>(pick(15)) / 10.0);
+                break;
+            case 11: {
+                std::vector<TrackId> ids;
+                for (std::size_t i = 0; i < tracks; ++i) {
+                    if (pick(2) == 0) {
+                        ids.push_back(*pc.track_id_at_index(i));
+                    }
+                }
+                const double from = time();
+                pc.select_clips(ids, static_cast<SelectionStyle>(pick(4)), from,
+                                pick(4) == 0 ? -1.0 : from + time());
+                break;
+            }
+            case 12:
+                pc.confirm_shift_clip_offset_in_time(time() - 30);
+                pc.shift_clip(static_cast<std::int64_t>(pick(3)) - 1, time() - 30);
+                break;
+            case 13:
+                if (pick(2) == 0) {
+                    pc.copy_clips_to_clipboard(pick(2) == 0);
+                } else {
+                    pc.paste_clips_start_at(time());
+                }
+                break;
+            case 14: {
+                const double from = time();
+                const double to = pick(4) == 0 ? -1.0 : from + time() / 4;
+                const std::size_t first = pick(tracks + 1);
+                switch (pick(3)) {
+                    case 0:
+                        pc.delete_clips_in_region(first, first + pick(3), from, to);
+                        break;
+                    case 1:
+                        pc.cut_clips_in_region(first, first + pick(3), from, to);
+                        break;
+                    default:
+                        pc.copy_clips_in_region(first, first + pick(3), from, to);
+                }
+                break;
+            }
+            case 15:
+                if (auto clip = random_clip(ds)) {
+                    if (pick(2) == 0) {
+                        pc.delete_clip_and_remove_gap(*clip);
+                    } else {
+                        pc.remove_gap(ds.get_clip(*clip)->get().track_id(), time());
+                    }
+                }
+                break;
+            case 16:
+                if (tracks > 0) {
+                    pc.import_clip(pick(tracks), "/import.mp3", 1 + time() / 6, time());
+                }
+                break;
+            case 17:
+                if (auto clip = random_clip(ds)) {
+                    const AudioRegion t = ds.get_clip(*clip)->get().track_region();
+                    switch (pick(3)) {
+                        case 0:
+                            pc.adjust_clip_track_region(*clip, t.from_sec + time() / 10 - 3,
+                                                        t.to_sec + time() / 10 - 3);
+                            break;
+                        case 1:
+                            pc.update_clip_fade_in(*clip, time() / 20);
+                            break;
+                        default:
+                            pc.cut_clip_by_region(*clip, t.from_sec + 0.1, t.from_sec + 0.3);
+                    }
+                }
+                break;
+            case 18:
+                // A whole take; the host keeps other edits away while it records.
+                pc.move_playhead_position_to(time());
+                pc.start_recording("/rec/take-" + std::to_string(pick(1000)) + ".wav");
+                for (std::size_t i = pick(4); i > 0; --i) {
+                    pc.move_playhead_position_to(pc.get_project().playhead_position_in_seconds() +
+                                                 time() / 10);
+                    pc.update_recording_process();
+                }
+                pc.stop_recording();
+                break;
+            default:
+                if (auto clip = random_clip(ds)) {
+                    pc.delete_clip(*clip);
+                }
         }
     }
 
@@ -138,6 +200,13 @@ private:
     std::mt19937 rng_;
 };
 
+// Selection and the playhead change directly, outside the history.
+DataSource without_direct_state(DataSource ds) {
+    ds.for_each_clip_flags([](Clip& clip) { clip.set_is_selected(false); });
+    ds.project_mut().set_playhead_position_in_seconds(0);
+    return ds;
+}
+
 TEST(RandomHistory, UndoAllAndRedoAllRestoreExactly) {
     for (unsigned seed : {1u, 7u, 42u, 2024u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -147,22 +216,22 @@ TEST(RandomHistory, UndoAllAndRedoAllRestoreExactly) {
             edits.step(pc);
         }
         pc.reset_project(DataSource(pc.data_source()));
-        const DataSource start = pc.data_source();
+        const DataSource start = without_direct_state(pc.data_source());
 
         for (int i = 0; i < 400; ++i) {
             edits.step(pc);
         }
-        const DataSource end = pc.data_source();
+        const DataSource end = without_direct_state(pc.data_source());
         ASSERT_GT(pc.history().undo_depth(), 100u);
 
         while (pc.can_undo()) {
             pc.undo();
         }
-        expect_same_content(pc.data_source(), start);
+        expect_same_content(without_direct_state(pc.data_source()), start);
         while (pc.can_redo()) {
             pc.redo();
         }
-        expect_same_content(pc.data_source(), end);
+        expect_same_content(without_direct_state(pc.data_source()), end);
     }
 }
 

@@ -1,0 +1,151 @@
+#include "capi/c_boundary.h"
+
+using dovren::ClipId;
+using dovren::ProjectController;
+using dovren::TrackId;
+using dovren::capi::with_controller;
+using dovren::capi::with_controller_void;
+
+extern "C" {
+
+uint64_t dovren_controller_import_clip(DovrenController* controller, uint64_t track_index,
+                                       const char* source_audio_id, double duration,
+                                       double start) {
+    return with_controller(controller, dovren::kAbsentId, [&](ProjectController& p) {
+        if (track_index >= p.number_of_tracks()) {
+            return dovren::kAbsentId;
+        }
+        return p.import_clip(track_index, dovren::capi::utf8_arg(source_audio_id).value_or(""),
+                             duration, start)
+            .get();
+    });
+}
+
+void dovren_controller_update_clip_fade_in(DovrenController* controller, uint64_t clip_id,
+                                           double seconds) {
+    with_controller_void(controller,
+                         [&](ProjectController& p) { p.update_clip_fade_in(ClipId(clip_id), seconds); });
+}
+
+void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64_t clip_id,
+                                            double seconds) {
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.update_clip_fade_out(ClipId(clip_id), seconds);
+    });
+}
+
+void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t clip_id,
+                                          double track_from, double track_to) {
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.adjust_clip_track_region(ClipId(clip_id), track_from, track_to);
+    });
+}
+
+bool dovren_controller_shift_clip(DovrenController* controller, int64_t track_offset,
+                                  double time_offset) {
+    return with_controller(controller, false, [&](ProjectController& p) {
+        return p.shift_clip(track_offset, time_offset);
+    });
+}
+
+double dovren_controller_shift_clip_offset_in_time(DovrenController* controller,
+                                                   double time_offset) {
+    return with_controller(controller, 0.0, [&](ProjectController& p) {
+        return p.confirm_shift_clip_offset_in_time(time_offset);
+    });
+}
+
+int64_t dovren_controller_shift_clip_offset_in_index(DovrenController* controller,
+                                                     int64_t track_offset) {
+    return with_controller(controller, int64_t{0}, [&](ProjectController& p) {
+        return p.confirm_shift_clip_offset_in_index(track_offset);
+    });
+}
+
+void dovren_controller_copy_clips_in_region(DovrenController* controller,
+                                            uint64_t first_track_index, uint64_t end_track_index,
+                                            double from, double to) {
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.copy_clips_in_region(first_track_index, end_track_index, from, to);
+    });
+}
+
+void dovren_controller_cut_clips_in_region(DovrenController* controller,
+                                           uint64_t first_track_index, uint64_t end_track_index,
+                                           double from, double to) {
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.cut_clips_in_region(first_track_index, end_track_index, from, to);
+    });
+}
+
+void dovren_controller_delete_clips_in_region(DovrenController* controller,
+                                              uint64_t first_track_index,
+                                              uint64_t end_track_index, double from, double to) {
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.delete_clips_in_region(first_track_index, end_track_index, from, to);
+    });
+}
+
+void dovren_controller_cut_clip_by_region(DovrenController* controller, uint64_t clip_id,
+                                          double from, double to) {
+    with_controller_void(controller,
+                         [&](ProjectController& p) { p.cut_clip_by_region(ClipId(clip_id), from, to); });
+}
+
+void dovren_controller_delete_clip(DovrenController* controller, uint64_t clip_id) {
+    with_controller_void(controller, [&](ProjectController& p) { p.delete_clip(ClipId(clip_id)); });
+}
+
+void dovren_controller_delete_all_selected_clips(DovrenController* controller) {
+    with_controller_void(controller, [](ProjectController& p) { p.delete_selected_clips(); });
+}
+
+void dovren_controller_remove_gap(DovrenController* controller, uint64_t track_id, double time) {
+    with_controller_void(controller,
+                         [&](ProjectController& p) { p.remove_gap(TrackId(track_id), time); });
+}
+
+bool dovren_controller_delete_clip_and_remove_gap(DovrenController* controller,
+                                                  uint64_t clip_id) {
+    return with_controller(controller, false, [&](ProjectController& p) {
+        return p.delete_clip_and_remove_gap(ClipId(clip_id));
+    });
+}
+
+void dovren_controller_copy_clips_to_clipboard(DovrenController* controller, bool cut) {
+    with_controller_void(controller, [&](ProjectController& p) { p.copy_clips_to_clipboard(cut); });
+}
+
+bool dovren_controller_can_paste(DovrenController* controller) {
+    return with_controller(controller, false, [](ProjectController& p) { return p.can_paste(); });
+}
+
+double dovren_controller_paste_clips_to_track(DovrenController* controller, double start) {
+    return with_controller(controller, 0.0, [&](ProjectController& p) {
+        return p.paste_clips_start_at(start).value_or(0.0);
+    });
+}
+
+bool dovren_controller_is_recording(DovrenController* controller) {
+    return with_controller(controller, false,
+                           [](ProjectController& p) { return p.is_recording(); });
+}
+
+void dovren_controller_start_recording(DovrenController* controller, const char* path) {
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.start_recording(dovren::capi::utf8_arg(path).value_or(""));
+    });
+}
+
+uint64_t dovren_controller_update_recording(DovrenController* controller) {
+    return with_controller(controller, dovren::kAbsentId, [](ProjectController& p) {
+        return dovren::capi::id_or_absent(p.update_recording_process());
+    });
+}
+
+bool dovren_controller_end_recording(DovrenController* controller) {
+    return with_controller(controller, false,
+                           [](ProjectController& p) { return p.stop_recording(); });
+}
+
+}  // extern "C"

@@ -1,0 +1,68 @@
+#include <cstdio>
+
+#include "capi/c_boundary.h"
+
+using dovren::ProjectController;
+using dovren::capi::with_controller;
+using dovren::capi::with_controller_void;
+
+namespace {
+
+void log_error(const char* prefix, const std::string& text) {
+    std::printf("[ERROR] %s%s\n", prefix, text.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+extern "C" {
+
+uint64_t dovren_controller_load_project_from(DovrenController* controller, const char* path) {
+    const auto corrupted = static_cast<uint64_t>(dovren::ProjectFileIOState::FileCorrupted);
+    return with_controller(controller, corrupted, [&](ProjectController& p) {
+        auto text = dovren::capi::utf8_arg(path);
+        if (!text) {
+            log_error("failed to load project: ", "the path is not valid UTF-8");
+            return corrupted;
+        }
+        std::string error;
+        const auto state = p.load_project_from(*text, error);
+        if (state == dovren::ProjectFileIOState::FileCorrupted) {
+            log_error("failed to load project: ", error);
+        }
+        return static_cast<uint64_t>(state);
+    });
+}
+
+bool dovren_controller_save_project_to(DovrenController* controller, const char* path) {
+    return with_controller(controller, false, [&](ProjectController& p) {
+        auto text = dovren::capi::utf8_arg(path);
+        if (!text) {
+            log_error("failed to save project: ", "the path is not valid UTF-8");
+            return false;
+        }
+        if (auto error = p.save_project_to(*text)) {
+            log_error("failed to save project: ", *error);
+            return false;
+        }
+        return true;
+    });
+}
+
+bool dovren_controller_has_project_changed(DovrenController* controller, const char* path) {
+    return with_controller(controller, true, [&](ProjectController& p) {
+        auto text = dovren::capi::utf8_arg(path);
+        if (!text) {
+            log_error("failed to check project for change: ", "the path is not valid UTF-8");
+            return true;
+        }
+        auto changed = p.has_project_changed(*text);
+        if (!changed.value) {
+            log_error("failed to check project for change: ", changed.error);
+            return true;
+        }
+        return *changed.value;
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+#include "controllers/project_controller.h"
+#include "models/project_document.h"
+#include "util/atomic_file.h"
+
+namespace dovren {
+
+std::optional<std::string> ProjectController::save_project_to(const std::string& path) const {
+    std::string text;
+    try {
+        text = serialize_project(data_source());
+    } catch (const std::exception& e) {
+        return std::string("unable to write the project: ") + e.what();
+    }
+    // Never in place: a write that fails half-way must not cost the only copy.
+    return write_file_atomically(path, text);
+}
+
+ProjectFileIOState ProjectController::load_project_from(const std::string& path,
+                                                        std::string& error) {
+    ReadResult file = read_whole_file(path);
+    if (!file.contents) {
+        error = file.error;
+        return ProjectFileIOState::FileCorrupted;
+    }
+    ParsedProject parsed = parse_project(*file.contents);
+    if (!parsed.data_source) {
+        error = parsed.error;
+        return ProjectFileIOState::FileCorrupted;
+    }
+    if (parsed.data_source->version() >= 2) {
+        return ProjectFileIOState::AppOutdated;
+    }
+    reset_project(std::move(*parsed.data_source));
+    return ProjectFileIOState::Success;
+}
+
+Outcome<bool> ProjectController::has_project_changed(const std::string& path) const {
+    Outcome<bool> outcome;
+    try {
+        std::string reference;
+        if (path.empty()) {
+            reference = serialize_project(DataSource());
+        } else {
+            ReadResult file = read_whole_file(path);
+            if (!file.contents) {
+                outcome.error = file.error;
+                return outcome;
+            }
+            ParsedProject parsed = parse_project(*file.contents);
+            if (!parsed.data_source) {
+                outcome.error = parsed.error;
+                return outcome;
+            }
+            reference = serialize_project(*parsed.data_source);
+        }
+        outcome.value = serialize_project(data_source()) != reference;
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    }
+    return outcome;
+}
+
+}  // namespace dovren

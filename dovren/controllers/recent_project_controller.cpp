@@ -1,0 +1,91 @@
+#include "controllers/recent_project_controller.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "util/atomic_file.h"
+
+namespace dovren {
+
+std::size_t RecentProjectController::number_of_entries() {
+    load_once();
+    return std::min(entries_.size(), kMaxEntries);
+}
+
+std::optional<std::string> RecentProjectController::entry_at_index(std::size_t index) const {
+    if (index >= entries_.size()) {
+        return std::nullopt;
+    }
+    return entries_[index];
+}
+
+void RecentProjectController::insert_or_update(const std::string& path) {
+    // Changing the list before it was read would overwrite the stored list.
+    load_once();
+    if (auto it = std::find(entries_.begin(), entries_.end(), path); it != entries_.end()) {
+        entries_.erase(it);
+    }
+    entries_.insert(entries_.begin(), path);
+    save();
+}
+
+void RecentProjectController::delete_entry(const std::string& path) {
+    load_once();
+    auto it = std::find(entries_.begin(), entries_.end(), path);
+    if (it == entries_.end()) {
+        return;
+    }
+    entries_.erase(it);
+    save();
+}
+
+void RecentProjectController::clear_all_entries() {
+    loaded_ = true;
+    entries_.clear();
+    save();
+}
+
+void RecentProjectController::load_once() {
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
+    std::string error;
+    ReadResult file = read_whole_file(file_path_);
+    if (file.contents) {
+        try {
+            auto list = nlohmann::json::parse(*file.contents);
+            if (!list.is_array()) {
+                throw std::runtime_error("the list is not a JSON array");
+            }
+            entries_ = list.get<std::vector<std::string>>();
+            return;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    } else {
+        error = file.error;
+    }
+    std::printf("[Error] failed to load recent files list %s\n", error.c_str());
+    std::fflush(stdout);
+}
+
+void RecentProjectController::save() const {
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = 0; i < std::min(entries_.size(), kMaxEntries); ++i) {
+        list.push_back(entries_[i]);
+    }
+    std::optional<std::string> error;
+    try {
+        error = write_file_atomically(file_path_, list.dump(2));
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (error) {
+        std::printf("[Error] failed to save recent files list %s\n", error->c_str());
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace dovren

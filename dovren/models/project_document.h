@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "models/data_source.h"
+
+namespace dovren {
+
+// The JSON text of a project: two-space layout, keys in a fixed order, maps in
+// ascending id, doubles in their shortest round-trip form.
+std::string serialize_project(const DataSource& data_source);
+
+struct ParsedProject {
+    std::optional<DataSource> data_source;  // indexes not yet rebuilt
+    std::string error;
+};
+
+// Reads a project document. Key order is free and unknown keys are skipped; a
+// missing required key, a value of the wrong type, a key given twice in one
+// object or a state that is not Base64 makes the document invalid.
+ParsedProject parse_project(std::string_view text);
+
+}  // namespace dovren

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "content_equality.h"
+#include "controllers/project_controller.h"
+
+namespace dovren {
+namespace {
+
+// Three tracks; clips come from a 100 s source unless a test says otherwise.
+class ClipEditTest : public testing::Test {
+protected:
+    ClipEditTest() {
+        pc.add_track(1);
+        pc.add_track(2);
+        pc.reset_project(DataSource(pc.data_source()));
+    }
+
+    TrackId track(std::size_t index) { return *pc.track_id_at_index(index); }
+    ClipId put(std::size_t track_index, double from, double to, double source_from = 0.0) {
+        return pc.add_clip(track(track_index), "/take.wav", 100.0,
+                           {source_from, source_from + (to - from)}, {from, to});
+    }
+    const Clip& clip(ClipId id) { return pc.get_clip(id)->get(); }
+
+    // A track's clips as "from-to@source_from", sorted by start.
+    std::vector<std::string> layout(std::size_t track_index) {
+        std::vector<std::pair<double, std::string>> items;
+        for (ClipId id : pc.data_source().clips_of_track(track(track_index))) {
+            const Clip& c = clip(id);
+            char text[96];
+            std::snprintf(text, sizeof text, "%g-%g@%g", c.track_region().from_sec,
+                          c.track_region().to_sec, c.source_region().from_sec);
+            items.emplace_back(c.track_region().from_sec, text);
+        }
+        std::sort(items.begin(), items.end());
+        std::vector<std::string> out;
+        for (auto& [from, text] : items) {
+            out.push_back(text);
+        }
+        return out;
+    }
+
+    // Runs an edit that must be exactly one undo step, and checks that undo and
+    // redo bring back the state before and after it.
+    void expect_one_step(const std::function<void()>& edit) {
+        const DataSource before = pc.data_source();
+        const std::size_t depth = pc.history().undo_depth();
+        edit();
+        ASSERT_EQ(pc.history().undo_depth(), depth + 1);
+        EXPECT_FALSE(pc.can_redo());
+        const DataSource after = pc.data_source();
+        pc.undo();
+        expect_same_content(pc.data_source(), before);
+        pc.redo();
+        expect_same_content(pc.data_source(), after);
+    }
+    void expect_no_step(const std::function<void()>& edit) {
+        const DataSource before = pc.data_source();
+        const std::size_t depth = pc.history().undo_depth();
+        edit();
+        EXPECT_EQ(pc.history().undo_depth(), depth);
+        expect_same_content(pc.data_source(), before);
+    }
+
+    using L = std::vector<std::string>;
+    ProjectController pc;
+};
+
+TEST_F(ClipEditTest, ImportOverAClipSplitsIt) {
+    ClipId old = put(0, 0, 10);
+    ClipId imported;
+    expect_one_step([&] { imported = pc.import_clip(0, "/new.wav", 2, 4); });
+    EXPECT_EQ(layout(0), (L{"0-4@0", "4-6@0", "6-10@6"}));
+    EXPECT_EQ(clip(old).fade_out_duration(), default_fade_duration);
+    EXPECT_EQ(clip(imported).source_audio_duration(), 2.0);
+    for (ClipId id : pc.data_source().clips_of_track(track(0))) {
+        if (clip(id).track_region().from_sec == 6) {
+            EXPECT_EQ(clip(id).fade_in_duration(), default_fade_duration);
+        }
+    }
+}
+
+TEST_F(ClipEditTest, TrimStaysInsideTheSourceAndCutsNeighbours) {
+    struct Case {
+        double from, to;
+        const char* expected;  // the trimmed clip
+    };
+    // A clip on (10, 20) playing source (0, 10) of a 30 s file.
+    const Case cases[] = {
+        {5, 20, "10-20@0"},   // the source starts at 0: the start cannot move earlier
+        {12, 20, "12-20@2"},
+        {10, 15, "10-15@0"},
+        {10, 50, "10-40@0"},  // the end stops where the audio ends
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        pc.reset_project();
+        ClipId id = pc.add_clip(track(0), "/short.wav", 30, {0, 10}, {10, 20});
+        pc.adjust_clip_track_region(id, c.from, c.to);
+        EXPECT_EQ(layout(0), (L{c.expected}));
+        EXPECT_EQ(clip(id).source_region().duration(), clip(id).track_region().duration());
+    }
+    pc.reset_project();
+    ClipId id = put(0, 10, 20);
+    put(0, 40, 50);
+    expect_one_step([&] { pc.adjust_clip_track_region(id, 10, 45); });
+    EXPECT_EQ(layout(0), (L{"10-45@0", "45-50@5"}));
+    expect_no_step([&] { pc.adjust_clip_track_region(id, -1, 30); });
+    expect_no_step([&] { pc.adjust_clip_track_region(id, 30, 20); });
+    expect_no_step([&] { pc.adjust_clip_track_region(ClipId(999), 0, 1); });
+}
+
+TEST_F(ClipEditTest, FadesAreStoredAsGiven) {
+    ClipId id = put(0, 0, 2);
+    expect_one_step([&] { pc.update_clip_fade_in(id, 5.0); });
+    expect_one_step([&] { pc.update_clip_fade_out(id, 0.5); });
+    EXPECT_EQ(clip(id).fade_in_duration(), 5.0);  // longer than the clip: not clamped
+    EXPECT_EQ(clip(id).fade_out_duration(), 0.5);
+}
+
+TEST_F(ClipEditTest, ShiftingTheSelectionAcrossTracks) {
+    ClipId a = put(0, 4, 6);
+    ClipId b = put(1, 8, 9);
+    put(2, 4, 10);  // lies under a after a move by +2 tracks... which is refused
+    pc.select_clip(a);
+    pc.select_clips(std::vector<TrackId>{track(1)}, SelectionStyle::Union, 0, -1);
+
+    struct Query {
+        std::int64_t tracks;
+        std::int64_t accepted;
+    };
+    for (const Query& q : {Query{-1, 0}, Query{1, 1}, Query{2, 1}, Query{5, 1},
+                           Query{INT64_MAX, 0}}) {
+        EXPECT_EQ(pc.confirm_shift_clip_offset_in_index(q.tracks), q.accepted) << q.tracks;
+    }
+    EXPECT_EQ(pc.confirm_shift_clip_offset_in_time(-10), -4);
+    EXPECT_EQ(pc.confirm_shift_clip_offset_in_time(3), 3);
+
+    expect_no_step([&] { EXPECT_FALSE(pc.shift_clip(2, 0)); });
+    expect_no_step([&] { EXPECT_FALSE(pc.shift_clip(-1, 0)); });
+    expect_one_step([&] { EXPECT_TRUE(pc.shift_clip(1, -10)); });
+    // a lands at time 0 on track 1, b at 4 on track 2 where it cuts the clip (4, 10).
+    EXPECT_EQ(layout(0), L{});
+    EXPECT_EQ(layout(1), (L{"0-2@0"}));
+    EXPECT_EQ(layout(2), (L{"4-5@0", "5-10@1"}));
+    EXPECT_EQ(clip(b).source_region(), (AudioRegion{0, 1}));  // plays the same audio
+
+    // A drag that moved nothing records nothing; nothing selected moves nothing.
+    expect_no_step([&] { EXPECT_TRUE(pc.shift_clip(0, 0)); });
+    pc.deselect_all_clips();
+    EXPECT_EQ(pc.confirm_shift_clip_offset_in_time(-3), 0.0);
+    EXPECT_FALSE(pc.shift_clip(1, 0));
+    expect_no_step([&] { EXPECT_TRUE(pc.shift_clip(0, 5)); });
+}
+
+TEST_F(ClipEditTest, SelectionOnADeletedTrackIsSkipped) {
+    ClipId gone = put(2, 0, 5);
+    ClipId kept = put(0, 3, 5);
+    pc.select_clip(gone);
+    pc.select_clips(std::vector<TrackId>{track(0)}, SelectionStyle::Union, 0, -1);
+    pc.delete_track(2);
+    EXPECT_EQ(pc.confirm_shift_clip_offset_in_time(-10), -3);
+    EXPECT_TRUE(pc.shift_clip(1, 1));
+    EXPECT_EQ(clip(kept).track_id(), track(1));
+    EXPECT_EQ(clip(gone).track_region(), (AudioRegion{0, 5}));
+}
+
+TEST_F(ClipEditTest, RegionDeleteCopyAndCutSpanTracks) {
+    put(0, 0, 10);
+    put(1, 5, 8);
+    put(2, 0, 10);
+    expect_one_step([&] { pc.delete_clips_in_region(0, 2, 2, 6); });
+    EXPECT_EQ(layout(0), (L{"0-2@0", "6-10@6"}));
+    EXPECT_EQ(layout(1), (L{"6-8@1"}));
+    EXPECT_EQ(layout(2), (L{"0-10@0"}));  // outside the track range
+    expect_one_step([&] { pc.delete_clips_in_region(2, 99, 7, -1); });  // to the end
+    EXPECT_EQ(layout(2), (L{"0-7@0"}));
+    expect_no_step([&] { pc.delete_clips_in_region(1, 1, 0, -1); });
+
+    pc.copy_clips_in_region(0, 3, 1, 6.5);
+    ASSERT_EQ(pc.clipboard().size(), 4u);
+    const Clip& first = pc.clipboard()[0];
+    EXPECT_EQ(first.id(), ClipId(0));
+    EXPECT_EQ(first.track_region(), (AudioRegion{1, 2}));
+    EXPECT_EQ(first.source_region(), (AudioRegion{1, 2}));
+    EXPECT_EQ(first.fade_in_duration(), default_fade_duration);
+    pc.copy_clips_in_region(0, 3, 50, 60);  // nothing there: the clipboard stays
+    EXPECT_EQ(pc.clipboard().size(), 4u);
+
+    expect_one_step([&] { pc.cut_clips_in_region(1, 2, 0, -1); });
+    EXPECT_EQ(layout(1), L{});
+    ASSERT_EQ(pc.clipboard().size(), 1u);
+    EXPECT_EQ(pc.clipboard()[0].track_region(), (AudioRegion{6, 8}));
+
+    ClipId c = *pc.clip_id_at_index(track(0), 0);
+    expect_one_step([&] { pc.cut_clip_by_region(c, 0.5, 1.0); });
+    expect_no_step([&] { pc.cut_clip_by_region(c, 3, 4); });  // does not overlap
+}
+
+TEST_F(ClipEditTest, PasteCutsWhatItLandsOnAndKeepsIdsOnRedo) {
+    put(0, 0, 2);
+    put(1, 1, 3);
+    put(2, 2, 4);
+    pc.select_clips(std::vector<TrackId>{track(0), track(1), track(2)}, SelectionStyle::Mono, 0, -1);
+    pc.copy_clips_to_clipboard(false);
+    pc.deselect_all_clips();  // paste would do it, outside the step
+    put(0, 10, 20);
+    std::optional<double> span;
+    expect_one_step([&] { span = pc.paste_clips_start_at(10); });
+    EXPECT_EQ(span, 4.0);
+    EXPECT_EQ(layout(0), (L{"0-2@0", "10-12@0", "12-20@2"}));
+    const auto pasted_ids = [&] {
+        std::vector<ClipId> ids;
+        for (const Clip& c : pc.data_source().get_all_selected_clips()) {
+            ids.push_back(c.id());
+        }
+        return ids;
+    };
+    const std::vector<ClipId> ids = pasted_ids();
+    EXPECT_EQ(ids.size(), 3u);  // the pasted clips are the selection
+    pc.undo();
+    EXPECT_EQ(layout(0), (L{"0-2@0", "10-20@0"}));
+    pc.redo();
+    EXPECT_EQ(pasted_ids(), ids);
+
+    pc.paste_clips_start_at(10);  // the second paste cuts away the first
+    EXPECT_EQ(layout(1), (L{"1-3@0", "11-13@0"}));
+    EXPECT_EQ(pc.data_source().clips_of_track(track(1)).size(), 2u);
+
+    pc.copy_clips_to_clipboard(true);  // cut: the selection goes
+    EXPECT_EQ(layout(1), (L{"1-3@0"}));
+    pc.deselect_all_clips();
+    pc.copy_clips_to_clipboard(false);
+    EXPECT_FALSE(pc.can_paste());
+    expect_no_step([&] { EXPECT_FALSE(pc.paste_clips_start_at(0)); });
+}
+
+TEST_F(ClipEditTest, DeletingAndClosingGaps) {
+    ClipId a = put(0, 0, 2);
+    ClipId b = put(0, 5, 8);
+    put(0, 10, 12);
+    expect_one_step([&] { EXPECT_TRUE(pc.delete_clip_and_remove_gap(b)); });
+    EXPECT_EQ(layout(0), (L{"0-2@0", "2-4@0"}));
+    EXPECT_FALSE(pc.delete_clip_and_remove_gap(ClipId(999)));
+
+    pc.reset_project(DataSource(pc.data_source()));
+    put(0, 7, 9);
+    expect_one_step([&] { pc.remove_gap(track(0), 5); });
+    EXPECT_EQ(layout(0), (L{"0-2@0", "2-4@0", "4-6@0"}));
+    expect_no_step([&] { pc.remove_gap(track(0), 50); });  // nothing after it
+    put(1, 3, 6);
+    expect_one_step([&] { pc.remove_gap(track(1), 1); });  // nothing before it: back to 0
+    EXPECT_EQ(layout(1), (L{"0-3@0"}));
+
+    expect_one_step([&] { pc.delete_clip(a); });
+    expect_no_step([&] { pc.delete_clip(a); });
+    pc.select_clips(std::vector<TrackId>{track(0), track(1)}, SelectionStyle::Mono, 0, -1);
+    expect_one_step([&] { pc.delete_selected_clips(); });
+    EXPECT_TRUE(pc.data_source().get_all_selected_clips().empty());
+    expect_no_step([&] { pc.delete_selected_clips(); });
+}
+
+TEST_F(ClipEditTest, RecordingIsOneStepThatRestoresWhatItCovered) {
+    ClipId covered = put(0, 0, 20);
+    pc.move_playhead_position_to(5);
+    pc.select_clip(covered);
+    const DataSource before = pc.data_source();
+    const std::size_t depth = pc.history().undo_depth();
+
+    pc.start_recording("/rec/Recording-1.wav");
+    pc.start_recording("/rec/Recording-2.wav");  // already recording: nothing
+    ASSERT_TRUE(pc.is_recording());
+    EXPECT_FALSE(pc.has_selected_clips());
+    EXPECT_EQ(pc.data_source().clips().size(), 2u);
+    for (double t : {6.0, 9.5, 12.0}) {
+        pc.move_playhead_position_to(t);
+        ASSERT_TRUE(pc.update_recording_process());
+    }
+    EXPECT_EQ(pc.history().undo_depth(), depth);  // growth is not history
+    const ClipId take = *pc.update_recording_process();
+    EXPECT_TRUE(clip(take).is_recording());
+    EXPECT_TRUE(pc.stop_recording());
+    EXPECT_FALSE(pc.stop_recording());
+    EXPECT_FALSE(pc.update_recording_process());
+
+    EXPECT_FALSE(clip(take).is_recording());
+    EXPECT_EQ(clip(take).track_region(), (AudioRegion{5, 12}));
+    EXPECT_EQ(clip(take).source_region(), (AudioRegion{0, 7}));
+    EXPECT_EQ(clip(take).source_audio_duration(), 7.0);
+    EXPECT_EQ(clip(take).source_audio_id(), "/rec/Recording-1.wav");
+    EXPECT_EQ(layout(0), (L{"0-5@0", "5-12@0", "12-20@12"}));
+    EXPECT_EQ(pc.history().undo_depth(), depth + 1);
+    const DataSource after = pc.data_source();
+
+    pc.undo();
+    DataSource expected = before;
+    expected.get_clip_mut(covered)->get().set_is_selected(false);  // the start deselected it
+    expected.project_mut().set_playhead_position_in_seconds(12);
+    expect_same_content(pc.data_source(), expected);
+    pc.redo();
+    expect_same_content(pc.data_source(), after);
+}
+
+TEST_F(ClipEditTest, RecordingNeedsAnArmedTrackAndEndsWithAReset) {
+    pc.arm_track(TrackId(999));
+    pc.start_recording("/rec/a.wav");
+    EXPECT_FALSE(pc.is_recording());
+    EXPECT_TRUE(pc.data_source().clips().empty());
+
+    pc.arm_track(track(1));
+    pc.start_recording("/rec/b.wav");
+    ASSERT_TRUE(pc.is_recording());
+    pc.reset_project();
+    EXPECT_FALSE(pc.is_recording());
+    EXPECT_FALSE(pc.stop_recording());
+    EXPECT_FALSE(pc.can_undo());
+}
+
+}  // namespace
+}  // namespace dovren
