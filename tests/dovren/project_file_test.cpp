@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <limits>
+#include <random>
+
+#include "content_equality.h"
+#include "controllers/project_controller.h"
+#include "dovren.h"
+#include "models/project_document.h"
+#include "test_files.h"
+
+namespace dovren {
+namespace {
+
+using testing_files::read_text;
+using testing_files::TempDir;
+using testing_files::write_text;
+
+constexpr const char* kNewProject = R"({
+  "version": 1,
+  "project": {
+    "playhead_position_in_seconds": 0.0,
+    "master_gain": 1.0,
+    "master_plugin_slots": [
+      null,
+      null,
+      null,
+      null
+    ],
+    "pixels_per_second": 24.0
+  },
+  "tracks": {
+    "1": {
+      "id": 1,
+      "name": "Untitled Track",
+      "is_selected": true,
+      "is_armed_for_recording": true,
+      "is_mute": false,
+      "is_solo": false,
+      "input_gain": 1.0,
+      "output_gain": 1.0,
+      "plugin_slots": [
+        null,
+        null,
+        null,
+        null
+      ]
+    }
+  },
+  "clips": {},
+  "chapters": {},
+  "plugin_slots": {},
+  "track_order": [
+    1
+  ],
+  "increasing_number": 1
+})";
+
+TEST(ProjectDocument, NewProjectIsWrittenExactly) {
+    EXPECT_EQ(serialize_project(DataSource()), kNewProject);
+}
+
+TEST(ProjectDocument, ClipsAndSlotsAreWrittenInTheirLayout) {
+    DataSource ds;
+    ds.add_clip(Clip(ClipId(12), TrackId(1), "/Music/take \"one\".wav", 61.5, {0.5, 3.0},
+                     {10.0, 12.5}, 0.003, 0.25));
+    ds.mount_plugin(false, TrackId(0), 1, "builtin.gain", "Gain", {});
+    ds.mount_plugin(true, TrackId(1), 0, "vst3.x", "X", {0xff, 0x00, 0x10});
+    const std::string text = serialize_project(ds);
+    EXPECT_NE(text.find(R"(    "12": {
+      "id": 12,
+      "track_id": 1,
+      "source_audio_id": "/Music/take \"one\".wav",
+      "source_audio_duration": 61.5,
+      "source_region": {
+        "from_sec": 0.5,
+        "to_sec": 3.0
+      },
+      "track_region": {
+        "from_sec": 10.0,
+        "to_sec": 12.5
+      },
+      "fade_in_duration": 0.003,
+      "fade_out_duration": 0.25
+    }
+  },)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"("plugin_state": "",)"), std::string::npos);
+    EXPECT_NE(text.find(R"("plugin_state": "/wAQ",)"), std::string::npos);
+    EXPECT_NE(text.find(R"("master_plugin_slots": [
+      null,
+      2,)"),
+              std::string::npos);
+}
+
+// Random projects, with the awkward values a real one can hold.
+DataSource random_project(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<>(0, n - 1)(rng); };
+    const double awkward[] = {0.1 + 0.2, 1e-300, 1e300, 5e-324, 1.0 / 3.0, 123456789.125, 0.0};
+    DataSource ds;
+    for (int t = 0; t < 1 + pick(5); ++t) {
+        Track track(ds.get_next_track_id());
+        track.set_name(pick(2) ? "Gäst 🎙 \"quoted\"\n\\" : "Host");
+        track.set_mute(pick(2));
+        track.set_output_gain(awkward[pick(7)]);
+        ds.add_track_at_index(std::move(track), ds.track_order().size());
+    }
+    for (int c = 0; c < pick(30); ++c) {
+        const double from = uniform(0, 600);
+        ds.add_clip(Clip(ds.get_next_clip_id(), ds.track_order()[pick(static_cast<int>(ds.track_order().size()))],
+                         "/audio/" + std::to_string(pick(4)) + ".wav", awkward[pick(7)],
+                         {uniform(0, 1), uniform(1, 2)}, {from, from + uniform(0, 20)},
+                         uniform(0, 1), awkward[pick(7)]));
+    }
+    for (int c = 0; c < pick(6); ++c) {
+        Chapter chapter(ds.get_next_chapter_id(), uniform(0, 3600));
+        chapter.set_title("Kapitel " + std::to_string(c) + " \t\x01");
+        ds.add_chapter(std::move(chapter));
+    }
+    for (int s = 0; s < pick(6); ++s) {
+        std::vector<std::uint8_t> state(static_cast<std::size_t>(pick(40)));
+        for (auto& b : state) {
+            b = static_cast<std::uint8_t>(pick(256));
+        }
+        const bool on_track = pick(2);
+        ds.mount_plugin(on_track, ds.track_order()[0], static_cast<std::size_t>(pick(4)), "d", "n",
+                        std::move(state));
+    }
+    if (pick(2)) {
+        ds.delete_track_at_index(0);  // its clips stay in the document
+    }
+    ds.project_mut().set_playhead_position_in_seconds(awkward[pick(7)]);
+    ds.project_mut().set_pixels_per_second(uniform(0.25, 24000));
+    return ds;
+}
+
+TEST(ProjectDocument, RandomProjectsSurviveSaveLoadSave) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        const DataSource original = random_project(seed);
+        const std::string text = serialize_project(original);
+        ParsedProject parsed = parse_project(text);
+        ASSERT_TRUE(parsed.data_source) << parsed.error;
+        EXPECT_EQ(serialize_project(*parsed.data_source), text);
+
+        ProjectController pc;
+        pc.reset_project(std::move(*parsed.data_source));
+        DataSource expected = original;
+        expected.reset_clip_id_for_track();
+        expected.for_each_clip_flags([](Clip& c) { c.reset_status(); });
+        expect_same_content(pc.data_source(), expected);
+    }
+}
+
+// A minimal valid document with one clip and one slot, to be bent by each case.
+std::string base_document() {
+    DataSource ds;
+    ds.add_clip(Clip(ClipId(2), TrackId(1), "/a.wav", 10, {0, 10}, {0, 10}, 0.5, 0.5));
+    ds.mount_plugin(true, TrackId(1), 0, "d", "n", {1, 2, 3});
+    ds.set_increasing_number(3);
+    return serialize_project(ds);
+}
+
+std::string replace(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+class ProjectFileTest : public testing::Test {
+protected:
+    DovrenController* c() { return controller.get(); }
+    uint64_t load(const std::string& path) {
+        return dovren_controller_load_project_from(c(), path.c_str());
+    }
+
+    TempDir dir;
+    std::unique_ptr<DovrenController, void (*)(DovrenController*)> controller{
+        dovren_controller_create(), dovren_controller_destroy};
+};
+
+TEST_F(ProjectFileTest, ReadingRules) {
+    const std::string base = base_document();
+    struct Case {
+        const char* name;
+        std::string text;
+        uint64_t state;
+    };
+    const Case cases[] = {
+        {"as written", base, 0},
+        {"without optional keys",
+         replace(replace(replace(base, "\"version\": 1,", ""), "\"fade_in_duration\": 0.5,", ""),
+                 "\"is_bypassed\": false\n", "\"is_bypassed\": false, \"extra\": [1, {\"x\": 2}]\n"),
+         0},
+        {"unknown keys everywhere",
+         replace(replace(base, "\"version\": 1,", "\"version\": 1, \"future\": {\"a\": [null]},"),
+                 "\"from_sec\": 0.0,", "\"from_sec\": 0.0, \"beats\": 4,"),
+         0},
+        {"version 0", replace(base, "\"version\": 1,", "\"version\": 0,"), 0},
+        {"version 2", replace(base, "\"version\": 1,", "\"version\": 2,"), 1002},
+        {"version 2 and an unreadable body",
+         replace(replace(base, "\"version\": 1,", "\"version\": 7,"), "\"plugin_name\"", "\"x\""),
+         1001},
+        {"no counter", replace(base, "\"increasing_number\": 3", "\"counter\": 3"), 1001},
+        {"three master slots", replace(base, "null,\n      null,\n      null,\n      null", "null, null, null"), 1001},
+        {"duplicate top-level key", replace(base, "\"version\": 1,", "\"clips\": {}, \"version\": 1,"), 1001},
+        {"duplicate nested key", replace(base, "\"is_mute\": false,", "\"is_mute\": false, \"is_mute\": true,"), 1001},
+        {"bad Base64", replace(base, "\"AQID\"", "\"AQI=D\""), 1001},
+        {"Base64 without padding", replace(base, "\"AQID\"", "\"AQ\""), 1001},
+        {"missing track name", replace(base, "\"name\": \"Untitled Track\",", ""), 1001},
+        {"a gain that is null", replace(base, "\"input_gain\": 1.0", "\"input_gain\": null"), 1001},
+        {"a negative id", replace(base, "\"track_id\": 1,", "\"track_id\": -1,"), 1001},
+        {"an id that is not a number", replace(base, "\"2\": {", "\"two\": {"), 1001},
+        {"a fractional counter", replace(base, "\"increasing_number\": 3", "\"increasing_number\": 3.5"), 1001},
+        {"not JSON", "this is not a project", 1001},
+        {"truncated", base.substr(0, base.size() / 2), 1001},
+        {"an array", "[1, 2, 3]", 1001},
+        {"empty", "", 1001},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        dovren_controller_reset_project(c());
+        dovren_controller_add_track(c(), 0);  // something to lose
+        const std::string path = dir.file("case.morvane");
+        write_text(path, test.text);
+        EXPECT_EQ(load(path), test.state);
+        if (test.state == 0) {
+            EXPECT_EQ(dovren_controller_get_number_of_tracks(c()), 1u);
+            EXPECT_EQ(dovren_controller_get_number_of_clips(c(), 1), 1u);
+            EXPECT_FALSE(dovren_controller_can_undo(c()));
+        } else {
+            EXPECT_EQ(dovren_controller_get_number_of_tracks(c()), 2u);  // left untouched
+            EXPECT_TRUE(dovren_controller_can_undo(c()));
+        }
+    }
+    EXPECT_EQ(load(dir.file("missing.morvane")), 1001u);
+    EXPECT_EQ(load(dir.path().string()), 1001u);  // a folder
+    EXPECT_EQ(load("/tmp/\xFF\xFE.morvane"), 1001u);
+    EXPECT_EQ(dovren_controller_load_project_from(c(), nullptr), 1001u);
+}
+
+TEST_F(ProjectFileTest, LoadedDefaultsAndStoredValues) {
+    std::string text = base_document();
+    text = replace(text, "\"fade_in_duration\": 0.5,\n      \"fade_out_duration\": 0.5", "\"x\": 0");
+    text = replace(text, "\"track_order\": [\n    1\n  ],", "");
+    text = replace(text, "\"master_gain\": 1.0", "\"master_gain\": 1.5");  // not clamped on read
+    text = replace(text, "\"plugin_slots\": [\n        2,", "\"plugin_slots\": [\n        null,");
+    text = replace(text, "\"tracks\": {", R"("tracks": {
+    "9": {"id": 9, "name": "B", "is_selected": false, "is_armed_for_recording": false,
+          "is_mute": true, "is_solo": false, "input_gain": 0.5, "output_gain": 2},)");
+    const std::string path = dir.file("p.morvane");
+    write_text(path, text);
+    ASSERT_EQ(load(path), 0u);
+    EXPECT_EQ(dovren_controller_get_track_id_at_index(c(), 0), 1u);  // ascending ids
+    EXPECT_EQ(dovren_controller_get_track_id_at_index(c(), 1), 9u);
+    EXPECT_EQ(dovren_project_get_master_gain(c()), 1.5);
+    EXPECT_EQ(dovren_project_get_samples_per_second(c()), 0u);
+    uint64_t clip = dovren_controller_get_clip_id_at_index(c(), 1, 0);
+    EXPECT_EQ(dovren_clip_get_fade_in_duration(c(), clip), 0.003);
+    EXPECT_EQ(dovren_controller_get_plugin_slot_id(c(), 1, 0), ~uint64_t{0});
+    EXPECT_TRUE(dovren_controller_has_track_sequence_updated(c()));
+    EXPECT_TRUE(dovren_controller_has_track_sequence_updated(c()) == false);
+}
+
+TEST_F(ProjectFileTest, ChangeDetectionComparesWhatIsSaved) {
+    EXPECT_FALSE(dovren_controller_has_project_changed(c(), ""));
+    const std::string path = dir.file("deep/er/show.morvane");  // folders are created
+    dovren_controller_add_clip(c(), 1, "/a.wav", 9, 0, 9, 0, 9);
+    EXPECT_TRUE(dovren_controller_has_project_changed(c(), ""));
+    ASSERT_TRUE(dovren_controller_save_project_to(c(), path.c_str()));
+    EXPECT_FALSE(dovren_controller_has_project_changed(c(), path.c_str()));
+
+    // Selection and the sample rate are not saved; the playhead and zoom are.
+    dovren_controller_select_clip(c(), dovren_controller_get_clip_id_at_index(c(), 1, 0));
+    dovren_controller_set_samples_per_second(c(), 44100);
+    EXPECT_FALSE(dovren_controller_has_project_changed(c(), path.c_str()));
+    dovren_controller_set_playhead_position_in_seconds(c(), 3.5);
+    EXPECT_TRUE(dovren_controller_has_project_changed(c(), path.c_str()));
+    dovren_controller_set_playhead_position_in_seconds(c(), 0);
+    dovren_controller_set_pixels_per_second(c(), 48);
+    EXPECT_TRUE(dovren_controller_has_project_changed(c(), path.c_str()));
+
+    EXPECT_TRUE(dovren_controller_has_project_changed(c(), dir.file("none.morvane").c_str()));
+    EXPECT_TRUE(dovren_controller_has_project_changed(c(), "\xC3"));
+    EXPECT_FALSE(dovren_controller_save_project_to(c(), "no-parent.morvane"));
+    EXPECT_FALSE(dovren_controller_save_project_to(c(), "\xC3"));
+    EXPECT_FALSE(dovren_controller_save_project_to(c(), dir.path().string().c_str()));
+}
+
+TEST_F(ProjectFileTest, SaveKeepsPermissionsAndLinks) {
+    const std::string real = dir.file("real.morvane");
+    const std::string link = dir.file("link.morvane");
+    ASSERT_TRUE(dovren_controller_save_project_to(c(), real.c_str()));
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    std::filesystem::create_symlink("real.morvane", link);
+    dovren_controller_add_track(c(), 1);
+    ASSERT_TRUE(dovren_controller_save_project_to(c(), link.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(read_text(real).find("\"2\": {"), std::string::npos);
+    // No temporary files are left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileIntact) {
+    const std::string path = dir.file("show.morvane");
+    ASSERT_TRUE(dovren_controller_save_project_to(c(), path.c_str()));
+    const std::string before = read_text(path);
+    for (int i = 0; i < 200; ++i) {
+        dovren_controller_add_clip(c(), 1, "/a-long-path-to-grow-the-document.wav", 9, 0, 9, i, i + 1);
+    }
+    // The disk fills up half-way: the file size limit stops the write.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(before.size() + 100), static_cast<rlim_t>(before.size() + 100)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool saved = dovren_controller_save_project_to(c(), path.c_str());
+        ::_exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    EXPECT_EQ(read_text(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+}  // namespace
+}  // namespace dovren
