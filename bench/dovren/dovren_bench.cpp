@@ -2,6 +2,9 @@
 // clips each and 200 chapters, driven through the C interface like the application.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "dovren.h"
@@ -97,6 +100,95 @@ void BM_CopyAudioBuffersInUse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyAudioBuffersInUse)->Unit(benchmark::kMicrosecond);
+
+std::string temporary_project_path() {
+    static const std::string path = [] {
+        char pattern[] = "/tmp/morvane-bench-XXXXXX";
+        return std::string(::mkdtemp(pattern)) + "/large.morvane";
+    }();
+    return path;
+}
+
+void BM_SaveProject(benchmark::State& state) {
+    DovrenController* c = large_project();
+    const std::string path = temporary_project_path();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dovren_controller_save_project_to(c, path.c_str()));
+    }
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProject(benchmark::State& state) {
+    const std::string path = temporary_project_path();
+    dovren_controller_save_project_to(large_project(), path.c_str());
+    DovrenController* other = dovren_controller_create();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dovren_controller_load_project_from(other, path.c_str()));
+    }
+    dovren_controller_destroy(other);
+}
+BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
+
+void BM_HasProjectChanged(benchmark::State& state) {
+    DovrenController* c = large_project();
+    const std::string path = temporary_project_path();
+    dovren_controller_save_project_to(c, path.c_str());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dovren_controller_has_project_changed(c, path.c_str()));
+    }
+}
+BENCHMARK(BM_HasProjectChanged)->Unit(benchmark::kMillisecond);
+
+// About 500 clips: the first 31 of every track.
+void select_first_minute(DovrenController* c) {
+    DovrenU64Vector* tracks = dovren_controller_u64_vector_create();
+    for (uint64_t i = 0; i < kTracks; ++i) {
+        dovren_controller_u64_vector_add(tracks, dovren_controller_get_track_id_at_index(c, i));
+    }
+    dovren_controller_select_clips(c, tracks, DOVREN_SELECTION_STYLE_MONO, 0.0, 61.9);
+    dovren_controller_u64_vector_release(tracks);
+}
+
+void BM_ShiftSelectedClips(benchmark::State& state) {
+    DovrenController* c = large_project();
+    select_first_minute(c);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dovren_controller_shift_clip(c, 0, 0.25));
+        state.PauseTiming();
+        dovren_controller_undo(c);
+        state.ResumeTiming();
+    }
+    dovren_controller_deselect_all_clips(c);
+    state.SetLabel("496 clips");
+}
+BENCHMARK(BM_ShiftSelectedClips)->Unit(benchmark::kMillisecond);
+
+void BM_Paste(benchmark::State& state) {
+    DovrenController* c = large_project();
+    select_first_minute(c);
+    dovren_controller_copy_clips_to_clipboard(c, false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dovren_controller_paste_clips_to_track(c, 30.0));
+        state.PauseTiming();
+        dovren_controller_undo(c);
+        state.ResumeTiming();
+    }
+    dovren_controller_deselect_all_clips(c);
+    state.SetLabel("496 clips over 496 others");
+}
+BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteClipsInRegionAllTracks(benchmark::State& state) {
+    DovrenController* c = large_project();
+    for (auto _ : state) {
+        dovren_controller_delete_clips_in_region(c, 0, kTracks, 101.0, 301.0);
+        state.PauseTiming();
+        dovren_controller_undo(c);
+        state.ResumeTiming();
+    }
+    state.SetLabel("1,600 clips cut");
+}
+BENCHMARK(BM_DeleteClipsInRegionAllTracks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <type_traits>
 #include <string>
 #include <string_view>
@@ -88,21 +87,21 @@ void guarded_void(const char* function, F&& f) noexcept {
 // answers `neutral`; otherwise f(project controller).
 template <class R, class F>
 R with_controller(DovrenController* controller, R neutral, F&& f,
-                  std::source_location where = std::source_location::current()) noexcept {
+                  const char* where = __builtin_FUNCTION()) noexcept {
     if (controller == nullptr) {
         return neutral;
     }
-    return guarded(where.function_name(), neutral,
+    return guarded(where, neutral,
                    [&]() -> R { return f(controller->project); });
 }
 
 template <class F>
 void with_controller_void(DovrenController* controller, F&& f,
-                          std::source_location where = std::source_location::current()) noexcept {
+                          const char* where = __builtin_FUNCTION()) noexcept {
     if (controller == nullptr) {
         return;
     }
-    guarded_void(where.function_name(), [&] { f(controller->project); });
+    guarded_void(where, [&] { f(controller->project); });
 }
 
 }  // namespace dovren::capi

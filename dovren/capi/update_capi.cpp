@@ -10,8 +10,7 @@ using dovren::capi::with_controller_void;
 extern "C" {
 
 void dovren_controller_start_check_version_process(DovrenController* controller,
-                                                   const char* config_path,
-                                                   const char* app_version,
+                                                   const char* config_path, const char* app_version,
                                                    const char* build_id) {
     with_controller_void(controller, [&](ProjectController&) {
         auto path = utf8_arg(config_path);

@@ -136,8 +136,7 @@ NetworkTaskController::NetworkTaskController(
         .detach();
 }
 
-NetworkTaskController::Sent NetworkTaskController::request(std::string url,
-                                                           QueryParameters query) {
+NetworkTaskController::Sent NetworkTaskController::request(std::string url, QueryParameters query) {
     const std::uint64_t id = counter_ + 1;
     if (!requests_.send(NetworkRequest{id, std::move(url), std::move(query)})) {
         log_line("[ERROR] failed to send request to thread: the network task thread has ended\n");

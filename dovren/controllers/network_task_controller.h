@@ -62,10 +62,10 @@ public:
     std::optional<NetworkResponse> get_response(std::uint64_t id);
 
 private:
-    NetworkTaskController(NetworkTimeouts timeouts,
-                          std::pair<Sender<NetworkRequest>, Receiver<NetworkRequest>> requests,
-                          std::pair<Sender<NetworkResponseMessage>, Receiver<NetworkResponseMessage>>
-                              responses);
+    NetworkTaskController(
+        NetworkTimeouts timeouts,
+        std::pair<Sender<NetworkRequest>, Receiver<NetworkRequest>> requests,
+        std::pair<Sender<NetworkResponseMessage>, Receiver<NetworkResponseMessage>> responses);
 
     std::uint64_t counter_ = 0;
     Sender<NetworkRequest> requests_;

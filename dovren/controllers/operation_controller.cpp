@@ -288,13 +288,9 @@ Operation OperationController::apply_consolidate(ClipId id) {
     }
     const AudioRegion covered = found->get().track_region();
     std::vector<Operation> cuts;
-    for (ClipId other : data_source_.clips_of_track(found->get().track_id())) {
-        if (other == id) {
-            continue;
-        }
-        auto clip = data_source_.get_clip(other);
-        if (clip && clip->get().track_region().intersects(covered)) {
-            cuts.emplace_back(op::ClipCut{other, covered});
+    for (const Clip& other : data_source_.filter_clips_by_region(found->get().track_id(), covered)) {
+        if (other.id() != id) {
+            cuts.emplace_back(op::ClipCut{other.id(), covered});
         }
     }
     return apply_batch(std::move(cuts));

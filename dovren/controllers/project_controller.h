@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "controllers/operation_controller.h"
 #include "models/data_source.h"
+#include "models/project_document.h"
 
 namespace dovren {
 
@@ -167,6 +169,8 @@ private:
                             double gap_end, std::optional<ClipId> excluded) const;
 
     OperationController history_;
+    // Kept between loads and change checks, which read the same large file again.
+    std::unique_ptr<ProjectDocumentReader> reader_ = std::make_unique<ProjectDocumentReader>();
     // Copied clips waiting to be pasted.
     std::vector<Clip> clipboard_;
     // Bounds of the selected clips, kept for the length of a drag.

@@ -17,12 +17,7 @@ std::optional<std::string> ProjectController::save_project_to(const std::string&
 
 ProjectFileIOState ProjectController::load_project_from(const std::string& path,
                                                         std::string& error) {
-    ReadResult file = read_whole_file(path);
-    if (!file.contents) {
-        error = file.error;
-        return ProjectFileIOState::FileCorrupted;
-    }
-    ParsedProject parsed = parse_project(*file.contents);
+    ParsedProject parsed = reader_->parse_file(path);
     if (!parsed.data_source) {
         error = parsed.error;
         return ProjectFileIOState::FileCorrupted;
@@ -41,12 +36,7 @@ Outcome<bool> ProjectController::has_project_changed(const std::string& path) co
         if (path.empty()) {
             reference = serialize_project(DataSource());
         } else {
-            ReadResult file = read_whole_file(path);
-            if (!file.contents) {
-                outcome.error = file.error;
-                return outcome;
-            }
-            ParsedProject parsed = parse_project(*file.contents);
+            ParsedProject parsed = reader_->parse_file(path);
             if (!parsed.data_source) {
                 outcome.error = parsed.error;
                 return outcome;

@@ -43,16 +43,16 @@ std::optional<ClipId> ProjectController::update_recording_process() {
     if (!found) {
         return std::nullopt;
     }
-    Clip& take = found->get();
+    const Clip& take = found->get();
     const double playhead = get_project().playhead_position_in_seconds();
     AudioRegion t = take.track_region();
     AudioRegion s = take.source_region();
     s.to_sec += playhead - t.to_sec;
     t.to_sec = playhead;
-    take.set_track_region(t);
-    take.set_source_region(s);
-    take.set_source_audio_duration(s.to_sec - s.from_sec);
-    return take.id();
+    // A direct change: the growth of a take is not history.
+    ds().update_clip(take.id(), {clip_state::TrackRegion{t}, clip_state::SourceRegion{s}});
+    found->get().set_source_audio_duration(s.to_sec - s.from_sec);
+    return recording_->clip_id;
 }
 
 bool ProjectController::stop_recording() {

@@ -98,7 +98,9 @@ UpdateController::UpdateController(NetworkTimeouts timeouts)
 
 UpdateController::~UpdateController() = default;
 
-std::unique_ptr<UpdateController> UpdateController::create() { return create(NetworkTimeouts{}); }
+std::unique_ptr<UpdateController> UpdateController::create() {
+    return create(NetworkTimeouts{});
+}
 
 std::unique_ptr<UpdateController> UpdateController::create(NetworkTimeouts timeouts) {
     try {
@@ -127,9 +129,9 @@ void UpdateController::start_check_process(std::string_view config_path,
     if (pending_request_) {
         return;
     }
-    const auto [sent, id] =
-        network_.request(releases_url_ + kReleasesPath,
-                         {{"version", current_version_->to_string()}, {"build", std::string(build)}});
+    const auto [sent, id] = network_.request(
+        releases_url_ + kReleasesPath,
+        {{"version", current_version_->to_string()}, {"build", std::string(build)}});
     if (sent) {
         pending_request_ = id;
     }

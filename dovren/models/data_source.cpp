@@ -124,13 +124,53 @@ std::vector<std::reference_wrapper<const Clip>> DataSource::filter_all_clips_by_
 std::vector<std::reference_wrapper<const Clip>> DataSource::filter_clips_by_region(
     TrackId track_id, const AudioRegion& region) const {
     std::vector<std::reference_wrapper<const Clip>> out;
-    for (ClipId clip_id : clips_of_track(track_id)) {
-        const Clip& clip = clips_.at(clip_id);
-        if (clip.track_region().intersects(region)) {
-            out.emplace_back(clip);
+    auto ids = track_clip_map_.find(track_id);
+    if (ids == track_clip_map_.end()) {
+        return out;
+    }
+    const std::vector<AudioRegion>& regions = track_clip_regions_.at(track_id);
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        if (regions[i].intersects(region)) {
+            out.emplace_back(clips_.at(ids->second[i]));
         }
     }
     return out;
+}
+
+void DataSource::append_to_track_list(TrackId track, ClipId id, const AudioRegion& region) {
+    track_clip_map_[track].push_back(id);
+    track_clip_regions_[track].push_back(region);
+}
+
+void DataSource::remove_from_track_list(TrackId track, ClipId id) {
+    auto list = track_clip_map_.find(track);
+    if (list == track_clip_map_.end()) {
+        return;
+    }
+    auto& ids = list->second;
+    auto pos = std::find(ids.begin(), ids.end(), id);
+    if (pos == ids.end()) {
+        return;
+    }
+    auto& regions = track_clip_regions_[track];
+    regions.erase(regions.begin() + (pos - ids.begin()));
+    ids.erase(pos);
+}
+
+bool DataSource::clip_region_index_is_consistent() const {
+    for (const auto& [track, ids] : track_clip_map_) {
+        auto regions = track_clip_regions_.find(track);
+        if (regions == track_clip_regions_.end() || regions->second.size() != ids.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            auto clip = clips_.find(ids[i]);
+            if (clip == clips_.end() || !(clip->second.track_region() == regions->second[i])) {
+                return false;
+            }
+        }
+    }
+    return track_clip_regions_.size() == track_clip_map_.size();
 }
 
 std::vector<std::string_view> DataSource::get_audio_buffer_list() const {
@@ -223,8 +263,12 @@ std::vector<TrackState> DataSource::update_track(TrackId id, std::vector<TrackSt
 void DataSource::add_clip(Clip clip) {
     ClipId id = clip.id();
     TrackId track_id = clip.track_id();
+    AudioRegion region = clip.track_region();
+    if (auto existing = clips_.find(id); existing != clips_.end()) {
+        remove_from_track_list(existing->second.track_id(), id);
+    }
     clips_.insert_or_assign(id, std::move(clip));
-    track_clip_map_[track_id].push_back(id);
+    append_to_track_list(track_id, id, region);
 }
 
 std::optional<Clip> DataSource::delete_clip(ClipId id) {
@@ -234,12 +278,7 @@ std::optional<Clip> DataSource::delete_clip(ClipId id) {
     }
     Clip removed = std::move(it->second);
     clips_.erase(it);
-    if (auto list = track_clip_map_.find(removed.track_id()); list != track_clip_map_.end()) {
-        auto& ids = list->second;
-        if (auto pos = std::find(ids.begin(), ids.end(), id); pos != ids.end()) {
-            ids.erase(pos);
-        }
-    }
+    remove_from_track_list(removed.track_id(), id);
     return removed;
 }
 
@@ -250,13 +289,8 @@ std::optional<TrackId> DataSource::move_clip(ClipId id, TrackId track_id) {
     }
     TrackId previous = clip->get().track_id();
     clip->get().set_track_id(track_id);
-    if (auto list = track_clip_map_.find(previous); list != track_clip_map_.end()) {
-        auto& ids = list->second;
-        if (auto pos = std::find(ids.begin(), ids.end(), id); pos != ids.end()) {
-            ids.erase(pos);
-        }
-    }
-    track_clip_map_[track_id].push_back(id);
+    remove_from_track_list(previous, id);
+    append_to_track_list(track_id, id, clip->get().track_region());
     return previous;
 }
 
@@ -277,6 +311,16 @@ std::vector<ClipState> DataSource::update_clip(ClipId id, std::vector<ClipState>
                        [&](const clip_state::TrackRegion& s) {
                            replaced.emplace_back(clip_state::TrackRegion{c.track_region()});
                            c.set_track_region(s.value);
+                           auto list = track_clip_map_.find(c.track_id());
+                           if (list == track_clip_map_.end()) {
+                               return;
+                           }
+                           const auto& ids = list->second;
+                           auto pos = std::find(ids.begin(), ids.end(), id);
+                           if (pos != ids.end()) {
+                               track_clip_regions_[c.track_id()][static_cast<std::size_t>(
+                                   pos - ids.begin())] = s.value;
+                           }
                        },
                        [&](const clip_state::FadeInDuration& s) {
                            replaced.emplace_back(
@@ -448,8 +492,9 @@ void DataSource::reset_chapter_order() {
 
 void DataSource::reset_clip_id_for_track() {
     track_clip_map_.clear();
+    track_clip_regions_.clear();
     for (const auto& [id, clip] : clips_) {
-        track_clip_map_[clip.track_id()].push_back(id);
+        append_to_track_list(clip.track_id(), id, clip.track_region());
     }
 }
 

@@ -74,6 +74,8 @@ public:
     OptRef<const Track> get_track(TrackId id) const;
     OptRef<Track> get_track_mut(TrackId id);
     OptRef<const Clip> get_clip(ClipId id) const;
+    // For the clip's own fields; its track and track region change only through
+    // move_clip and update_clip, which keep the per-track lists in step.
     OptRef<Clip> get_clip_mut(ClipId id);
     OptRef<const Chapter> get_chapter(ChapterId id) const;
     OptRef<Chapter> get_chapter_mut(ChapterId id);
@@ -124,7 +126,7 @@ public:
                       TrackId track_b, std::size_t index_b);
 
     // Visits every clip mutably, in ascending id, for changes of the editor flags
-    // (selection, recording) that no index depends on.
+    // (selection, recording) that no index depends on; not for regions or tracks.
     template <class F>
     void for_each_clip_flags(F&& f) {
         for (auto& [id, clip] : clips_) {
@@ -133,16 +135,15 @@ public:
     }
 
     // --- loading: raw inserts, then the index rebuilds below ---
-    // The map key comes from the document's key, the value keeps its own id field.
-    void insert_track_raw_at(TrackId key, Track track) {
-        tracks_.insert_or_assign(key, std::move(track));
-    }
-    void insert_clip_raw_at(ClipId key, Clip clip) { clips_.insert_or_assign(key, std::move(clip)); }
-    void insert_chapter_raw_at(ChapterId key, Chapter c) {
-        chapters_.insert_or_assign(key, std::move(c));
-    }
-    void insert_plugin_slot_raw_at(PluginSlotId key, PluginSlot s) {
-        plugin_slots_.insert_or_assign(key, std::move(s));
+    // The loaded maps; each map key comes from the document's key, each value
+    // keeps its own id field.
+    void set_contents(std::map<TrackId, Track> tracks, std::map<ClipId, Clip> clips,
+                      std::map<ChapterId, Chapter> chapters,
+                      std::map<PluginSlotId, PluginSlot> plugin_slots) {
+        tracks_ = std::move(tracks);
+        clips_ = std::move(clips);
+        chapters_ = std::move(chapters);
+        plugin_slots_ = std::move(plugin_slots);
     }
     void set_track_order(std::vector<TrackId> order) { track_order_ = std::move(order); }
     void set_increasing_number(std::uint64_t n) { increasing_number_ = n; }
@@ -151,6 +152,9 @@ public:
     void reset_track_id_index();
     void reset_chapter_order();
     void reset_clip_id_for_track();
+
+    // Whether the region cache agrees with the clips (a check for tests).
+    bool clip_region_index_is_consistent() const;
 
     friend bool operator==(const DataSource&, const DataSource&) = default;
 
@@ -165,7 +169,13 @@ private:
     std::map<TrackId, std::size_t> track_id_index_;
     std::vector<ChapterId> chapter_order_;
     std::map<TrackId, std::vector<ClipId>> track_clip_map_;
+    // The track regions of each track's clips, in the same order as its clip list,
+    // so that finding the clips under a region reads one array.
+    std::map<TrackId, std::vector<AudioRegion>> track_clip_regions_;
     std::uint64_t increasing_number_ = 1;
+
+    void append_to_track_list(TrackId track, ClipId id, const AudioRegion& region);
+    void remove_from_track_list(TrackId track, ClipId id);
 };
 
 }  // namespace dovren

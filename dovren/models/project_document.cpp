@@ -1,97 +1,121 @@
 #include "models/project_document.h"
 
+#include <algorithm>
 #include <charconv>
-#include <nlohmann/json.hpp>
+#include <map>
+#include <simdjson.h>
 #include <stdexcept>
 #include <vector>
 
+#include "util/atomic_file.h"
 #include "util/base64.h"
+#include "util/json_writer.h"
 
 namespace dovren {
 
 namespace {
 
-using nlohmann::json;
-using nlohmann::ordered_json;
-
 // --- writing ---
 
-// The big maps are filled in ascending id, so members are appended without the
-// ordered map's linear search for an existing key.
-void append_member(ordered_json& object, std::string key, ordered_json value) {
-    auto& members = object.get_ref<ordered_json::object_t&>();
-    static_cast<std::vector<std::pair<const std::string, ordered_json>>&>(members).emplace_back(
-        std::move(key), std::move(value));
-}
-
-ordered_json chain_json(const PluginSlots& chain) {
-    ordered_json out = ordered_json::array();
+void write_chain(JsonWriter& w, const PluginSlots& chain) {
+    w.begin_array();
     for (const auto& slot : chain) {
-        out.push_back(slot ? ordered_json(slot->get()) : ordered_json(nullptr));
+        if (slot) {
+            w.value(slot->get());
+        } else {
+            w.null();
+        }
     }
-    return out;
+    w.end_array();
 }
 
-ordered_json region_json(const AudioRegion& region) {
-    ordered_json out = ordered_json::object();
-    out["from_sec"] = region.from_sec;
-    out["to_sec"] = region.to_sec;
-    return out;
+void write_region(JsonWriter& w, const AudioRegion& region) {
+    w.begin_object();
+    w.key("from_sec");
+    w.value(region.from_sec);
+    w.key("to_sec");
+    w.value(region.to_sec);
+    w.end_object();
 }
 
-ordered_json track_json(const Track& track) {
-    ordered_json out = ordered_json::object();
-    out["id"] = track.id().get();
-    out["name"] = std::string(track.name());
-    out["is_selected"] = track.is_selected();
-    out["is_armed_for_recording"] = track.is_armed_for_recording();
-    out["is_mute"] = track.is_mute();
-    out["is_solo"] = track.is_solo();
-    out["input_gain"] = track.input_gain();
-    out["output_gain"] = track.output_gain();
-    out["plugin_slots"] = chain_json(track.plugin_slots());
-    return out;
+void write_track(JsonWriter& w, const Track& track) {
+    w.begin_object();
+    w.key("id");
+    w.value(track.id().get());
+    w.key("name");
+    w.value(track.name());
+    w.key("is_selected");
+    w.value(track.is_selected());
+    w.key("is_armed_for_recording");
+    w.value(track.is_armed_for_recording());
+    w.key("is_mute");
+    w.value(track.is_mute());
+    w.key("is_solo");
+    w.value(track.is_solo());
+    w.key("input_gain");
+    w.value(track.input_gain());
+    w.key("output_gain");
+    w.value(track.output_gain());
+    w.key("plugin_slots");
+    write_chain(w, track.plugin_slots());
+    w.end_object();
 }
 
-ordered_json clip_json(const Clip& clip) {
-    ordered_json out = ordered_json::object();
-    out["id"] = clip.id().get();
-    out["track_id"] = clip.track_id().get();
-    out["source_audio_id"] = std::string(clip.source_audio_id());
-    out["source_audio_duration"] = clip.source_audio_duration();
-    out["source_region"] = region_json(clip.source_region());
-    out["track_region"] = region_json(clip.track_region());
-    out["fade_in_duration"] = clip.fade_in_duration();
-    out["fade_out_duration"] = clip.fade_out_duration();
-    return out;
+void write_clip(JsonWriter& w, const Clip& clip) {
+    w.begin_object();
+    w.key("id");
+    w.value(clip.id().get());
+    w.key("track_id");
+    w.value(clip.track_id().get());
+    w.key("source_audio_id");
+    w.value(clip.source_audio_id());
+    w.key("source_audio_duration");
+    w.value(clip.source_audio_duration());
+    w.key("source_region");
+    write_region(w, clip.source_region());
+    w.key("track_region");
+    write_region(w, clip.track_region());
+    w.key("fade_in_duration");
+    w.value(clip.fade_in_duration());
+    w.key("fade_out_duration");
+    w.value(clip.fade_out_duration());
+    w.end_object();
 }
 
-ordered_json chapter_json(const Chapter& chapter) {
-    ordered_json out = ordered_json::object();
-    out["id"] = chapter.id().get();
-    out["title"] = std::string(chapter.title());
-    out["from_sec"] = chapter.from_sec();
-    return out;
+void write_chapter(JsonWriter& w, const Chapter& chapter) {
+    w.begin_object();
+    w.key("id");
+    w.value(chapter.id().get());
+    w.key("title");
+    w.value(chapter.title());
+    w.key("from_sec");
+    w.value(chapter.from_sec());
+    w.end_object();
 }
 
-ordered_json plugin_slot_json(const PluginSlot& slot) {
-    ordered_json out = ordered_json::object();
-    out["id"] = slot.id().get();
-    out["plugin_description_id"] = std::string(slot.plugin_description_id());
-    out["plugin_name"] = std::string(slot.plugin_name());
-    out["plugin_state"] = base64_encode(slot.plugin_state());
-    out["is_bypassed"] = slot.is_bypassed();
-    return out;
+void write_plugin_slot(JsonWriter& w, const PluginSlot& slot) {
+    w.begin_object();
+    w.key("id");
+    w.value(slot.id().get());
+    w.key("plugin_description_id");
+    w.value(slot.plugin_description_id());
+    w.key("plugin_name");
+    w.value(slot.plugin_name());
+    w.key("plugin_state");
+    w.value(base64_encode(slot.plugin_state()));
+    w.key("is_bypassed");
+    w.value(slot.is_bypassed());
+    w.end_object();
 }
 
-template <class Map, class ToJson>
-ordered_json map_json(const Map& map, ToJson to_json) {
-    ordered_json out = ordered_json::object();
-    out.get_ref<ordered_json::object_t&>().reserve(map.size());
+template <class Map, class Write>
+void write_map(JsonWriter& w, const Map& map, Write write) {
+    w.begin_object();
     for (const auto& [id, value] : map) {
-        append_member(out, std::to_string(id.get()), to_json(value));
+        w.key(std::to_string(id.get()));
+        write(w, value);
     }
-    return out;
+    w.end_object();
 }
 
 // --- reading ---
@@ -100,248 +124,318 @@ struct FormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-const json& member(const json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end()) {
-        throw FormatError(std::string("missing key '") + key + "'");
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+// The members of one object by name; a name given twice makes the document invalid.
+class Members {
+public:
+    explicit Members(element value, const char* what) {
+        object members;
+        if (value.get_object().get(members) != simdjson::SUCCESS) {
+            throw FormatError(std::string("'") + what + "' is not an object");
+        }
+        for (auto field : members) {
+            for (const auto& [name, ignored] : fields_) {
+                if (name == field.key) {
+                    throw FormatError("the key '" + std::string(field.key) + "' appears twice");
+                }
+            }
+            fields_.emplace_back(field.key, field.value);
+        }
     }
-    return *it;
-}
 
-const json* optional_member(const json& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-const json& object_value(const json& value, const char* what) {
-    if (!value.is_object()) {
-        throw FormatError(std::string("'") + what + "' is not an object");
+    const element* find(std::string_view name) const {
+        for (const auto& [key, value] : fields_) {
+            if (key == name) {
+                return &value;
+            }
+        }
+        return nullptr;
     }
-    return value;
-}
+    element at(const char* name) const {
+        if (const element* found = find(name)) {
+            return *found;
+        }
+        throw FormatError(std::string("missing key '") + name + "'");
+    }
 
-std::uint64_t unsigned_value(const json& value, const char* what) {
-    if (value.is_number_unsigned()) {
-        return value.get<std::uint64_t>();
+private:
+    std::vector<std::pair<std::string_view, element>> fields_;
+};
+
+std::uint64_t unsigned_value(element value, const char* what) {
+    if (value.type() == element_type::UINT64) {
+        return value.get_uint64().value_unsafe();
+    }
+    if (value.type() == element_type::INT64 && value.get_int64().value_unsafe() >= 0) {
+        return static_cast<std::uint64_t>(value.get_int64().value_unsafe());
     }
     throw FormatError(std::string("'") + what + "' is not a non-negative integer");
 }
 
-double number_value(const json& value, const char* what) {
-    if (!value.is_number()) {
-        throw FormatError(std::string("'") + what + "' is not a number");
+double number_value(element value, const char* what) {
+    switch (value.type()) {
+        case element_type::DOUBLE:
+            return value.get_double().value_unsafe();
+        case element_type::INT64:
+            return static_cast<double>(value.get_int64().value_unsafe());
+        case element_type::UINT64:
+            return static_cast<double>(value.get_uint64().value_unsafe());
+        default:
+            throw FormatError(std::string("'") + what + "' is not a number");
     }
-    return value.get<double>();
 }
 
-bool bool_value(const json& value, const char* what) {
-    if (!value.is_boolean()) {
+bool bool_value(element value, const char* what) {
+    if (value.type() != element_type::BOOL) {
         throw FormatError(std::string("'") + what + "' is not a boolean");
     }
-    return value.get<bool>();
+    return value.get_bool().value_unsafe();
 }
 
-std::string string_value(const json& value, const char* what) {
-    if (!value.is_string()) {
+std::string string_value(element value, const char* what) {
+    if (value.type() != element_type::STRING) {
         throw FormatError(std::string("'") + what + "' is not a string");
     }
-    return value.get<std::string>();
+    return std::string(value.get_string().value_unsafe());
 }
 
-std::uint64_t id_key(const std::string& key) {
+std::uint64_t id_key(std::string_view key) {
     std::uint64_t value = 0;
     auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), value);
     if (ec != std::errc() || end != key.data() + key.size() || key.empty()) {
-        throw FormatError("'" + key + "' is not an id");
+        throw FormatError("'" + std::string(key) + "' is not an id");
     }
     return value;
 }
 
-PluginSlots chain_value(const json* value, const char* what) {
+PluginSlots chain_value(const element* value, const char* what) {
     PluginSlots chain = default_plugin_slots();
     if (value == nullptr) {
         return chain;
     }
-    if (!value->is_array() || value->size() != kPluginSlotsPerChain) {
+    simdjson::dom::array slots;
+    if (value->get_array().get(slots) != simdjson::SUCCESS || slots.size() != kPluginSlotsPerChain) {
         throw FormatError(std::string("'") + what + "' is not an array of four slots");
     }
-    for (std::size_t i = 0; i < kPluginSlotsPerChain; ++i) {
-        const json& slot = (*value)[i];
-        if (!slot.is_null()) {
+    std::size_t i = 0;
+    for (element slot : slots) {
+        if (slot.type() != element_type::NULL_VALUE) {
             chain[i] = PluginSlotId(unsigned_value(slot, what));
         }
+        ++i;
     }
     return chain;
 }
 
-AudioRegion region_value(const json& value, const char* what) {
-    object_value(value, what);
-    return {number_value(member(value, "from_sec"), "from_sec"),
-            number_value(member(value, "to_sec"), "to_sec")};
+AudioRegion region_value(element value, const char* what) {
+    Members m(value, what);
+    return {number_value(m.at("from_sec"), "from_sec"), number_value(m.at("to_sec"), "to_sec")};
 }
 
-Track track_value(const json& value) {
-    object_value(value, "track");
-    Track track(TrackId(unsigned_value(member(value, "id"), "id")));
-    track.set_name(string_value(member(value, "name"), "name"));
-    track.set_selected(bool_value(member(value, "is_selected"), "is_selected"));
+Track track_value(element value) {
+    Members m(value, "track");
+    Track track(TrackId(unsigned_value(m.at("id"), "id")));
+    track.set_name(string_value(m.at("name"), "name"));
+    track.set_selected(bool_value(m.at("is_selected"), "is_selected"));
     track.set_armed_for_recording(
-        bool_value(member(value, "is_armed_for_recording"), "is_armed_for_recording"));
-    track.set_mute(bool_value(member(value, "is_mute"), "is_mute"));
-    track.set_solo(bool_value(member(value, "is_solo"), "is_solo"));
-    track.set_input_gain(number_value(member(value, "input_gain"), "input_gain"));
-    track.set_output_gain(number_value(member(value, "output_gain"), "output_gain"));
-    track.plugin_slots_mut() = chain_value(optional_member(value, "plugin_slots"), "plugin_slots");
+        bool_value(m.at("is_armed_for_recording"), "is_armed_for_recording"));
+    track.set_mute(bool_value(m.at("is_mute"), "is_mute"));
+    track.set_solo(bool_value(m.at("is_solo"), "is_solo"));
+    track.set_input_gain(number_value(m.at("input_gain"), "input_gain"));
+    track.set_output_gain(number_value(m.at("output_gain"), "output_gain"));
+    track.plugin_slots_mut() = chain_value(m.find("plugin_slots"), "plugin_slots");
     return track;
 }
 
-Clip clip_value(const json& value) {
-    object_value(value, "clip");
+Clip clip_value(element value) {
+    Members m(value, "clip");
     auto fade = [&](const char* key) {
-        const json* found = optional_member(value, key);
+        const element* found = m.find(key);
         return found ? number_value(*found, key) : default_fade_duration;
     };
-    return Clip(ClipId(unsigned_value(member(value, "id"), "id")),
-                TrackId(unsigned_value(member(value, "track_id"), "track_id")),
-                string_value(member(value, "source_audio_id"), "source_audio_id"),
-                number_value(member(value, "source_audio_duration"), "source_audio_duration"),
-                region_value(member(value, "source_region"), "source_region"),
-                region_value(member(value, "track_region"), "track_region"),
-                fade("fade_in_duration"), fade("fade_out_duration"));
+    return Clip(ClipId(unsigned_value(m.at("id"), "id")),
+                TrackId(unsigned_value(m.at("track_id"), "track_id")),
+                string_value(m.at("source_audio_id"), "source_audio_id"),
+                number_value(m.at("source_audio_duration"), "source_audio_duration"),
+                region_value(m.at("source_region"), "source_region"),
+                region_value(m.at("track_region"), "track_region"), fade("fade_in_duration"),
+                fade("fade_out_duration"));
 }
 
-Chapter chapter_value(const json& value) {
-    object_value(value, "chapter");
-    Chapter chapter(ChapterId(unsigned_value(member(value, "id"), "id")),
-                    number_value(member(value, "from_sec"), "from_sec"));
-    chapter.set_title(string_value(member(value, "title"), "title"));
+Chapter chapter_value(element value) {
+    Members m(value, "chapter");
+    Chapter chapter(ChapterId(unsigned_value(m.at("id"), "id")),
+                    number_value(m.at("from_sec"), "from_sec"));
+    chapter.set_title(string_value(m.at("title"), "title"));
     return chapter;
 }
 
-PluginSlot plugin_slot_value(const json& value) {
-    object_value(value, "plugin slot");
-    auto state = base64_decode(string_value(member(value, "plugin_state"), "plugin_state"));
+PluginSlot plugin_slot_value(element value) {
+    Members m(value, "plugin slot");
+    auto state = base64_decode(string_value(m.at("plugin_state"), "plugin_state"));
     if (!state) {
         throw FormatError("'plugin_state' is not valid Base64");
     }
-    PluginSlot slot(PluginSlotId(unsigned_value(member(value, "id"), "id")),
-                    string_value(member(value, "plugin_description_id"), "plugin_description_id"),
-                    string_value(member(value, "plugin_name"), "plugin_name"), std::move(*state));
-    slot.set_is_bypassed(bool_value(member(value, "is_bypassed"), "is_bypassed"));
+    PluginSlot slot(PluginSlotId(unsigned_value(m.at("id"), "id")),
+                    string_value(m.at("plugin_description_id"), "plugin_description_id"),
+                    string_value(m.at("plugin_name"), "plugin_name"), std::move(*state));
+    slot.set_is_bypassed(bool_value(m.at("is_bypassed"), "is_bypassed"));
     return slot;
 }
 
-// Visits the members of a map object, handing over each key as an id.
-template <class F>
-void for_each_entry(const json& object, const char* what, F&& f) {
-    object_value(object, what);
-    for (const auto& [key, value] : object.items()) {
-        f(id_key(key), value);
+// Visits the members of a map object with each key read as an id. The keys go
+// into an ordered map, so a key given twice shows up as an insertion that fails.
+template <class Map, class Key, class Read>
+void read_map(element value, const char* what, Map& map, Read read) {
+    object members;
+    if (value.get_object().get(members) != simdjson::SUCCESS) {
+        throw FormatError(std::string("'") + what + "' is not an object");
+    }
+    for (auto field : members) {
+        const Key key(id_key(field.key));
+        if (!map.try_emplace(key, read(field.value)).second) {
+            throw FormatError("the key '" + std::string(field.key) + "' appears twice");
+        }
     }
 }
 
 }  // namespace
 
 std::string serialize_project(const DataSource& ds) {
-    ordered_json project = ordered_json::object();
-    project["playhead_position_in_seconds"] = ds.project().playhead_position_in_seconds();
-    project["master_gain"] = ds.project().master_gain();
-    project["master_plugin_slots"] = chain_json(ds.project().master_plugin_slots());
-    project["pixels_per_second"] = ds.project().pixels_per_second();
-
-    ordered_json order = ordered_json::array();
+    JsonWriter w;
+    w.reserve(1024 + ds.clips().size() * 480 + ds.tracks().size() * 400);
+    w.begin_object();
+    w.key("version");
+    w.value(ds.version());
+    w.key("project");
+    w.begin_object();
+    w.key("playhead_position_in_seconds");
+    w.value(ds.project().playhead_position_in_seconds());
+    w.key("master_gain");
+    w.value(ds.project().master_gain());
+    w.key("master_plugin_slots");
+    write_chain(w, ds.project().master_plugin_slots());
+    w.key("pixels_per_second");
+    w.value(ds.project().pixels_per_second());
+    w.end_object();
+    w.key("tracks");
+    write_map(w, ds.tracks(), write_track);
+    w.key("clips");
+    write_map(w, ds.clips(), write_clip);
+    w.key("chapters");
+    write_map(w, ds.chapters(), write_chapter);
+    w.key("plugin_slots");
+    write_map(w, ds.plugin_slots(), write_plugin_slot);
+    w.key("track_order");
+    w.begin_array();
     for (TrackId id : ds.track_order()) {
-        order.push_back(id.get());
+        w.value(id.get());
     }
-
-    ordered_json document = ordered_json::object();
-    document["version"] = ds.version();
-    document["project"] = std::move(project);
-    document["tracks"] = map_json(ds.tracks(), track_json);
-    document["clips"] = map_json(ds.clips(), clip_json);
-    document["chapters"] = map_json(ds.chapters(), chapter_json);
-    document["plugin_slots"] = map_json(ds.plugin_slots(), plugin_slot_json);
-    document["track_order"] = std::move(order);
-    document["increasing_number"] = ds.increasing_number();
-    return document.dump(2);
+    w.end_array();
+    w.key("increasing_number");
+    w.value(ds.increasing_number());
+    w.end_object();
+    return w.take();
 }
 
-ParsedProject parse_project(std::string_view text) {
+namespace {
+ParsedProject read_document(simdjson::dom::parser& parser, const char* bytes, std::size_t size);
+}  // namespace
+
+struct ProjectDocumentReader::Buffers {
+    simdjson::dom::parser parser;
+    // The document's bytes followed by the padding the parser reads past the end.
+    std::vector<char> text;
+
+    char* prepare(std::size_t size) {
+        if (text.size() < size + simdjson::SIMDJSON_PADDING) {
+            text.resize(size + simdjson::SIMDJSON_PADDING);
+        }
+        return text.data();
+    }
+};
+
+ProjectDocumentReader::ProjectDocumentReader() : buffers_(std::make_unique<Buffers>()) {}
+ProjectDocumentReader::~ProjectDocumentReader() = default;
+
+ParsedProject ProjectDocumentReader::parse(std::string_view text) {
+    char* into = buffers_->prepare(text.size());
+    std::copy(text.begin(), text.end(), into);
+    return read_document(buffers_->parser, into, text.size());
+}
+
+ParsedProject ProjectDocumentReader::parse_file(const std::string& path) {
+    ParsedProject result;
+    std::string error;
+    const std::optional<std::size_t> size = read_file_into(
+        path, [this](std::size_t n) { return buffers_->prepare(n); }, error);
+    if (!size) {
+        result.error = error;
+        return result;
+    }
+    return read_document(buffers_->parser, buffers_->text.data(), *size);
+}
+
+ParsedProject parse_project(std::string_view text) { return ProjectDocumentReader().parse(text); }
+
+namespace {
+
+ParsedProject read_document(simdjson::dom::parser& parser, const char* bytes, std::size_t size) {
     ParsedProject result;
     try {
-        // A key given twice would silently replace the first value: count the keys
-        // of each object and compare with the members it ends up with.
-        std::vector<std::size_t> keys_per_object;
-        bool duplicate_key = false;
-        json document = json::parse(
-            text.begin(), text.end(),
-            [&](int, json::parse_event_t event, json& parsed) {
-                switch (event) {
-                    case json::parse_event_t::object_start:
-                        keys_per_object.push_back(0);
-                        break;
-                    case json::parse_event_t::key:
-                        ++keys_per_object.back();
-                        break;
-                    case json::parse_event_t::object_end:
-                        if (parsed.size() != keys_per_object.back()) {
-                            duplicate_key = true;
-                        }
-                        keys_per_object.pop_back();
-                        break;
-                    default:
-                        break;
-                }
-                return true;
-            });
-        if (duplicate_key) {
-            throw FormatError("a key appears twice in one object");
+        element document;
+        if (auto error = parser.parse(bytes, size, false).get(document); error) {
+            throw FormatError(simdjson::error_message(error));
         }
-        object_value(document, "document");
+        Members top(document, "document");
 
         DataSource ds{DataSource::Empty{}};
-        if (const json* version = optional_member(document, "version")) {
+        if (const element* version = top.find("version")) {
             ds.set_version(unsigned_value(*version, "version"));
         }
-        const json& project = object_value(member(document, "project"), "project");
+        Members project(top.at("project"), "project");
         Project& settings = ds.project_mut();
         settings.set_playhead_position_in_seconds(number_value(
-            member(project, "playhead_position_in_seconds"), "playhead_position_in_seconds"));
+            project.at("playhead_position_in_seconds"), "playhead_position_in_seconds"));
         // Stored values are taken as they are, without the setters' clamping.
-        settings.load_master_gain(number_value(member(project, "master_gain"), "master_gain"));
+        settings.load_master_gain(number_value(project.at("master_gain"), "master_gain"));
         settings.load_pixels_per_second(
-            number_value(member(project, "pixels_per_second"), "pixels_per_second"));
+            number_value(project.at("pixels_per_second"), "pixels_per_second"));
         settings.master_plugin_slots_mut() =
-            chain_value(optional_member(project, "master_plugin_slots"), "master_plugin_slots");
+            chain_value(project.find("master_plugin_slots"), "master_plugin_slots");
 
-        for_each_entry(member(document, "tracks"), "tracks", [&](std::uint64_t key, const json& v) {
-            Track track = track_value(v);
-            ds.insert_track_raw_at(TrackId(key), std::move(track));
-        });
-        for_each_entry(member(document, "clips"), "clips", [&](std::uint64_t key, const json& v) {
-            ds.insert_clip_raw_at(ClipId(key), clip_value(v));
-        });
-        for_each_entry(member(document, "chapters"), "chapters",
-                       [&](std::uint64_t key, const json& v) {
-                           ds.insert_chapter_raw_at(ChapterId(key), chapter_value(v));
-                       });
-        if (const json* slots = optional_member(document, "plugin_slots")) {
-            for_each_entry(*slots, "plugin_slots", [&](std::uint64_t key, const json& v) {
-                ds.insert_plugin_slot_raw_at(PluginSlotId(key), plugin_slot_value(v));
-            });
+        std::map<TrackId, Track> tracks;
+        read_map<decltype(tracks), TrackId>(top.at("tracks"), "tracks", tracks, track_value);
+        std::map<ClipId, Clip> clips;
+        read_map<decltype(clips), ClipId>(top.at("clips"), "clips", clips, clip_value);
+        std::map<ChapterId, Chapter> chapters;
+        read_map<decltype(chapters), ChapterId>(top.at("chapters"), "chapters", chapters,
+                                                chapter_value);
+        std::map<PluginSlotId, PluginSlot> slots;
+        if (const element* stored = top.find("plugin_slots")) {
+            read_map<decltype(slots), PluginSlotId>(*stored, "plugin_slots", slots,
+                                                    plugin_slot_value);
         }
         std::vector<TrackId> order;
-        if (const json* stored = optional_member(document, "track_order")) {
-            if (!stored->is_array()) {
+        if (const element* stored = top.find("track_order")) {
+            simdjson::dom::array ids;
+            if (stored->get_array().get(ids) != simdjson::SUCCESS) {
                 throw FormatError("'track_order' is not an array");
             }
-            for (const json& id : *stored) {
+            for (element id : ids) {
                 order.emplace_back(unsigned_value(id, "track_order"));
             }
         }
+        const std::uint64_t counter =
+            unsigned_value(top.at("increasing_number"), "increasing_number");
+
+        ds.set_contents(std::move(tracks), std::move(clips), std::move(chapters),
+                        std::move(slots));
         ds.set_track_order(std::move(order));
-        ds.set_increasing_number(
-            unsigned_value(member(document, "increasing_number"), "increasing_number"));
+        ds.set_increasing_number(counter);
         result.data_source = std::move(ds);
     } catch (const std::exception& e) {
         result.error = e.what();
@@ -349,5 +443,7 @@ ParsedProject parse_project(std::string_view text) {
     }
     return result;
 }
+
+}  // namespace
 
 }  // namespace dovren

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,28 @@ struct ParsedProject {
     std::string error;
 };
 
-// Reads a project document. Key order is free and unknown keys are skipped; a
+// Reads project documents. Key order is free and unknown keys are skipped; a
 // missing required key, a value of the wrong type, a key given twice in one
 // object or a state that is not Base64 makes the document invalid.
+//
+// A reader keeps its buffers between documents: a large project is read again
+// (to check it for changes) without fresh memory each time.
+class ProjectDocumentReader {
+public:
+    ProjectDocumentReader();
+    ~ProjectDocumentReader();
+    ProjectDocumentReader(const ProjectDocumentReader&) = delete;
+    ProjectDocumentReader& operator=(const ProjectDocumentReader&) = delete;
+
+    ParsedProject parse(std::string_view text);
+    // Reads and parses a file; a file that cannot be read is reported as such.
+    ParsedProject parse_file(const std::string& path);
+
+private:
+    struct Buffers;
+    std::unique_ptr<Buffers> buffers_;
+};
+
 ParsedProject parse_project(std::string_view text);
 
 }  // namespace dovren

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 namespace dovren {
 
@@ -139,6 +140,50 @@ std::optional<std::string> write_file_atomically(const std::string& path,
         ::close(dir);
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> read_file_into(const std::string& path,
+                                          const std::function<char*(std::size_t)>& buffer_for,
+                                          std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno_text("unable to open", path);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "'" + path + "' is a directory"
+                                    : errno_text("unable to read", path);
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::size_t capacity = static_cast<std::size_t>(st.st_size);
+    char* data = buffer_for(capacity);
+    std::size_t size = 0;
+    while (true) {
+        if (size == capacity) {
+            // The file grew while we read it: make room and go on.
+            std::vector<char> sofar(data, data + size);
+            capacity = capacity * 2 + 8192;
+            data = buffer_for(capacity);
+            std::copy(sofar.begin(), sofar.end(), data);
+        }
+        const ssize_t n = ::read(fd, data + size, capacity - size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno_text("unable to read", path);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return size;
 }
 
 ReadResult read_whole_file(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,11 @@ struct ReadResult {
     std::string error;
 };
 ReadResult read_whole_file(const std::string& path);
+
+// Reads a whole file into memory handed out by `buffer_for(size)`, which must
+// hold at least `size` bytes. Answers the size read, or the error text.
+std::optional<std::size_t> read_file_into(const std::string& path,
+                                          const std::function<char*(std::size_t)>& buffer_for,
+                                          std::string& error);
 
 }  // namespace dovren

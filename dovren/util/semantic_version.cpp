@@ -7,7 +7,9 @@ namespace dovren {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool is_identifier_char(char c) {
     return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
@@ -17,7 +19,9 @@ bool is_numeric(std::string_view identifier) {
     return !identifier.empty() && std::all_of(identifier.begin(), identifier.end(), is_digit);
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 // One of the three numbers of the version core; answers the error text on failure.
 std::optional<std::string> parse_number(std::string_view part, const char* name,
@@ -51,8 +55,7 @@ std::optional<std::string> parse_identifiers(std::string_view text, bool pre_rel
         }
         if (pre_release && is_numeric(identifier) && identifier.size() > 1 &&
             identifier.front() == '0') {
-            return "numeric pre-release identifier " + quoted(identifier) +
-                   " has a leading zero";
+            return "numeric pre-release identifier " + quoted(identifier) + " has a leading zero";
         }
         out.emplace_back(identifier);
         if (dot == std::string_view::npos) {
@@ -191,8 +194,7 @@ std::strong_ordering operator<=>(const SemanticVersion& a, const SemanticVersion
     }
     // A pre-release comes before its release.
     if (a.pre_release_.empty() != b.pre_release_.empty()) {
-        return a.pre_release_.empty() ? std::strong_ordering::greater
-                                      : std::strong_ordering::less;
+        return a.pre_release_.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
     }
     if (auto c = compare_identifiers(a.pre_release_, b.pre_release_); c != 0) {
         return c;

@@ -28,6 +28,7 @@ void expect_consistent(const DataSource& ds) {
         }
     }
     EXPECT_EQ(listed, ds.clips().size());
+    EXPECT_TRUE(ds.clip_region_index_is_consistent());
     EXPECT_EQ(ds.chapter_order().size(), ds.chapters().size());
 }
 

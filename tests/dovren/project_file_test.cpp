@@ -8,10 +8,13 @@
 #include <limits>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "content_equality.h"
 #include "controllers/project_controller.h"
 #include "dovren.h"
 #include "models/project_document.h"
+#include "util/json_writer.h"
 #include "test_files.h"
 
 namespace dovren {
@@ -65,6 +68,44 @@ TEST(ProjectDocument, NewProjectIsWrittenExactly) {
     EXPECT_EQ(serialize_project(DataSource()), kNewProject);
 }
 
+TEST(JsonWriter, DoublesAreShortestAndAlwaysLookLikeDoubles) {
+    const std::pair<double, const char*> cases[] = {
+        {1.0, "1.0"},
+        {24.0, "24.0"},
+        {0.003, "0.003"},
+        {-0.5, "-0.5"},
+        {-0.0, "-0.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {337.884683361914, "337.884683361914"},
+        {123456789012345.0, "123456789012345.0"},
+        {1234567890123456.0, "1.234567890123456e+15"},
+        {1e15, "1e+15"},
+        {0.0001, "0.0001"},
+        {1e-5, "1e-05"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const auto& [number, text] : cases) {
+        JsonWriter w;
+        w.value(number);
+        EXPECT_EQ(w.take(), text);
+        if (std::string_view(text) != "null") {
+            EXPECT_EQ(std::strtod(text, nullptr), number);
+        }
+    }
+    JsonWriter w;
+    w.begin_object();
+    w.key("s");
+    w.value(std::string_view("q\"\\\b\f\n\r\t\x01\x7f\xc3\xa9"));
+    w.key("a");
+    w.begin_array();
+    w.end_array();
+    w.end_object();
+    EXPECT_EQ(w.take(), "{\n  \"s\": \"q\\\"\\\\\\b\\f\\n\\r\\t\\u0001\x7f\xc3\xa9\",\n  \"a\": []\n}");
+}
+
 TEST(ProjectDocument, ClipsAndSlotsAreWrittenInTheirLayout) {
     DataSource ds;
     ds.add_clip(Clip(ClipId(12), TrackId(1), "/Music/take \"one\".wav", 61.5, {0.5, 3.0},
@@ -104,21 +145,23 @@ DataSource random_project(unsigned seed) {
     std::mt19937 rng(seed);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng); };
     auto pick = [&](int n) { return std::uniform_int_distribution<>(0, n - 1)(rng); };
-    const double awkward[] = {0.1 + 0.2, 1e-300, 1e300, 5e-324, 1.0 / 3.0, 123456789.125, 0.0};
+    const double awkward[] = {0.1 + 0.2,         1e-300, 1e300, 5e-324, 1.0 / 3.0, 123456789.125,
+                              1234567890123456.0, 1e15,  1e-5,  0.0001, -0.0,      -2.5e-7};
+    constexpr int kAwkward = static_cast<int>(std::size(awkward));
     DataSource ds;
     for (int t = 0; t < 1 + pick(5); ++t) {
         Track track(ds.get_next_track_id());
         track.set_name(pick(2) ? "Gäst 🎙 \"quoted\"\n\\" : "Host");
         track.set_mute(pick(2));
-        track.set_output_gain(awkward[pick(7)]);
+        track.set_output_gain(awkward[pick(kAwkward)]);
         ds.add_track_at_index(std::move(track), ds.track_order().size());
     }
     for (int c = 0; c < pick(30); ++c) {
         const double from = uniform(0, 600);
         ds.add_clip(Clip(ds.get_next_clip_id(), ds.track_order()[pick(static_cast<int>(ds.track_order().size()))],
-                         "/audio/" + std::to_string(pick(4)) + ".wav", awkward[pick(7)],
+                         "/audio/" + std::to_string(pick(4)) + ".wav", awkward[pick(kAwkward)],
                          {uniform(0, 1), uniform(1, 2)}, {from, from + uniform(0, 20)},
-                         uniform(0, 1), awkward[pick(7)]));
+                         uniform(0, 1), awkward[pick(kAwkward)]));
     }
     for (int c = 0; c < pick(6); ++c) {
         Chapter chapter(ds.get_next_chapter_id(), uniform(0, 3600));
@@ -137,7 +180,7 @@ DataSource random_project(unsigned seed) {
     if (pick(2)) {
         ds.delete_track_at_index(0);  // its clips stay in the document
     }
-    ds.project_mut().set_playhead_position_in_seconds(awkward[pick(7)]);
+    ds.project_mut().set_playhead_position_in_seconds(awkward[pick(kAwkward)]);
     ds.project_mut().set_pixels_per_second(uniform(0.25, 24000));
     return ds;
 }
@@ -150,6 +193,8 @@ TEST(ProjectDocument, RandomProjectsSurviveSaveLoadSave) {
         ParsedProject parsed = parse_project(text);
         ASSERT_TRUE(parsed.data_source) << parsed.error;
         EXPECT_EQ(serialize_project(*parsed.data_source), text);
+        // An independent JSON reader takes it too.
+        EXPECT_TRUE(nlohmann::json::accept(text));
 
         ProjectController pc;
         pc.reset_project(std::move(*parsed.data_source));

@@ -220,6 +220,7 @@ TEST(RandomHistory, UndoAllAndRedoAllRestoreExactly) {
 
         for (int i = 0; i < 400; ++i) {
             edits.step(pc);
+            ASSERT_TRUE(pc.data_source().clip_region_index_is_consistent()) << "step " << i;
         }
         const DataSource end = without_direct_state(pc.data_source());
         ASSERT_GT(pc.history().undo_depth(), 100u);
@@ -228,6 +229,7 @@ TEST(RandomHistory, UndoAllAndRedoAllRestoreExactly) {
             pc.undo();
         }
         expect_same_content(without_direct_state(pc.data_source()), start);
+        EXPECT_TRUE(pc.data_source().clip_region_index_is_consistent());
         while (pc.can_redo()) {
             pc.redo();
         }

@@ -467,10 +467,15 @@ TEST_F(UpdateCheck, UnusableAnswersAreLoggedAndOfferNothing) {
          prefix + "the server answered with HTTP status 500\n"},
         {"not found", http(404, ""), prefix + "the server answered with HTTP status 404\n"},
     };
+    // One server answers the cases in turn; the checker starts afresh after each failure.
+    std::vector<std::optional<std::string>> answers;
+    for (const Case& test : cases) {
+        answers.emplace_back(test.answer);
+    }
+    serve(answers);
+    auto c = checker();
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        serve({test.answer});
-        auto c = checker();
         const std::size_t from = log().size();
         c->start_check_process(config_, "1.2.0", "b1");
         ASSERT_TRUE(tick_until_logged(*c, test.expected_log, from));
