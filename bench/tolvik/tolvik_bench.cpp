@@ -1,0 +1,125 @@
+// Audio-thread cost of the engine and the cost of waveform summaries.
+//
+// process_audio_io: 44.1 kHz, 256-frame blocks, 16 tracks all playing (half of the
+// sources at 48 kHz, so resampled), with and without a no-op plug-in in all 68
+// slots. The reported time is the audio thread's CPU time per block; the
+// "rt_fraction" counter divides it by the block's real-time length (256 / 44100 s
+// = 5.8 ms).
+//
+// copy_decimated_samples: a 1920-point summary of a one-hour buffer.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "capi/handles.h"
+#include "tolvik.h"
+
+namespace {
+
+constexpr std::uint32_t kBlock = 256;
+constexpr double kRate = 44100.0;
+constexpr double kSourceSeconds = 12.0;
+
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+void no_op_plugin(void*, float*, std::uint64_t, std::uint64_t) {}
+
+tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_buffer(tolvik::Collector& collector, const std::string& id,
+                                                      std::uint32_t rate, std::uint16_t channels, std::size_t frames,
+                                                      std::size_t distinct_chunks) {
+    auto buffer = tolvik::make_shared_object<tolvik::ChunkedLpcmBuffer>(collector, collector,
+                                                                        tolvik::AudioBufferId(id), channels, rate,
+                                                                        frames);
+    std::vector<tolvik::Shared<tolvik::LpcmDataChunk>> chunks;
+    for (std::size_t c = 0; c < std::min(distinct_chunks, buffer->number_of_chunks()); ++c) {
+        std::vector<std::vector<float>> data(channels, std::vector<float>(tolvik::kChunkFrames));
+        for (std::size_t ch = 0; ch < channels; ++ch) {
+            for (std::size_t i = 0; i < tolvik::kChunkFrames; ++i) {
+                data[ch][i] = 0.5f * std::sin(0.002f * static_cast<float>(i * (c + ch + 1)));
+            }
+        }
+        chunks.push_back(tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(data)));
+    }
+    for (std::size_t cell = 0; cell < buffer->number_of_chunks(); ++cell) buffer->set(cell, chunks[cell % chunks.size()]);
+    return buffer;
+}
+
+void BM_ProcessAudioIo(benchmark::State& state) {
+    const bool with_plugins = state.range(0) != 0;
+    TolvikAudioEngine* engine = tolvik_audio_engine_create();
+    tolvik_audio_engine_prepare_audio_io(engine, kBlock, 2, 2, &no_op_plugin, kRate);
+    tolvik::Collector& collector = engine->engine.collector();
+
+    TolvikPlaybackSequence* sequence = tolvik_playback_sequence_create(16);
+    for (std::size_t track = 0; track < 16; ++track) {
+        const std::uint32_t rate = track % 2 == 0 ? 44100 : 48000;
+        const std::string id = "/bench/" + std::to_string(track) + ".wav";
+        const auto frames = static_cast<std::size_t>(kSourceSeconds * rate);
+        engine->engine.register_buffer(make_buffer(collector, id, rate, track % 4 == 0 ? 1 : 2, frames, frames));
+        tolvik_playback_sequence_add_clip(sequence, track, id.c_str(), engine, 0.0, 0.0, kSourceSeconds - 0.5, 1.0,
+                                          1.0);
+    }
+    tolvik_audio_engine_take_and_reset_playback_sequence(engine, sequence);
+    static int plugins[68];
+    if (with_plugins) {
+        std::vector<TolvikPluginSlotEntry> layout;
+        for (int& plugin : plugins) layout.push_back({&plugin, false});
+        tolvik_audio_engine_update_plugin_slot_layout(engine, layout.data(), layout.size());
+    }
+    tolvik_audio_engine_set_playhead_position(engine, 0.01);  // every clip already running
+    tolvik_audio_engine_start_playback(engine);
+    tolvik_audio_engine_updates_release(tolvik_audio_engine_update(engine));
+
+    std::vector<std::vector<float>> in(2, std::vector<float>(kBlock, 0.1f));
+    std::vector<std::vector<float>> out(2, std::vector<float>(kBlock));
+    const float* in_ptrs[] = {in[0].data(), in[1].data()};
+    float* out_ptrs[] = {out[0].data(), out[1].data()};
+    std::size_t blocks = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        // CPU time of this thread, so that other load on the machine does not count.
+        const double start = thread_cpu_seconds();
+        tolvik_audio_engine_process_audio_io(engine, in_ptrs, 2, out_ptrs, 2, kBlock);
+        const double elapsed = thread_cpu_seconds() - start;
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        benchmark::DoNotOptimize(out[0][0]);
+        // The control thread's side, outside the measurement: about 125 updates a
+        // second against 172 blocks, and a loop before the sources end.
+        if (++blocks % 4 != 0) tolvik_audio_engine_updates_release(tolvik_audio_engine_update(engine));
+        if (tolvik_audio_engine_get_playhead_position(engine) > kSourceSeconds - 1.5) {
+            tolvik_audio_engine_set_playhead_position(engine, 0.01);
+        }
+    }
+    const double block_seconds = kBlock / kRate;
+    state.counters["rt_fraction"] = seconds / static_cast<double>(blocks) / block_seconds;
+    tolvik_audio_engine_release(engine);
+}
+BENCHMARK(BM_ProcessAudioIo)->ArgName("plugins")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CopyDecimatedSamples(benchmark::State& state) {
+    TolvikAudioEngine* engine = tolvik_audio_engine_create();
+    const std::size_t hour = 3600 * 48000;
+    // Cells share a few chunks: the summary reads per-chunk mip-maps only.
+    engine->engine.register_buffer(make_buffer(engine->engine.collector(), "/bench/hour.wav", 48000, 1, hour, 16));
+    for (auto _ : state) {
+        TolvikDecimatedSampleArray* array =
+            tolvik_audio_engine_copy_decimated_samples(engine, "/bench/hour.wav", 0.0, 3600.0, 1920.0 / 3600.0);
+        benchmark::DoNotOptimize(tolvik_decimated_sample_array_get_length(array));
+        tolvik_decimated_sample_array_release(array);
+    }
+    tolvik_audio_engine_release(engine);
+}
+BENCHMARK(BM_CopyDecimatedSamples)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

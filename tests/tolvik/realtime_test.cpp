@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "allocation_counter.h"
+#include "engine_fixture.h"
+
+namespace tolvik {
+namespace {
+
+using test::ScopedAllocationCount;
+
+void scaling_plugin(void*, float* samples, std::uint64_t channels, std::uint64_t frames) {
+    for (std::uint64_t i = 0; i < channels * frames; ++i) samples[i] *= 0.5f;
+}
+
+class RealtimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 2, 2, &scaling_plugin, 44100.0);
+        load_buffers("");
+        ScopedAllocationCount::reset();
+    }
+    // 16 sources, half at 48 kHz (resampled), mono and stereo, longer than one chunk.
+    void load_buffers(const std::string& suffix) {
+        for (std::size_t i = 0; i < 16; ++i) {
+            const std::uint32_t rate = i % 2 == 0 ? 44100 : 48000;
+            std::vector<std::vector<float>> channels(i % 3 == 0 ? 1 : 2, std::vector<float>(3 * 16384 + 100));
+            for (auto& channel : channels) {
+                for (std::size_t k = 0; k < channel.size(); ++k) channel[k] = std::sin(0.001f * static_cast<float>(k * (i + 1)));
+            }
+            engine->engine.register_buffer(
+                test::make_buffer(engine->engine.collector(), id(i) + suffix, rate, channels));
+        }
+    }
+    static std::string id(std::size_t i) { return "/audio/" + std::to_string(i) + ".wav"; }
+    // Several short clips per track with fades, starting inside sub-blocks.
+    void send_sequence(double offset, const std::string& suffix) {
+        std::vector<test::ClipSpec> clips;
+        for (std::size_t track = 0; track < 16; ++track) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                const double start = offset + 0.05 * static_cast<double>(k) + 0.0001 * static_cast<double>(track);
+                clips.push_back({track, id(track) + suffix, 0.01 * static_cast<double>(k), start, start + 0.045, 0.01, 0.02});
+            }
+        }
+        test::send_sequence(engine.get(), 16, clips);
+    }
+    void process_counted(std::size_t blocks) {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            ScopedAllocationCount counting;
+            device.process(engine.get());
+        }
+    }
+
+    test::EnginePtr engine = test::make_engine();
+    test::DeviceBlock device{2, 2, 256};
+    std::array<int, 80> plugins{};
+};
+
+TEST_F(RealtimeTest, ProcessNeitherAllocatesNorFrees) {
+    std::vector<TolvikPluginSlotEntry> layout(68, TolvikPluginSlotEntry{nullptr, false});
+    for (std::size_t i = 0; i < 68; ++i) layout[i] = {&plugins[i], i % 5 == 0};
+    tolvik_audio_engine_update_plugin_slot_layout(engine.get(), layout.data(), layout.size());
+    tolvik_audio_engine_set_output_gain_at_index(engine.get(), 3, 0.8f);
+    send_sequence(0.0, "");
+    tolvik_audio_engine_start_playback(engine.get());
+
+    for (std::size_t round = 0; round < 40; ++round) {
+        process_counted(4);
+        // Control-side traffic between device blocks: sequence swaps, slot commands,
+        // bypass, registry changes that leave the audio thread with the last reference.
+        send_sequence(0.02 * static_cast<double>(round % 3), round % 4 == 3 ? "-new" : "");
+        tolvik_audio_engine_mount_plugin_at_slot(engine.get(), static_cast<std::int64_t>(round % 16), round % 4,
+                                                 &plugins[68 + round % 10]);
+        tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), -1, round % 4, round % 2 == 0);
+        if (round % 7 == 0) tolvik_audio_engine_unmount_plugin_at_slot(engine.get(), 2, 1);
+        if (round % 9 == 0) tolvik_audio_engine_update_plugin_slot_layout(engine.get(), layout.data(), layout.size());
+        if (round % 4 == 2) {
+            tolvik_audio_engine_reset(engine.get());
+            load_buffers("");
+            load_buffers("-new");
+            tolvik_audio_engine_start_playback(engine.get());
+        }
+        if (round % 5 == 4) tolvik_audio_engine_set_playhead_position(engine.get(), 0.0);
+        test::poll(engine.get());
+    }
+    process_counted(4);
+
+    EXPECT_EQ(ScopedAllocationCount::allocations(), 0u);
+    EXPECT_EQ(ScopedAllocationCount::frees(), 0u);
+    // The scenario did reach the audio: meters moved and the cache filled.
+    EXPECT_GT(tolvik_audio_engine_get_master_output_peak_level(engine.get()).left, -60.0f);
+    EXPECT_GT(tolvik_audio_engine_get_playhead_position(engine.get()), 0.0);
+}
+
+TEST_F(RealtimeTest, TheCounterSeesAllocations) {
+    {
+        // Through a volatile pointer, so that the pairs are not optimised away.
+        static void* volatile sink = nullptr;
+        ScopedAllocationCount counting;
+        sink = new int(3);
+        delete static_cast<int*>(sink);
+        sink = std::malloc(16);
+        std::free(sink);
+    }
+    EXPECT_EQ(ScopedAllocationCount::allocations(), 2u);
+    EXPECT_EQ(ScopedAllocationCount::frees(), 2u);
+}
+
+}  // namespace
+}  // namespace tolvik

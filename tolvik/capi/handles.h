@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/audio_engine.h"
+#include "export/chapter_sequence.h"
+#include "export/plugin_substitution_map.h"
+#include "playback/project_sequence.h"
+#include "tolvik.h"
+
+// The objects behind the C interface's opaque handles.
+
+struct TolvikAudioEngine {
+    tolvik::AudioEngine engine;
+};
+
+struct TolvikAudioEngineUpdates {
+    std::vector<tolvik::EngineUpdate> updates;
+};
+
+struct TolvikDecimatedSampleArray {
+    std::vector<tolvik::DecimatedSample> samples;
+};
+
+struct TolvikPlaybackSequence {
+    explicit TolvikPlaybackSequence(std::size_t track_count) : sequence(track_count) {}
+    tolvik::ProjectSequence sequence;
+};
+
+struct TolvikChapterSequence {
+    tolvik::ChapterSequence chapters;
+};
+
+struct TolvikPluginSubstitutionMap {
+    tolvik::PluginSubstitutionMap map;
+};

@@ -1,0 +1,56 @@
+// Playback sequences and the fade envelope.
+#include <cstdio>
+
+#include "capi/c_boundary.h"
+#include "capi/handles.h"
+#include "playback/region_envelope.h"
+
+using tolvik::capi::guarded;
+using tolvik::capi::guarded_void;
+
+extern "C" {
+
+TolvikPlaybackSequence* tolvik_playback_sequence_create(size_t track_count) {
+    return guarded<TolvikPlaybackSequence*>("tolvik_playback_sequence_create", nullptr,
+                                            [&] { return new TolvikPlaybackSequence(track_count); });
+}
+
+bool tolvik_playback_sequence_add_clip(TolvikPlaybackSequence* sequence, size_t track_index,
+                                       const char* source_audio_id, TolvikAudioEngine* engine, double buffer_position,
+                                       double start, double end, double fade_in, double fade_out) {
+    if (sequence == nullptr || engine == nullptr) return false;
+    return guarded<bool>("tolvik_playback_sequence_add_clip", false, [&] {
+        if (track_index >= sequence->sequence.track_count()) {
+            std::fprintf(stdout, "[WARN] failed to add clip, track index %zu is out of range\n", track_index);
+            std::fflush(stdout);
+            return false;
+        }
+        const tolvik::AudioBufferId id{std::string(tolvik::capi::utf8_or_empty(source_audio_id))};
+        tolvik::Shared<tolvik::ChunkedLpcmBuffer> buffer = engine->engine.get_lpcm_data(id);
+        if (!buffer) {
+            std::fprintf(stdout, "[WARN] failed to add clip, source buffer not found for id %s\n",
+                         id.debug_string().c_str());
+            std::fflush(stdout);
+            return false;
+        }
+        sequence->sequence.get_track_mut(track_index)
+            .add_clip({std::move(buffer), buffer_position, start, end, fade_in, fade_out});
+        return true;
+    });
+}
+
+void tolvik_audio_engine_take_and_reset_playback_sequence(TolvikAudioEngine* engine,
+                                                          TolvikPlaybackSequence* sequence) {
+    if (sequence == nullptr) return;
+    guarded_void("tolvik_audio_engine_take_and_reset_playback_sequence", [&] {
+        std::unique_ptr<TolvikPlaybackSequence> owned(sequence);
+        if (engine != nullptr) engine->engine.reset_playback_sequence(std::move(owned->sequence));
+    });
+}
+
+double tolvik_region_envelope_calculate_gain(double position, double start, double stop, double fade_in_end,
+                                             double fade_out_start) {
+    return tolvik::RegionEnvelope::calculate_gain_at(position, start, stop, fade_in_end, fade_out_start);
+}
+
+}  // extern "C"

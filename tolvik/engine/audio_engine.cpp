@@ -1,0 +1,265 @@
+#include "engine/audio_engine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "buffer/saturating.h"
+
+namespace tolvik {
+
+namespace {
+
+std::uint16_t clamp_channels(std::uint32_t count) {
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(count, UINT16_MAX));
+}
+
+void print_line(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+AudioIoState::AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_, std::uint16_t input_channel_count,
+                           std::size_t master_cache_length)
+    : renderer(std::move(renderer_)),
+      recording(collector, renderer->sample_rate(), input_channel_count),
+      sequences(collector),
+      plugins(collector),
+      master_cache(collector, renderer->sample_rate(), renderer->buffer_size(), master_cache_length) {}
+
+AudioEngine::AudioEngine() : collector_(std::make_unique<Collector>()) {}
+
+AudioEngine::~AudioEngine() {
+    audio_thread_.reset();
+    io_.reset();
+    registry_.clear();
+    collector_->free_retired();
+}
+
+std::vector<EngineUpdate> AudioEngine::update() {
+    // Everything retired since the last update is freed now: the master cache alone
+    // retires more than one block per update while playing.
+    collector_->free_retired();
+    if (io_) {
+        io_->sequences.retry_pending();
+        io_->plugins.retry_pending();
+        io_->recording.update();
+        collect_released_plugins();
+        if (io_->master_cache.drain()) updates_.push_back(EngineUpdate::master_cache_updated());
+    }
+    return std::exchange(updates_, {});
+}
+
+void AudioEngine::collect_released_plugins() {
+    for (void* handle : io_->plugins.take_released()) updates_.push_back(EngineUpdate::plugin_dropped(handle));
+}
+
+void AudioEngine::reset() {
+    updates_.clear();
+    registry_.clear();
+    if (io_) io_->renderer->set_is_playing(false);
+    updates_.push_back(EngineUpdate::playback_state_changed(is_playing()));
+    stop_recording();
+    if (io_) {
+        io_->master_cache.reset_buffer();
+        updates_.push_back(EngineUpdate::master_cache_updated());
+    }
+}
+
+void AudioEngine::prepare_audio_io(std::uint32_t buffer_size, std::uint32_t input_channel_count,
+                                   std::uint32_t output_channel_count, PluginCallbacks callbacks, double sample_rate) {
+    const auto rate = saturating_cast<std::uint32_t>(sample_rate);
+    const std::uint16_t inputs = clamp_channels(input_channel_count);
+    const std::uint16_t outputs = clamp_channels(output_channel_count);
+    std::unique_ptr<AudioIoState> state;
+    std::unique_ptr<AudioThreadContext> audio_thread;
+    try {
+        if (rate == 0) throw std::invalid_argument("the sample rate is zero");
+        if (buffer_size == 0) throw std::invalid_argument("the buffer size is zero");
+
+        const Shared<PlaybackSequence> last_sent = io_ ? io_->sequences.last_sent() : Shared<PlaybackSequence>{};
+        const double length = last_sent ? last_sent->length() : 0.0;
+        auto renderer = make_shared_object<AudioRenderer>(*collector_, rate, buffer_size, inputs, outputs,
+                                                          Shared<PlaybackSequence>{}, callbacks);
+        state = std::make_unique<AudioIoState>(*collector_, renderer, inputs,
+                                               saturating_frames(std::ceil(static_cast<double>(rate) * length)));
+        auto context = std::make_unique<AudioRendererContext>(rate, buffer_size, outputs, state->recording.queue(),
+                                                              state->sequences.queue(),
+                                                              std::make_unique<MountingAudioPeer>(
+                                                                  state->plugins.make_audio_peer()));
+        audio_thread = std::make_unique<AudioThreadContext>(renderer, std::move(context),
+                                                            state->master_cache.make_audio_peer());
+    } catch (const std::exception& error) {
+        print_line(std::string("failed to create audio I/O context: ") + error.what());
+        return;
+    }
+
+    if (io_) {
+        AudioRenderer& previous = *io_->renderer;
+        if (previous.is_recording()) {
+            previous.set_is_playing(false);
+            updates_.push_back(EngineUpdate::playback_state_changed(false));
+        }
+        previous.copy_parameters_to(*state->renderer);
+        // The newest sequence sent may still sit unread in the old queue.
+        if (io_->sequences.last_sent()) state->renderer->replace_sequence(io_->sequences.last_sent());
+        state->sequences.carry_over_from(io_->sequences);
+        // Slot commands the old audio thread never applied and handles it never
+        // returned stay with the host's plug-ins.
+        state->plugins.requeue(io_->plugins.take_unapplied());
+        collect_released_plugins();
+        if (audio_thread_) state->plugins.add_released(audio_thread_->take_plugin_overflow());
+    }
+    audio_thread_.reset();
+    io_ = std::move(state);
+    updates_.push_back(EngineUpdate::master_cache_updated());
+    audio_thread_ = std::move(audio_thread);
+}
+
+void AudioEngine::process_audio_io(std::span<const float* const> inputs, std::span<float* const> outputs,
+                                   std::size_t frame_count) noexcept {
+    if (audio_thread_) audio_thread_->process(inputs, outputs, frame_count);
+}
+
+void AudioEngine::stop_audio_io() {
+    if (audio_thread_ && io_) io_->plugins.add_released(audio_thread_->take_plugin_overflow());
+    audio_thread_.reset();
+}
+
+void AudioEngine::start_playback() {
+    if (!io_ || io_->renderer->master_output().channel_count() == 0) return;
+    io_->renderer->set_is_playing(true);
+    updates_.push_back(EngineUpdate::playback_state_changed(true));
+}
+
+void AudioEngine::stop_playback() {
+    if (io_) io_->renderer->set_is_playing(false);
+    updates_.push_back(EngineUpdate::playback_state_changed(is_playing()));
+}
+
+bool AudioEngine::is_playing() const { return io_ && io_->renderer->is_playing(); }
+bool AudioEngine::is_recording() const { return io_ && io_->renderer->is_recording(); }
+double AudioEngine::playhead_position() const { return io_ ? io_->renderer->playhead_position() : 0.0; }
+void AudioEngine::set_playhead_position(double seconds) {
+    if (io_) io_->renderer->set_playhead_position(seconds);
+}
+std::uint32_t AudioEngine::sample_rate() const { return io_ ? io_->renderer->sample_rate() : 0; }
+std::uint32_t AudioEngine::buffer_size() const { return io_ ? io_->renderer->buffer_size() : 0; }
+
+bool AudioEngine::start_recording(std::size_t, std::string_view) {
+    // Recording to disk is not available yet: nothing starts.
+    return false;
+}
+
+void AudioEngine::stop_recording() {
+    if (io_) {
+        io_->renderer->set_is_recording(false);
+        io_->renderer->reset_recording_channel_index();
+    }
+    updates_.push_back(EngineUpdate::recording_state_changed(is_recording(), std::string{}));
+}
+
+void AudioEngine::register_buffer(Shared<ChunkedLpcmBuffer> buffer) {
+    if (!buffer) return;
+    const AudioBufferId id = buffer->id();
+    registry_.insert_or_assign(id, std::move(buffer));
+}
+
+Shared<ChunkedLpcmBuffer> AudioEngine::get_lpcm_data(const AudioBufferId& id) const {
+    const auto it = registry_.find(id);
+    return it != registry_.end() ? it->second : Shared<ChunkedLpcmBuffer>{};
+}
+
+std::optional<std::vector<DecimatedSample>> AudioEngine::get_decimated_data(const AudioBufferId& id,
+                                                                            double start_seconds, double end_seconds,
+                                                                            double points_per_second) const {
+    if (id.path() == kMasterCacheId) {
+        if (!io_) return std::nullopt;
+        return io_->master_cache.buffer()->get_decimated_data_for_region(start_seconds, end_seconds,
+                                                                         points_per_second);
+    }
+    if (const Shared<ChunkedLpcmBuffer> buffer = get_lpcm_data(id)) {
+        return buffer->get_decimated_data_for_region(start_seconds, end_seconds, points_per_second);
+    }
+    return std::nullopt;
+}
+
+void AudioEngine::reset_playback_sequence(ProjectSequence&& project) {
+    PlaybackSequence sequence = PlaybackSequence::from_project(std::move(project));
+    if (!io_) return;
+    io_->sequences.send(make_shared_object<PlaybackSequence>(*collector_, std::move(sequence)));
+}
+
+namespace {
+
+struct SlotAddress {
+    bool is_channel;
+    std::size_t strip;
+};
+
+std::optional<SlotAddress> address_of(std::int64_t strip_index, std::size_t slot_index) {
+    if (slot_index >= kSlotsPerStrip) return std::nullopt;
+    if (strip_index < 0) return SlotAddress{false, 0};
+    if (static_cast<std::uint64_t>(strip_index) >= kChannelStripCount) return std::nullopt;
+    return SlotAddress{true, static_cast<std::size_t>(strip_index)};
+}
+
+}  // namespace
+
+void AudioEngine::mount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, void* handle) {
+    const std::optional<SlotAddress> address = address_of(strip_index, slot_index);
+    if (!io_ || !address) return;
+    PluginCommand command;
+    command.kind = PluginCommand::Kind::MountPlugin;
+    command.is_channel = address->is_channel;
+    command.strip_index = address->strip;
+    command.slot_index = slot_index;
+    command.handle = handle;
+    io_->plugins.send(std::move(command));
+}
+
+void AudioEngine::unmount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index) {
+    const std::optional<SlotAddress> address = address_of(strip_index, slot_index);
+    if (!io_ || !address) return;
+    PluginCommand command;
+    command.kind = PluginCommand::Kind::UnmountPlugin;
+    command.is_channel = address->is_channel;
+    command.strip_index = address->strip;
+    command.slot_index = slot_index;
+    io_->plugins.send(std::move(command));
+}
+
+void AudioEngine::bypass_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, bool bypassed) {
+    const std::optional<SlotAddress> address = address_of(strip_index, slot_index);
+    if (!io_ || !address) return;
+    if (PluginSlot* slot = io_->renderer->find_plugin_slot(address->is_channel, address->strip, slot_index)) {
+        slot->set_bypassed(bypassed);
+    }
+}
+
+void AudioEngine::unmount_all_plugins() {
+    if (!io_) return;
+    for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {
+        const bool is_channel = strip < kChannelStripCount;
+        for (std::size_t slot = 0; slot < kSlotsPerStrip; ++slot) {
+            if (io_->renderer->find_plugin_slot(is_channel, strip, slot)->is_mounted()) {
+                unmount_plugin_at_slot(is_channel ? static_cast<std::int64_t>(strip) : -1, slot);
+            }
+        }
+    }
+}
+
+void AudioEngine::update_plugin_slot_layout(std::span<const SlotLayoutEntry> entries) {
+    if (!io_ || entries.size() < kLayoutSlotCount) return;
+    auto layout = make_shared_object<SlotLayout>(*collector_);
+    std::copy_n(entries.begin(), kLayoutSlotCount, layout->begin());
+    PluginCommand command;
+    command.kind = PluginCommand::Kind::UpdateSlotLayout;
+    command.layout = std::move(layout);
+    io_->plugins.send(std::move(command));
+}
+
+}  // namespace tolvik

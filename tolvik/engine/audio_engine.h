@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "buffer/chunked_lpcm_buffer.h"
+#include "engine/audio_renderer.h"
+#include "engine/audio_thread_context.h"
+#include "engine/collector.h"
+#include "engine/engine_update.h"
+#include "engine/master_output_cache.h"
+#include "playback/playback_sequence_sender.h"
+#include "plugin/mounting_coordinator.h"
+#include "recording/recording_controller.h"
+
+namespace tolvik {
+
+// The control side of one device context; survives stop, replaced by the next prepare.
+struct AudioIoState {
+    AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_, std::uint16_t input_channel_count,
+                 std::size_t master_cache_length);
+
+    Shared<AudioRenderer> renderer;
+    RecordingController recording;
+    PlaybackSequenceSender sequences;
+    MountingCoordinator plugins;
+    MasterOutputCache master_cache;
+};
+
+// The engine behind the C handle. Everything but process_audio_io runs on the
+// control thread; process_audio_io runs on the audio thread and only touches the
+// audio-thread context, rings and atomics.
+class AudioEngine {
+public:
+    AudioEngine();
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    Collector& collector() noexcept { return *collector_; }
+
+    std::vector<EngineUpdate> update();
+    void reset();
+
+    void prepare_audio_io(std::uint32_t buffer_size, std::uint32_t input_channel_count,
+                          std::uint32_t output_channel_count, PluginCallbacks callbacks, double sample_rate);
+    void process_audio_io(std::span<const float* const> inputs, std::span<float* const> outputs,
+                          std::size_t frame_count) noexcept;
+    void stop_audio_io();
+
+    void start_playback();
+    void stop_playback();
+    bool is_playing() const;
+    bool is_recording() const;
+    double playhead_position() const;
+    void set_playhead_position(double seconds);
+    std::uint32_t sample_rate() const;
+    std::uint32_t buffer_size() const;
+
+    bool start_recording(std::size_t channel_index, std::string_view path);
+    void stop_recording();
+
+    // Buffers.
+    void register_buffer(Shared<ChunkedLpcmBuffer> buffer);
+    Shared<ChunkedLpcmBuffer> get_lpcm_data(const AudioBufferId& id) const;
+    std::optional<std::vector<DecimatedSample>> get_decimated_data(const AudioBufferId& id, double start_seconds,
+                                                                   double end_seconds, double points_per_second) const;
+
+    void reset_playback_sequence(ProjectSequence&& project);
+
+    // Plug-in slots. Strip index: 0...15 a channel strip, negative the master strip.
+    void mount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, void* handle);
+    void unmount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index);
+    void bypass_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, bool bypassed);
+    void unmount_all_plugins();
+    void update_plugin_slot_layout(std::span<const SlotLayoutEntry> entries);
+
+    // The live renderer; null without a device context.
+    AudioRenderer* renderer() const noexcept { return io_ ? io_->renderer.get() : nullptr; }
+    AudioIoState* io_state() const noexcept { return io_.get(); }
+
+private:
+    void collect_released_plugins();
+
+    std::unique_ptr<Collector> collector_;  // declared first: destroyed last
+    std::vector<EngineUpdate> updates_;
+    std::unordered_map<AudioBufferId, Shared<ChunkedLpcmBuffer>, AudioBufferIdHash> registry_;
+    std::unique_ptr<AudioIoState> io_;
+    std::unique_ptr<AudioThreadContext> audio_thread_;
+};
+
+}  // namespace tolvik

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <span>
+
+#include "buffer/audio_frame.h"
+#include "engine/shared_cell.h"
+#include "playback/playback_sequence.h"
+#include "plugin/plugin_command.h"
+#include "signals/channel_output.h"
+#include "signals/input.h"
+#include "signals/master_output.h"
+
+namespace tolvik {
+
+struct AudioRendererContext;
+
+inline constexpr std::size_t kSubBlockFrames = 32;
+inline constexpr std::size_t kNoRecordingChannel = std::numeric_limits<std::size_t>::max();
+
+// The mixing graph: input strip, 16 channel strips and the master strip, with the
+// parameters the control thread changes by atomic stores and the audio thread
+// reads every sub-block.
+class AudioRenderer {
+public:
+    AudioRenderer(std::uint32_t sample_rate, std::uint32_t buffer_size, std::uint16_t input_channel_count,
+                  std::uint16_t output_channel_count, Shared<PlaybackSequence> sequence, PluginCallbacks callbacks);
+
+    // Carries the user's parameters into the renderer of a new device context.
+    void copy_parameters_to(AudioRenderer& other) const;
+    // The same for the output strips only.
+    void copy_output_node_parameters_to(AudioRenderer& other) const;
+
+    // One sub-block (at most kSubBlockFrames frames), audio thread.
+    void render(AudioRendererContext& context, std::span<const AudioFrame> input,
+                std::span<AudioFrame> output) noexcept;
+
+    std::uint32_t sample_rate() const noexcept { return sample_rate_; }
+    std::uint32_t buffer_size() const noexcept { return buffer_size_; }
+    PluginCallbacks plugin_callbacks() const noexcept { return callbacks_; }
+    double playback_length() const noexcept;
+
+    bool is_recording() const noexcept { return is_recording_.load(std::memory_order_acquire); }
+    void set_is_recording(bool value) noexcept { is_recording_.store(value, std::memory_order_release); }
+    std::size_t recording_channel_index() const noexcept {
+        return recording_channel_index_.load(std::memory_order_acquire);
+    }
+    void set_recording_channel_index(std::size_t index) noexcept {
+        recording_channel_index_.store(index, std::memory_order_release);
+    }
+    void reset_recording_channel_index() noexcept { set_recording_channel_index(kNoRecordingChannel); }
+    bool is_playing() const noexcept { return is_playing_.load(std::memory_order_acquire); }
+    void set_is_playing(bool value) noexcept { is_playing_.store(value, std::memory_order_release); }
+    double playhead_position() const noexcept { return playhead_.load(std::memory_order_acquire); }
+    void set_playhead_position(double seconds) noexcept { playhead_.store(seconds, std::memory_order_release); }
+
+    Shared<PlaybackSequence> current_sequence() const noexcept { return sequence_.read(); }
+    void replace_sequence(Shared<PlaybackSequence> sequence) noexcept { sequence_.set(std::move(sequence)); }
+
+    Input& input() noexcept { return input_; }
+    const Input& input() const noexcept { return input_; }
+    std::deque<ChannelOutput>& outputs() noexcept { return outputs_; }
+    ChannelOutput& output_at_index(std::size_t index) noexcept { return outputs_[index]; }
+    const ChannelOutput& output_at_index(std::size_t index) const noexcept { return outputs_[index]; }
+    MasterOutput& master_output() noexcept { return master_output_; }
+    const MasterOutput& master_output() const noexcept { return master_output_; }
+
+    // Null for an index out of range (strip 0...15 when `is_channel`, slot 0...3).
+    PluginSlot* find_plugin_slot(bool is_channel, std::size_t strip, std::size_t slot) noexcept;
+
+private:
+    void update_playback_source_buffers(AudioRendererContext& context, const PlaybackSequence& sequence,
+                                        double playhead, bool recording, std::size_t recording_channel,
+                                        std::size_t frames) const noexcept;
+
+    Input input_;
+    std::deque<ChannelOutput> outputs_;
+    MasterOutput master_output_;
+    SharedCell<PlaybackSequence> sequence_;
+    std::atomic<double> playhead_{0.0};
+    PluginCallbacks callbacks_;
+    std::uint32_t sample_rate_;
+    std::uint32_t buffer_size_;
+    std::atomic<bool> is_recording_{false};
+    std::atomic<bool> is_playing_{false};
+    std::atomic<std::size_t> recording_channel_index_{kNoRecordingChannel};
+};
+
+}  // namespace tolvik

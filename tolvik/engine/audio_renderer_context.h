@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "buffer/audio_frame.h"
+#include "engine/spsc_ring.h"
+#include "playback/playback_sequence.h"
+#include "plugin/mounting_coordinator.h"
+#include "signals/resampler.h"
+#include "signals/source_slot.h"
+
+namespace tolvik {
+
+using RecordingQueue = SpscRing<AudioFrame>;
+using SequenceQueue = SpscRing<Shared<PlaybackSequence>>;
+
+// Everything the audio thread owns for rendering; all storage is sized here so
+// that rendering never allocates.
+struct AudioRendererContext {
+    AudioRendererContext(std::uint32_t sample_rate, std::uint32_t buffer_size, std::uint16_t output_channel_count,
+                         Shared<RecordingQueue> recording_queue, Shared<SequenceQueue> sequence_queue,
+                         std::unique_ptr<MountingAudioPeer> plugin_peer);
+
+    std::vector<AudioFrame> input_scratch;
+    Shared<RecordingQueue> recording_queue;  // empty when the device has no input
+    Shared<SequenceQueue> sequence_queue;    // empty for an offline renderer
+    std::array<SourceSlot, kChannelStripCount> sources;
+    std::vector<std::vector<AudioFrame>> channel_blocks;
+    std::vector<float> plugin_scratch;
+    std::unique_ptr<MountingAudioPeer> plugin_peer;  // empty for an offline renderer
+    Resampler resampler;
+};
+
+}  // namespace tolvik

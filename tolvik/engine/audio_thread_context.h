@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/audio_renderer.h"
+#include "engine/audio_renderer_context.h"
+#include "engine/master_output_cache.h"
+
+namespace tolvik {
+
+// What the audio thread owns between prepare and stop: the rendering context, the
+// master cache's audio side, the renderer and interleaved device scratch blocks.
+class AudioThreadContext {
+public:
+    AudioThreadContext(Shared<AudioRenderer> renderer, std::unique_ptr<AudioRendererContext> context,
+                       MasterCacheAudioPeer cache_peer);
+
+    // The device callback. A call longer than the prepared buffer size is rendered
+    // in pieces of at most that size.
+    void process(std::span<const float* const> inputs, std::span<float* const> outputs,
+                 std::size_t frame_count) noexcept;
+
+    // Control thread, once the audio thread has stopped: handles that could not be
+    // returned yet.
+    std::vector<void*> take_plugin_overflow();
+
+private:
+    void render_piece(std::span<const AudioFrame> input, std::span<AudioFrame> output) noexcept;
+
+    Shared<AudioRenderer> renderer_;
+    std::unique_ptr<AudioRendererContext> context_;
+    MasterCacheAudioPeer cache_peer_;
+    std::vector<AudioFrame> input_;
+    std::vector<AudioFrame> output_;
+};
+
+}  // namespace tolvik

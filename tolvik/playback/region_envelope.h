@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "buffer/audio_frame.h"
+
+namespace tolvik {
+
+// Where a clip plays and how it fades, for one block (seconds).
+struct RegionEnvelopeInput {
+    double playhead = 0.0;
+    double playback_start = 0.0;
+    double playback_stop = 0.0;
+    double fade_in_duration = 0.0;
+    double fade_out_duration = 0.0;
+};
+
+// A clip's linear fade-in and fade-out; where they overlap the lower one wins.
+class RegionEnvelope {
+public:
+    explicit RegionEnvelope(std::uint32_t sample_rate = 0) noexcept : sample_rate_(sample_rate) {}
+
+    static double calculate_gain_at(double position, double start, double stop, double fade_in_end,
+                                    double fade_out_start) noexcept;
+
+    // Multiplies frame i by the gain at playhead + i / sample rate.
+    void process(std::span<AudioFrame> frames, const RegionEnvelopeInput& input) const noexcept;
+
+private:
+    std::uint32_t sample_rate_;
+};
+
+}  // namespace tolvik
