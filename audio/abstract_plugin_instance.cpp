@@ -1,0 +1,9 @@
+#include "abstract_plugin_instance.h"
+
+namespace quorvin::marnic {
+
+void AbstractPluginInstance::CopyPluginStateTo(AbstractPluginInstance& other) const {
+    other.SetPluginState(GetPluginState());
+}
+
+}  // namespace quorvin::marnic

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "abstract_plugin_instance.h"
+
+namespace quorvin::marnic {
+
+// The live effect instances, keyed by the model's plug-in slot id. Main thread only:
+// the engine holds raw handles and never touches this map.
+class AudioPluginLoader {
+public:
+    using PluginMap = std::unordered_map<uint64_t, std::shared_ptr<AbstractPluginInstance>>;
+
+    AudioPluginLoader();
+
+    juce::AudioPluginFormatManager& GetPluginFormatManager() const { return *formatManager_; }
+
+    void LoadPlugin(uint64_t slotId, std::shared_ptr<AbstractPluginInstance> instance);
+    void UnloadPlugin(uint64_t slotId);
+    void UnloadAllPlugins();
+    void PrepareAllPluginsForPlayback(double sampleRate, int numChannels, int maximumBlockSize);
+
+    std::vector<std::shared_ptr<AbstractPluginInstance>> GetLoadedPlugins() const;
+    AbstractPluginInstance* GetLoadedPlugin(uint64_t slotId) const;
+    const PluginMap& GetLoadedPluginPairs() const { return plugins_; }
+
+private:
+    // JUCE creates instances through a non-const manager; the loader lends it out.
+    std::unique_ptr<juce::AudioPluginFormatManager> formatManager_;
+    PluginMap plugins_;
+};
+
+}  // namespace quorvin::marnic

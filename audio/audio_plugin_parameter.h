@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace quorvin::marnic {
+
+// One parameter of a built-in effect. The current value is written on the main
+// thread (editor, state restore) and read by the audio thread.
+class AudioPluginParameter {
+public:
+    // A continuous parameter.
+    AudioPluginParameter(std::string name, std::string valueSuffix, double defaultValue, double minimum,
+                         double maximum);
+    // An on/off parameter: -1.0 is off, 1.0 is on.
+    AudioPluginParameter(std::string name, bool initiallyOn);
+
+    AudioPluginParameter(const AudioPluginParameter& other);
+    AudioPluginParameter(AudioPluginParameter&& other) noexcept;
+    AudioPluginParameter& operator=(const AudioPluginParameter& other);
+    AudioPluginParameter& operator=(AudioPluginParameter&& other) noexcept;
+    ~AudioPluginParameter() = default;
+
+    const std::string& GetName() const { return name_; }
+    const std::string& GetValueSuffix() const { return valueSuffix_; }
+    double GetDefaultValue() const { return defaultValue_; }
+    double GetMinimum() const { return minimum_; }
+    double GetMaximum() const { return maximum_; }
+    bool IsDiscrete() const { return discrete_; }
+
+    double GetCurrentValue() const { return currentValue_.load(std::memory_order_relaxed); }
+    void SetCurrentValue(double value) { currentValue_.store(value, std::memory_order_relaxed); }
+    // Stores `value` limited to [minimum, maximum]; NaN is ignored.
+    void SetCurrentValueClamped(double value);
+    // On/off parameters are on for any value whose sign bit is clear (>= +0.0).
+    bool IsOn() const;
+
+private:
+    std::string name_;
+    std::string valueSuffix_;
+    double defaultValue_;
+    double minimum_;
+    double maximum_;
+    bool discrete_;
+    std::atomic<double> currentValue_;
+};
+
+}  // namespace quorvin::marnic

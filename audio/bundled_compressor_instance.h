@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "bundled_effect_description.h"
+#include "bundled_effect_instance.h"
+
+namespace quorvin::marnic {
+
+class BundledCompressorInstance : public BundledEffectInstance {
+public:
+    static constexpr const char* kPortableId = "MorvaneFX:Compressor";
+
+    BundledCompressorInstance();
+    static std::shared_ptr<BundledEffectDescription> CreatePluginDescription();
+
+    std::shared_ptr<AbstractPluginDescription> GetPluginDescription() const override;
+    void Prepare(double sampleRate, int numChannels, int maximumBlockSize) override;
+    void Process(float* buffer, int numChannels, int numFrames) override;
+    void Reset() override { compressor_.reset(); }
+    std::unique_ptr<BundledEffectEditor> CreateEditor() override;
+    void UpdateParameters() override;
+
+private:
+    int numChannels_ = 0;
+    juce::dsp::Compressor<float> compressor_;
+};
+
+}  // namespace quorvin::marnic

@@ -1,0 +1,40 @@
+# The application layer: Qt 6 and JUCE, plug-in hosting, the scanner program.
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 Test)
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# Debian strips JUCE's bundled codecs and compression libraries; the system ones
+# take their place.
+pkg_check_modules(JUCE_SYS REQUIRED IMPORTED_TARGET
+  zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)
+
+# JUCE compiled once into a static library. Its own sources build with its own
+# warnings (not ours, not -Werror); users see its headers as system headers.
+add_library(juce_static STATIC)
+target_link_libraries(juce_static
+  PRIVATE
+    juce::juce_core juce::juce_events juce::juce_data_structures
+    juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats
+    juce::juce_audio_processors juce::juce_dsp juce::juce_graphics
+    juce::juce_gui_basics juce::juce_gui_extra
+  PUBLIC
+    juce::juce_recommended_config_flags
+    PkgConfig::JUCE_SYS)
+target_compile_definitions(juce_static
+  PUBLIC
+    JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=0
+    JUCE_PLUGINHOST_AU=0 JUCE_PLUGINHOST_LADSPA=0
+    JUCE_JACK=1 JUCE_ALSA=1 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0
+    JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_DISPLAY_SPLASH_SCREEN=0)
+target_compile_definitions(juce_static
+  INTERFACE $<TARGET_PROPERTY:juce_static,COMPILE_DEFINITIONS>)
+target_include_directories(juce_static SYSTEM
+  INTERFACE $<TARGET_PROPERTY:juce_static,INCLUDE_DIRECTORIES>)
+set_target_properties(juce_static PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The application's executable and the scanner program it starts live here together.
+set(MORVANE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+
+add_subdirectory(audio)
+add_subdirectory(scanner)

@@ -1,0 +1,55 @@
+#include "child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace sarnet {
+
+ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
+                                 std::error_code& error) {
+    // argv[0] is the program path itself, followed by the arguments.
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int result = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (result != 0) {
+        error = std::error_code(result, std::generic_category());
+        return ChildProcess(-1);
+    }
+    error.clear();
+    return ChildProcess(pid);
+}
+
+ChildProcess::WaitResult ChildProcess::try_wait(std::error_code& error) {
+    int status = 0;
+    pid_t result;
+    do {
+        result = waitpid(pid_, &status, WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        error = std::error_code(errno, std::generic_category());
+        return {};
+    }
+    error.clear();
+    if (result == 0) return {};
+    return {true, status};
+}
+
+void ChildProcess::kill_and_reap() {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool is_success_status(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+}  // namespace sarnet

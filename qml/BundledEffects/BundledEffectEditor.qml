@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+import "../Controls"
+
+// The parameter editor of the built-in effects: one row per parameter.
+Rectangle {
+    id: root
+
+    required property var dataAdaptor
+
+    color: "#23212b"
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        Repeater {
+            model: root.dataAdaptor
+
+            delegate: RowLayout {
+                id: row
+
+                required property int index
+                required property string parameterName
+                required property real parameterValue
+                required property real parameterValueMin
+                required property real parameterValueMax
+                required property real parameterValueDefault
+                required property string parameterValueSuffix
+                required property bool parameterValueIsContinuous
+
+                Layout.fillWidth: true
+                Layout.preferredHeight: 20
+                spacing: 8
+
+                Text {
+                    Layout.preferredWidth: 90
+                    horizontalAlignment: Text.AlignRight
+                    text: row.parameterName
+                    color: Qt.rgba(1, 1, 1, 0.8)
+                    font.family: "Roboto"
+                    font.pixelSize: 12
+                }
+
+                OnOffButton {
+                    objectName: "onOffButton"
+                    visible: !row.parameterValueIsContinuous
+                    isOn: row.parameterValue > 0.0
+                    onClicked: root.dataAdaptor.updateParameterValueAtIndex(row.index, isOn ? -1.0 : 1.0)
+                }
+
+                ParameterSlider {
+                    visible: row.parameterValueIsContinuous
+                    Layout.fillWidth: true
+                    from: row.parameterValueMin
+                    to: row.parameterValueMax
+                    value: row.parameterValue
+                    defaultValue: row.parameterValueDefault
+                    live: true
+                    onMoved: root.dataAdaptor.updateParameterValueAtIndex(row.index, value)
+                    onResetToDefaultRequested: root.dataAdaptor.updateParameterValueAtIndex(row.index,
+                                                                                             row.parameterValueDefault)
+                }
+
+                Text {
+                    visible: row.parameterValueIsContinuous
+                    Layout.preferredWidth: 80
+                    text: row.parameterValue.toFixed(1) + row.parameterValueSuffix
+                    color: "#54cd7a"
+                    font.family: "Roboto"
+                    font.pixelSize: 12
+                }
+
+                Item {
+                    visible: !row.parameterValueIsContinuous
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace marnic::test {
+
+// Counts every malloc/calloc/realloc/free and every operator new/delete made by
+// the calling thread while a ScopedAllocationCount is alive on it.
+class ScopedAllocationCount {
+public:
+    ScopedAllocationCount();
+    ~ScopedAllocationCount();
+    ScopedAllocationCount(const ScopedAllocationCount&) = delete;
+    ScopedAllocationCount& operator=(const ScopedAllocationCount&) = delete;
+
+    static std::size_t allocations();
+    static std::size_t frees();
+    static void reset();
+};
+
+}  // namespace marnic::test

@@ -1,0 +1,233 @@
+// Real plug-ins from the system: the scanner program run through the dispatcher,
+// the list read back, and hosted instances that process and restore their state.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "audio_plugin_description.h"
+#include "audio_plugin_instance.h"
+#include "audio_plugin_loader.h"
+#include "audio_plugin_scanner.h"
+#include "process_plugin.h"
+
+namespace quorvin::marnic {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Polls like the application's tick, keeping Qt's (and so JUCE's) loop running.
+AudioPluginScanner::Outcome WaitForOutcome(AudioPluginScanner& scanner) {
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto outcome = scanner.Update()) return outcome;
+        QCoreApplication::processEvents();
+        QThread::msleep(8);
+    }
+    return AudioPluginScanner::Outcome(nullptr, &sarnet_update_release);
+}
+
+std::shared_ptr<AbstractPluginDescription> Find(const AudioPluginScanner& scanner, const std::string& name,
+                                                const std::string& format) {
+    for (const auto& description : scanner.GetPluginDescriptions()) {
+        if (description->GetName() == name && description->GetFormatName() == format) return description;
+    }
+    return nullptr;
+}
+
+// One scan for the whole suite: it is the expensive part.
+class ScannedPlugins : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("marnic-scan-" + std::to_string(getpid())));
+        std::filesystem::create_directories(*folder_);
+        scanner_ = new AudioPluginScanner(KnownFile());
+        builtInsOnly_ = scanner_->GetPluginDescriptions().size();
+        testing::internal::CaptureStdout();
+        scanner_->ScanPlugins(MORVANE_SCANNER_EXECUTABLE, KnownFile(), CrashedFile(),
+                              {"/usr/lib/vst3", MORVANE_CRASHING_PLUGIN_FOLDER});
+        auto outcome = WaitForOutcome(*scanner_);
+        log_ = new std::string(testing::internal::GetCapturedStdout());
+        outcomeCode_ = outcome ? *outcome : -1;
+    }
+    static void TearDownTestSuite() {
+        delete scanner_;
+        std::filesystem::remove_all(*folder_);
+        delete folder_;
+        delete log_;
+    }
+    static std::string KnownFile() { return (*folder_ / "data" / "known_plugins.xml").string(); }
+    static std::string CrashedFile() { return (*folder_ / "data" / "plugins_crashed_during_scan.txt").string(); }
+
+    static inline std::filesystem::path* folder_ = nullptr;
+    static inline AudioPluginScanner* scanner_ = nullptr;
+    static inline std::string* log_ = nullptr;
+    static inline std::size_t builtInsOnly_ = 0;
+    static inline int outcomeCode_ = -1;
+};
+
+TEST_F(ScannedPlugins, ScanSurvivesACrashingPluginAndListsTheGoodOnes) {
+    EXPECT_EQ(builtInsOnly_, 4u) << "without a list file only the built-in effects are offered";
+    EXPECT_EQ(outcomeCode_, SARNET_OUTCOME_SUCCEEDED) << *log_;
+    // The crash stays on record, and the plug-in is not offered.
+    EXPECT_NE(ReadFile(CrashedFile()).find(MORVANE_CRASHING_PLUGIN_BUNDLE), std::string::npos) << *log_;
+    EXPECT_NE(log_->find("===== Supported audio plugin format found: VST3 ====="), std::string::npos);
+    EXPECT_NE(log_->find("VST3 plugin added: ZamCompX2 by Damien Zammit"), std::string::npos) << *log_;
+    EXPECT_NE(log_->find("===== Plugin list collected ====="), std::string::npos);
+
+    const auto& descriptions = scanner_->GetPluginDescriptions();
+    ASSERT_GT(descriptions.size(), 4u + 17u);
+    EXPECT_NE(Find(*scanner_, "ZamCompX2", "VST3"), nullptr);
+    EXPECT_NE(Find(*scanner_, "ZamCompX2", "LV2"), nullptr);
+    for (const auto& description : descriptions) EXPECT_EQ(description->GetName().find("CrashingPlugin"), std::string::npos);
+    // The built-in effects close the list, in their fixed order.
+    const std::vector<std::string> tail{"Compressor", "Gain", "Limiter", "Noise Gate"};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(descriptions[descriptions.size() - 4 + i]->GetName(), tail[i]);
+
+    const auto zam = Find(*scanner_, "ZamCompX2", "VST3");
+    EXPECT_EQ(scanner_->GetPluginDescriptionById(zam->GetPortableId()), zam);
+    EXPECT_EQ(scanner_->GetPluginDescriptionById("MorvaneFX:Gain")->GetName(), "Gain");
+    EXPECT_EQ(scanner_->GetPluginDescriptionById("VST3-Nothing-0-0"), nullptr);
+}
+
+TEST_F(ScannedPlugins, ASecondScanSkipsTheRecordedCrash) {
+    const std::string before = ReadFile(KnownFile());
+    testing::internal::CaptureStdout();
+    scanner_->ScanPlugins(MORVANE_SCANNER_EXECUTABLE, KnownFile(), CrashedFile(),
+                          {"/usr/lib/vst3", MORVANE_CRASHING_PLUGIN_FOLDER});
+    auto outcome = WaitForOutcome(*scanner_);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(*outcome, SARNET_OUTCOME_SUCCEEDED);
+    EXPECT_EQ(log.find("plugin crashed during scan"), std::string::npos) << log;
+    EXPECT_NE(Find(*scanner_, "ZamCompX2", "VST3"), nullptr);
+}
+
+TEST_F(ScannedPlugins, CancelledScanStillReloadsTheList) {
+    scanner_->ScanPlugins("/bin/sleep", "30", "", {});
+    scanner_->CancelPluginScan();
+    auto outcome = WaitForOutcome(*scanner_);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(*outcome, SARNET_OUTCOME_CANCELLED);
+    EXPECT_NE(Find(*scanner_, "ZamCompX2", "VST3"), nullptr);
+}
+
+TEST_F(ScannedPlugins, InstrumentsAreNotOffered) {
+    std::string xml = ReadFile(KnownFile());
+    // Turn every ZamCompX2 entry into an instrument.
+    const std::string name = "name=\"ZamCompX2\"";
+    for (auto at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1)) {
+        const auto flag = xml.find("isInstrument=\"0\"", at);
+        ASSERT_NE(flag, std::string::npos);
+        xml.replace(flag, 16, "isInstrument=\"1\"");
+    }
+    const std::string path = (*folder_ / "instruments.xml").string();
+    std::ofstream(path) << xml;
+    testing::internal::CaptureStdout();
+    AudioPluginScanner scanner(path);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("VST3 plugin ignored: ZamCompX2 by Damien Zammit (Instruments are not supported)"),
+              std::string::npos);
+    EXPECT_EQ(Find(scanner, "ZamCompX2", "VST3"), nullptr);
+}
+
+std::vector<float> Noise(std::size_t count) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> distribution(-0.8f, 0.8f);
+    std::vector<float> samples(count);
+    for (auto& sample : samples) sample = distribution(random);
+    return samples;
+}
+
+std::pair<std::unique_ptr<AbstractPluginInstance>, std::unique_ptr<AbstractPluginInstance>> CreatePair(
+    const AbstractPluginDescription& description, const AudioPluginLoader& loader) {
+    return {description.CreatePluginInstance(loader, 44100.0, 2, 256),
+            description.CreatePluginInstance(loader, 44100.0, 2, 256)};
+}
+
+// Settings that differ from the defaults: every parameter at a quarter of its range.
+void ChangeEveryParameter(AbstractPluginInstance& instance) {
+    for (auto* parameter : static_cast<AudioPluginInstance&>(instance).GetProcessor()->getParameters()) {
+        parameter->setValueNotifyingHost(0.25f);
+    }
+}
+
+TEST_F(ScannedPlugins, RestoredVst3StateProcessesIdentically) {
+    AudioPluginLoader loader;
+    const auto description = Find(*scanner_, "ZamCompX2", "VST3");
+    ASSERT_NE(description, nullptr);
+    auto [first, second] = CreatePair(*description, loader);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetPluginDescription()->GetName(), "ZamCompX2");
+
+    ChangeEveryParameter(*first);
+    EXPECT_TRUE(first->HasPluginStateChanged());
+    first->ResetPluginStateChangeFlag();
+    EXPECT_FALSE(first->HasPluginStateChanged());
+    // A VST3 processor takes parameter changes with its next block.
+    auto warmUp = Noise(2 * 256);
+    process_plugin(first.get(), warmUp.data(), 2, 256);
+    first->Reset();
+
+    first->CopyPluginStateTo(*second);
+    const auto input = Noise(2 * 256);
+    bool changedSomething = false;
+    for (int block = 0; block < 8; ++block) {
+        auto a = input;
+        auto b = input;
+        process_plugin(first.get(), a.data(), 2, 256);
+        process_plugin(second.get(), b.data(), 2, 256);
+        ASSERT_EQ(a, b) << "block " << block;
+        changedSomething = changedSomething || a != input;
+    }
+    EXPECT_TRUE(changedSomething);
+}
+
+TEST_F(ScannedPlugins, Lv2PluginIsCreatedProcessedAndRestored) {
+    AudioPluginLoader loader;
+    const auto description = Find(*scanner_, "ZamCompX2", "LV2");
+    ASSERT_NE(description, nullptr);
+    auto [first, second] = CreatePair(*description, loader);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetPluginDescription()->GetFormatName(), "LV2");
+    const auto input = Noise(2 * 256);
+    auto samples = input;
+    process_plugin(first.get(), samples.data(), 2, 256);
+    for (float sample : samples) ASSERT_TRUE(std::isfinite(sample));
+    const auto state = first->GetPluginState();
+    ASSERT_FALSE(state.empty());
+    second->SetPluginState(state);
+    EXPECT_EQ(second->GetPluginState(), state);
+}
+
+TEST(PluginDescriptions, UnloadablePluginGivesNoInstance) {
+    juce::PluginDescription missing;
+    missing.name = "Missing";
+    missing.pluginFormatName = "VST3";
+    missing.fileOrIdentifier = "/nonexistent/Missing.vst3";
+    AudioPluginLoader loader;
+    testing::internal::CaptureStdout();
+    auto instance = AudioPluginDescription(missing).CreatePluginInstance(loader, 44100.0, 2, 256);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(instance, nullptr);
+    EXPECT_NE(log.find("[ERROR] failed to create plugin instance for 'Missing': "), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace quorvin::marnic
