@@ -166,9 +166,11 @@ void ChangeEveryParameter(AbstractPluginInstance& instance) {
     }
 }
 
-TEST_F(ScannedPlugins, RestoredVst3StateProcessesIdentically) {
+class RestoredState : public ScannedPlugins, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RestoredState, ProcessesIdentically) {
     AudioPluginLoader loader;
-    const auto description = Find(*scanner_, "ZamCompX2", "VST3");
+    const auto description = Find(*scanner_, "ZamCompX2", GetParam());
     ASSERT_NE(description, nullptr);
     auto [first, second] = CreatePair(*description, loader);
     ASSERT_NE(first, nullptr);
@@ -179,12 +181,15 @@ TEST_F(ScannedPlugins, RestoredVst3StateProcessesIdentically) {
     EXPECT_TRUE(first->HasPluginStateChanged());
     first->ResetPluginStateChangeFlag();
     EXPECT_FALSE(first->HasPluginStateChanged());
-    // A VST3 processor takes parameter changes with its next block.
-    auto warmUp = Noise(2 * 256);
-    process_plugin(first.get(), warmUp.data(), 2, 256);
-    first->Reset();
-
+    // Hosted processors take parameter changes with their next block: run one on
+    // each side after the settings arrive, so both have the same history.
+    const auto warmUp = Noise(2 * 256);
+    auto firstWarmUp = warmUp;
+    process_plugin(first.get(), firstWarmUp.data(), 2, 256);
     first->CopyPluginStateTo(*second);
+    auto secondWarmUp = warmUp;
+    process_plugin(second.get(), secondWarmUp.data(), 2, 256);
+
     const auto input = Noise(2 * 256);
     bool changedSomething = false;
     for (int block = 0; block < 8; ++block) {
@@ -197,6 +202,8 @@ TEST_F(ScannedPlugins, RestoredVst3StateProcessesIdentically) {
     }
     EXPECT_TRUE(changedSomething);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, RestoredState, testing::Values("VST3", "LV2"));
 
 TEST_F(ScannedPlugins, Lv2PluginIsCreatedProcessedAndRestored) {
     AudioPluginLoader loader;
