@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -92,6 +93,64 @@ TEST(ThreadedEngine, ControlAndAudioThreadsShareOnlyRingsAndAtomics) {
 
     EXPECT_EQ(returned.size(), handles.size());
     for (const auto& [handle, count] : returned) EXPECT_EQ(count, 1) << handle;
+}
+
+// The audio thread captures and plays while the control thread records takes,
+// imports the finished files and exports: the encoding, decoding and export
+// workers run beside it.
+TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
+    char folder[] = "/tmp/tolvik-threads-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    auto engine = test::make_engine();
+    tolvik_audio_engine_prepare_audio_io(engine.get(), 128, 2, 2, nullptr, 48000.0);
+    std::atomic<bool> running{true};
+    std::thread audio([&] {
+        test::DeviceBlock device(2, 2, 128);
+        std::fill(device.in[0].begin(), device.in[0].end(), 0.5f);
+        while (running.load()) {
+            device.process(engine.get());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::size_t loaded = 0;
+    std::size_t exported = 0;
+    auto collect = [&] {
+        for (const auto& update : test::poll(engine.get())) {
+            loaded += update.type == 3 ? 1 : 0;
+            exported += update.type == 9 ? 1 : 0;
+        }
+    };
+    for (int take = 0; take < 4; ++take) {
+        const std::string path = std::string(folder) + "/take" + std::to_string(take) + ".wav";
+        ASSERT_TRUE(tolvik_audio_engine_start_recording(engine.get(), 0, path.c_str()));
+        for (int tick = 0; tick < 15; ++tick) {
+            collect();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        tolvik_audio_engine_stop_recording(engine.get());
+        test::send_sequence(engine.get(), 1, {{0, path, 0.0, 0.0, 0.05, 0.0, 0.0}});
+        tolvik_audio_engine_start_playback(engine.get());
+        if (take > 0) {
+            const std::string previous = std::string(folder) + "/take" + std::to_string(take - 1) + ".wav";
+            tolvik_audio_engine_create_buffer_from_file(engine.get(), previous.c_str());
+        }
+        TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
+        tolvik_audio_engine_export_to_file(engine.get(), (std::string(folder) + "/mix.wav").c_str(), false, 2,
+                                           48000, 256, nullptr, map);
+        tolvik_plugin_substitution_map_release(map);
+        collect();
+    }
+    // A new export replaces one still running, so at least the last one finishes.
+    for (int tick = 0; tick < 400 && (loaded < 4 || exported < 1); ++tick) {
+        collect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_GE(loaded, 4u);
+    EXPECT_GE(exported, 1u);
+    engine.reset();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

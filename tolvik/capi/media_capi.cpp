@@ -21,27 +21,29 @@ void tolvik_audio_engine_stop_recording(TolvikAudioEngine* engine) {
 }
 
 void tolvik_audio_engine_create_buffer_from_file(TolvikAudioEngine* engine, const char* file_path) {
-    // Importing files is not available yet: the call does nothing.
-    (void)engine;
-    (void)file_path;
+    if (engine == nullptr) return;
+    const auto path = tolvik::capi::utf8_view(file_path);
+    if (!path) return;
+    guarded_void("tolvik_audio_engine_create_buffer_from_file",
+                 [&] { engine->engine.create_buffer_from_file(*path); });
 }
 
 void tolvik_audio_engine_export_to_file(TolvikAudioEngine* engine, const char* output_path, bool is_mp3,
                                         uint16_t channel_count, uint32_t sample_rate, uint32_t block_size,
                                         const TolvikChapterSequence* chapters,
                                         const TolvikPluginSubstitutionMap* substitutions) {
-    // Exporting is not available yet: the call does nothing.
-    (void)engine;
-    (void)output_path;
-    (void)is_mp3;
-    (void)channel_count;
-    (void)sample_rate;
-    (void)block_size;
-    (void)chapters;
-    (void)substitutions;
+    if (engine == nullptr) return;
+    guarded_void("tolvik_audio_engine_export_to_file", [&] {
+        engine->engine.export_to_file(tolvik::capi::utf8_or_empty(output_path), is_mp3, channel_count, sample_rate,
+                                      block_size, chapters != nullptr ? &chapters->chapters : nullptr,
+                                      substitutions != nullptr ? &substitutions->map : nullptr);
+    });
 }
 
-void tolvik_audio_engine_cancel_export(TolvikAudioEngine* engine) { (void)engine; }
+void tolvik_audio_engine_cancel_export(TolvikAudioEngine* engine) {
+    if (engine == nullptr) return;
+    guarded_void("tolvik_audio_engine_cancel_export", [&] { engine->engine.cancel_export(); });
+}
 
 TolvikChapterSequence* tolvik_chapter_sequence_create(void) {
     return guarded<TolvikChapterSequence*>("tolvik_chapter_sequence_create", nullptr,

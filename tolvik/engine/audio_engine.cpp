@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <type_traits>
 
 #include "buffer/saturating.h"
 
@@ -23,20 +24,46 @@ void print_line(const std::string& line) {
 }  // namespace
 
 AudioIoState::AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_, std::uint16_t input_channel_count,
-                           std::size_t master_cache_length)
+                           std::size_t master_cache_length, Channel<DecodingRequest>::Sender decoding_requests)
     : renderer(std::move(renderer_)),
-      recording(collector, renderer->sample_rate(), input_channel_count),
+      recording(collector, renderer->sample_rate(), input_channel_count, std::move(decoding_requests)),
       sequences(collector),
       plugins(collector),
       master_cache(collector, renderer->sample_rate(), renderer->buffer_size(), master_cache_length) {}
 
-AudioEngine::AudioEngine() : collector_(std::make_unique<Collector>()) {}
+AudioEngine::AudioEngine() : AudioEngine(Channel<DecodingResponse>::create(), Channel<ExportEvent>::create()) {}
+
+AudioEngine::AudioEngine(DecodingChannel decoding, ExportChannel exporting)
+    : collector_(std::make_unique<Collector>()),
+      decoding_responses_(std::move(decoding.second)),
+      export_events_(std::move(exporting.second)),
+      decoder_(std::make_unique<DecodingWorker>(*collector_, std::move(decoding.first))),
+      exporter_(std::make_unique<ExportWorker>(std::move(exporting.first))) {}
 
 AudioEngine::~AudioEngine() {
     audio_thread_.reset();
+    // The encoding worker finishes its file and may still hand a load to the
+    // decoding worker; then the decoding and export workers stop.
     io_.reset();
+    decoder_.reset();
+    exporter_.reset();
+    while (decoding_responses_.try_receive()) {
+    }
+    while (export_events_.try_receive()) {
+    }
     registry_.clear();
     collector_->free_retired();
+}
+
+void AudioEngine::push_update(EngineUpdate update) {
+    // Progress waiting in one update collapses into its latest value: the user
+    // sees the same progress, without one record per 32 rendered frames.
+    if (update.type == EngineUpdate::Type::ExportProgress && !updates_.empty() &&
+        updates_.back().type == EngineUpdate::Type::ExportProgress) {
+        updates_.back() = std::move(update);
+        return;
+    }
+    updates_.push_back(std::move(update));
 }
 
 std::vector<EngineUpdate> AudioEngine::update() {
@@ -49,6 +76,25 @@ std::vector<EngineUpdate> AudioEngine::update() {
         io_->recording.update();
         collect_released_plugins();
         if (io_->master_cache.drain()) updates_.push_back(EngineUpdate::master_cache_updated());
+    }
+    while (auto response = decoding_responses_.try_receive()) {
+        std::visit([this](auto& r) { handle(r); }, *response);
+    }
+    while (auto event = export_events_.try_receive()) {
+        std::visit(
+            [this](auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, ExportStarted>) {
+                    push_update(EngineUpdate::of(EngineUpdate::Type::ExportStarted));
+                } else if constexpr (std::is_same_v<E, ExportProgress>) {
+                    push_update(EngineUpdate::export_progress(e.length, e.position));
+                } else if constexpr (std::is_same_v<E, ExportCompleted>) {
+                    push_update(EngineUpdate::export_finished(std::move(e.path), std::move(e.error)));
+                } else if constexpr (std::is_same_v<E, ExportCancelled>) {
+                    push_update(EngineUpdate::export_finished({}, {}));
+                }
+            },
+            *event);
     }
     return std::exchange(updates_, {});
 }
@@ -85,7 +131,8 @@ void AudioEngine::prepare_audio_io(std::uint32_t buffer_size, std::uint32_t inpu
         auto renderer = make_shared_object<AudioRenderer>(*collector_, rate, buffer_size, inputs, outputs,
                                                           Shared<PlaybackSequence>{}, callbacks);
         state = std::make_unique<AudioIoState>(*collector_, renderer, inputs,
-                                               saturating_frames(std::ceil(static_cast<double>(rate) * length)));
+                                               saturating_frames(std::ceil(static_cast<double>(rate) * length)),
+                                               decoder_->requests());
         auto context = std::make_unique<AudioRendererContext>(rate, buffer_size, outputs, state->recording.queue(),
                                                               state->sequences.queue(),
                                                               std::make_unique<MountingAudioPeer>(
@@ -149,17 +196,91 @@ void AudioEngine::set_playhead_position(double seconds) {
 std::uint32_t AudioEngine::sample_rate() const { return io_ ? io_->renderer->sample_rate() : 0; }
 std::uint32_t AudioEngine::buffer_size() const { return io_ ? io_->renderer->buffer_size() : 0; }
 
-bool AudioEngine::start_recording(std::size_t, std::string_view) {
-    // Recording to disk is not available yet: nothing starts.
-    return false;
+bool AudioEngine::start_recording(std::size_t channel_index, std::string_view path) {
+    if (!io_ || !io_->recording.queue()) return false;
+    io_->renderer->set_recording_channel_index(channel_index);
+    io_->renderer->set_is_recording(true);
+    io_->recording.start(std::string(path));
+    updates_.push_back(EngineUpdate::recording_state_changed(true, std::string(path)));
+    return true;
 }
 
 void AudioEngine::stop_recording() {
+    std::string path;
     if (io_) {
         io_->renderer->set_is_recording(false);
         io_->renderer->reset_recording_channel_index();
+        if (Shared<ChunkedLpcmBuffer> buffer = io_->recording.stop()) {
+            path = buffer->id().path();
+            register_buffer(std::move(buffer));
+        }
     }
-    updates_.push_back(EngineUpdate::recording_state_changed(is_recording(), std::string{}));
+    updates_.push_back(EngineUpdate::recording_state_changed(is_recording(), std::move(path)));
+}
+
+void AudioEngine::create_buffer_from_file(std::string_view path) {
+    if (const Shared<ChunkedLpcmBuffer> buffer = get_lpcm_data(AudioBufferId(std::string(path)))) {
+        updates_.push_back(EngineUpdate::audio_buffer_created(std::string(path), buffer->duration_in_seconds()));
+        return;
+    }
+    if (!decoder_->requests().send(ImportRequest{std::string(path)})) {
+        print_line("[ERROR] failed to send command: the decoding worker is gone");
+    }
+}
+
+void AudioEngine::handle(BufferInfo& info) {
+    auto buffer = make_shared_object<ChunkedLpcmBuffer>(*collector_, *collector_, AudioBufferId(info.id),
+                                                        info.channel_count, info.sample_rate, info.length);
+    updates_.push_back(EngineUpdate::audio_buffer_created(info.id, buffer->duration_in_seconds()));
+    register_buffer(buffer);
+    decoder_->requests().send(LoadRequest{std::move(buffer), false});
+}
+
+void AudioEngine::handle(ChunkReady& ready) {
+    ready.buffer->set(ready.index, std::move(ready.chunk));
+    updates_.push_back(EngineUpdate::audio_buffer_updated(ready.buffer->id().path()));
+}
+
+void AudioEngine::handle(DecodingFailed& failed) {
+    print_line("[ERROR] failed decode file '" + quoted_debug(failed.path) + "' ('" + failed.error + "')");
+    updates_.push_back(EngineUpdate::import_failed(std::move(failed.path), std::move(failed.error)));
+}
+
+void AudioEngine::handle(DecodingFinished& finished) {
+    if (!finished.from_recording) updates_.push_back(EngineUpdate::import_finished(std::move(finished.id)));
+}
+
+void AudioEngine::export_to_file(std::string_view path, bool is_mp3, std::uint16_t channel_count,
+                                 std::uint32_t sample_rate, std::uint32_t block_size, const ChapterSequence* chapters,
+                                 const PluginSubstitutionMap* substitutions) {
+    Shared<PlaybackSequence> sequence = io_ ? io_->sequences.last_sent() : Shared<PlaybackSequence>{};
+    if (!sequence) sequence = make_shared_object<PlaybackSequence>(*collector_);
+    std::optional<ChapterSequence> finalized;
+    if (chapters != nullptr) {
+        finalized = *chapters;
+        finalized->finalize(sequence->length());
+    }
+    auto renderer = std::make_unique<AudioRenderer>(sample_rate, block_size, 0, channel_count, sequence,
+                                                    PluginCallbacks{});
+    if (io_) io_->renderer->copy_output_node_parameters_to(*renderer);
+    // The live instances keep serving the audio thread: the export runs second
+    // instances, and a plug-in without one is left out.
+    for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {
+        const bool is_channel = strip < kChannelStripCount;
+        for (std::size_t slot = 0; slot < kSlotsPerStrip; ++slot) {
+            PluginSlot* target = renderer->find_plugin_slot(is_channel, strip, slot);
+            if (target == nullptr || !target->is_mounted()) continue;
+            target->set_plugin_handle(substitutions != nullptr ? substitutions->find(target->plugin_handle())
+                                                               : nullptr);
+        }
+    }
+    StartExport start{is_mp3,          channel_count, sample_rate, block_size, std::string(path), std::move(finalized),
+                      std::move(renderer)};
+    if (!exporter_->send(std::move(start))) print_line("[ERROR] failed to send command: the export worker is gone");
+}
+
+void AudioEngine::cancel_export() {
+    if (!exporter_->send(CancelExport{})) print_line("[ERROR] failed to send command: the export worker is gone");
 }
 
 void AudioEngine::register_buffer(Shared<ChunkedLpcmBuffer> buffer) {
@@ -180,6 +301,10 @@ std::optional<std::vector<DecimatedSample>> AudioEngine::get_decimated_data(cons
         if (!io_) return std::nullopt;
         return io_->master_cache.buffer()->get_decimated_data_for_region(start_seconds, end_seconds,
                                                                          points_per_second);
+    }
+    if (io_ && io_->recording.active() != nullptr && AudioBufferId(io_->recording.active()->path) == id) {
+        return io_->recording.active()->decimator.get_decimated_samples(start_seconds, end_seconds,
+                                                                        points_per_second);
     }
     if (const Shared<ChunkedLpcmBuffer> buffer = get_lpcm_data(id)) {
         return buffer->get_decimated_data_for_region(start_seconds, end_seconds, points_per_second);

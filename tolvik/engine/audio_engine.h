@@ -16,6 +16,10 @@
 #include "engine/collector.h"
 #include "engine/engine_update.h"
 #include "engine/master_output_cache.h"
+#include "export/chapter_sequence.h"
+#include "export/export_worker.h"
+#include "export/plugin_substitution_map.h"
+#include "import/decoding_worker.h"
 #include "playback/playback_sequence_sender.h"
 #include "plugin/mounting_coordinator.h"
 #include "recording/recording_controller.h"
@@ -25,7 +29,7 @@ namespace tolvik {
 // The control side of one device context; survives stop, replaced by the next prepare.
 struct AudioIoState {
     AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_, std::uint16_t input_channel_count,
-                 std::size_t master_cache_length);
+                 std::size_t master_cache_length, Channel<DecodingRequest>::Sender decoding_requests);
 
     Shared<AudioRenderer> renderer;
     RecordingController recording;
@@ -67,6 +71,15 @@ public:
     bool start_recording(std::size_t channel_index, std::string_view path);
     void stop_recording();
 
+    // Import: the outcome arrives as updates 2, 3, 4 and 5.
+    void create_buffer_from_file(std::string_view path);
+
+    // Export: the outcome arrives as updates 7, 8 and 9.
+    void export_to_file(std::string_view path, bool is_mp3, std::uint16_t channel_count, std::uint32_t sample_rate,
+                        std::uint32_t block_size, const ChapterSequence* chapters,
+                        const PluginSubstitutionMap* substitutions);
+    void cancel_export();
+
     // Buffers.
     void register_buffer(Shared<ChunkedLpcmBuffer> buffer);
     Shared<ChunkedLpcmBuffer> get_lpcm_data(const AudioBufferId& id) const;
@@ -87,11 +100,26 @@ public:
     AudioIoState* io_state() const noexcept { return io_.get(); }
 
 private:
+    using DecodingChannel = std::pair<Channel<DecodingResponse>::Sender, Channel<DecodingResponse>::Receiver>;
+    using ExportChannel = std::pair<Channel<ExportEvent>::Sender, Channel<ExportEvent>::Receiver>;
+    AudioEngine(DecodingChannel decoding, ExportChannel exporting);
+
     void collect_released_plugins();
+    void handle(BufferInfo& info);
+    void handle(ChunkReady& ready);
+    void handle(DecodingFailed& failed);
+    void handle(DecodingFinished& finished);
+    void push_update(EngineUpdate update);
 
     std::unique_ptr<Collector> collector_;  // declared first: destroyed last
     std::vector<EngineUpdate> updates_;
     std::unordered_map<AudioBufferId, Shared<ChunkedLpcmBuffer>, AudioBufferIdHash> registry_;
+    // Workers are declared after the collector and the registry: they stop (and
+    // release what they hold) before either goes.
+    Channel<DecodingResponse>::Receiver decoding_responses_;
+    Channel<ExportEvent>::Receiver export_events_;
+    std::unique_ptr<DecodingWorker> decoder_;
+    std::unique_ptr<ExportWorker> exporter_;
     std::unique_ptr<AudioIoState> io_;
     std::unique_ptr<AudioThreadContext> audio_thread_;
 };

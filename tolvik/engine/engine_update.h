@@ -51,6 +51,34 @@ struct EngineUpdate {
         u.second_number = seconds;
         return u;
     }
+    static EngineUpdate audio_buffer_updated(std::string id) {
+        EngineUpdate u = of(Type::AudioBufferUpdated);
+        u.first_text = std::move(id);
+        return u;
+    }
+    static EngineUpdate import_finished(std::string id) {
+        EngineUpdate u = of(Type::ImportFinished);
+        u.first_text = std::move(id);
+        return u;
+    }
+    static EngineUpdate import_failed(std::string path, std::string error) {
+        EngineUpdate u = of(Type::ImportFailed);
+        u.first_text = std::move(path);
+        u.second_text = std::move(error);
+        return u;
+    }
+    static EngineUpdate export_progress(double length, double position) {
+        EngineUpdate u = of(Type::ExportProgress);
+        u.first_number = length;
+        u.second_number = position;
+        return u;
+    }
+    static EngineUpdate export_finished(std::string path, std::string error) {
+        EngineUpdate u = of(Type::ExportFinished);
+        u.first_text = std::move(path);
+        u.second_text = std::move(error);
+        return u;
+    }
     static EngineUpdate master_cache_updated() { return of(Type::MasterCacheUpdated); }
     static EngineUpdate plugin_dropped(void* handle) {
         EngineUpdate u = of(Type::PluginDropped);

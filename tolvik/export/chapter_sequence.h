@@ -18,6 +18,12 @@ public:
         chapters_.push_back({std::move(title), start_seconds, start_seconds});
     }
     const std::vector<Chapter>& chapters() const noexcept { return chapters_; }
+    bool empty() const noexcept { return chapters_.empty(); }
+
+    // Sorts by start (stable), drops chapters starting after `length` seconds (and
+    // those without a start), and lets each end where the next begins; the last
+    // ends at `length`.
+    void finalize(double length);
 
 private:
     std::vector<Chapter> chapters_;
