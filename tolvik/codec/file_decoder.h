@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tolvik {
+
+// A decoder error; its text is what the user is shown.
+class DecodeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Random access to the frames of an audio file as interleaved 32-bit floats.
+class FileDecoder {
+public:
+    virtual ~FileDecoder() = default;
+    virtual std::uint16_t channel_count() const noexcept = 0;
+    virtual std::uint32_t sample_rate() const noexcept = 0;
+    virtual std::size_t length() const noexcept = 0;  // frames
+    // Reads frames [first, first + out.size() / channels) into `out`, which the
+    // caller zero-fills; samples the file does not deliver stay as they are.
+    // Throws DecodeError.
+    virtual void read(std::size_t first, std::span<float> out) = 0;
+};
+
+// Chooses the reader by the file name's extension ("wav" or "mp3", any case).
+// Throws DecodeError ("unsupported format" for any other name).
+std::unique_ptr<FileDecoder> open_file_decoder(const std::string& path);
+
+}  // namespace tolvik

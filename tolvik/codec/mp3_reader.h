@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <sys/types.h>
+
+#include "codec/file_decoder.h"
+
+struct mpg123_handle_struct;
+
+namespace tolvik {
+
+// MP3 files through libmpg123 with gapless trimming: the length is exact (the
+// stream is scanned once when opening) and seeks land on the exact sample.
+class Mp3Reader final : public FileDecoder {
+public:
+    static std::unique_ptr<Mp3Reader> open(const std::string& path);
+    // The file's bytes in memory (the fuzzer's way in); `bytes` must outlive the reader.
+    static std::unique_ptr<Mp3Reader> open_memory(std::span<const unsigned char> bytes);
+    ~Mp3Reader() override;
+
+    std::uint16_t channel_count() const noexcept override { return channels_; }
+    std::uint32_t sample_rate() const noexcept override { return sample_rate_; }
+    std::size_t length() const noexcept override { return length_; }
+    void read(std::size_t first, std::span<float> out) override;
+
+    struct MemorySource {
+        std::span<const unsigned char> bytes;
+        off_t position = 0;
+    };
+
+private:
+    Mp3Reader() = default;
+    void init();
+
+    mpg123_handle_struct* handle_ = nullptr;
+    std::unique_ptr<MemorySource> memory_;
+    std::size_t length_ = 0;
+    std::uint32_t sample_rate_ = 0;
+    std::uint16_t channels_ = 0;
+};
+
+}  // namespace tolvik

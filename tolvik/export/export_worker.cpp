@@ -1,0 +1,172 @@
+#include "export/export_worker.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "codec/mp3_encoder.h"
+#include "codec/wav_writer.h"
+#include "engine/audio_renderer_context.h"
+#include "export/chapter_tag.h"
+
+namespace tolvik {
+
+namespace {
+
+void print(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// One of the two file encoders behind one interface.
+class ExportEncoder {
+public:
+    ExportEncoder(bool is_mp3, const std::string& path, std::uint16_t channels, std::uint32_t sample_rate) {
+        // The renderer delivers at most two samples per frame.
+        const auto file_channels = static_cast<std::uint16_t>(std::min<std::uint16_t>(channels, 2));
+        if (is_mp3) {
+            mp3_ = std::make_unique<Mp3Encoder>(path, file_channels, sample_rate);
+        } else {
+            wav_ = std::make_unique<WavWriter>(path, file_channels, sample_rate);
+        }
+    }
+    void append(std::span<const float> samples, std::size_t frames) {
+        if (mp3_) mp3_->append(samples, frames);
+        if (wav_) wav_->append(samples);
+    }
+    void finish() {
+        if (mp3_) mp3_->finish();
+        if (wav_) wav_->finish();
+    }
+
+private:
+    std::unique_ptr<Mp3Encoder> mp3_;
+    std::unique_ptr<WavWriter> wav_;
+};
+
+struct ActiveExport {
+    std::unique_ptr<AudioRenderer> renderer;
+    std::unique_ptr<AudioRendererContext> context;
+    std::unique_ptr<ExportEncoder> encoder;
+    double length = 0.0;
+    std::string path;
+    bool is_mp3 = false;
+    std::uint16_t channel_count = 0;
+    std::optional<ChapterSequence> chapters;
+};
+
+struct ExportBody {
+    Channel<ExportCommand>::Receiver commands;
+    Channel<ExportEvent>::Sender events;
+    std::unique_ptr<ActiveExport> active;
+    std::vector<AudioFrame> silence = std::vector<AudioFrame>(kSubBlockFrames);
+    std::vector<AudioFrame> block = std::vector<AudioFrame>(kSubBlockFrames);
+    std::vector<float> samples = std::vector<float>(2 * kSubBlockFrames);
+
+    void operator()() {
+        for (;;) {
+            // Between blocks only a look; when idle, wait for the next command.
+            std::optional<ExportCommand> command = active ? commands.try_receive() : commands.receive();
+            if (!command && (!active || commands.is_closed())) break;
+            if (command) std::visit([this](auto& c) { handle(c); }, *command);
+            if (active) render_block();
+        }
+        print("[DEBUG] exiting audio exporting thread\n");
+        active.reset();
+    }
+
+    void handle(CancelExport&) {
+        active.reset();  // the partly written file stays
+        print("[DEBUG] export cancelled\n");
+        events.send(ExportCancelled{});
+    }
+
+    void handle(StartExport& start) {
+        if (active) {
+            print("[WARN] aborting an existing export in order to start a new one\n");
+            active.reset();
+        }
+        auto next = std::make_unique<ActiveExport>();
+        try {
+            next->renderer = std::move(start.renderer);
+            next->renderer->set_is_playing(true);
+            next->renderer->set_is_recording(false);
+            next->renderer->set_playhead_position(0.0);
+            next->context = std::make_unique<AudioRendererContext>(
+                start.sample_rate, start.block_size, start.channel_count, Shared<RecordingQueue>{},
+                Shared<SequenceQueue>{}, nullptr);
+            next->encoder = std::make_unique<ExportEncoder>(start.is_mp3, start.path, start.channel_count,
+                                                            start.sample_rate);
+        } catch (const std::exception& error) {
+            print(std::string("[DEBUG] failed to start export: ") + error.what() + "\n");
+            events.send(ExportStartFailed{error.what()});
+            return;
+        }
+        next->length = next->renderer->playback_length();
+        next->path = std::move(start.path);
+        next->is_mp3 = start.is_mp3;
+        next->channel_count = start.channel_count;
+        next->chapters = std::move(start.chapters);
+        print("[DEBUG] export started\n");
+        events.send(ExportStarted{});
+        active = std::move(next);
+    }
+
+    void render_block() {
+        ActiveExport& e = *active;
+        e.renderer->render(*e.context, silence, block);
+        if (e.channel_count == 1) {
+            for (std::size_t i = 0; i < kSubBlockFrames; ++i) samples[i] = block[i].l;
+        } else {
+            for (std::size_t i = 0; i < kSubBlockFrames; ++i) {
+                samples[2 * i] = block[i].l;
+                samples[2 * i + 1] = block[i].r;
+            }
+        }
+        e.encoder->append(samples, kSubBlockFrames);
+        const double position = e.renderer->playhead_position();
+        if (e.length > position) {
+            events.send(ExportProgress{e.length, position});
+            return;
+        }
+        finish();
+    }
+
+    void finish() {
+        std::unique_ptr<ActiveExport> e = std::move(active);
+        std::string error;
+        try {
+            e->encoder->finish();
+            if (e->chapters && e->is_mp3) {
+                try {
+                    write_chapter_tag(e->path, *e->chapters);
+                } catch (const ChapterTagNotBuilt& reason) {
+                    print(std::string("[DEBUG] id3 tag not exported: ") + reason.what() + "\n");
+                }
+            }
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        if (error.empty()) {
+            print("[DEBUG] export completed\n");
+        } else {
+            print("[ERROR] export completed with error: " + error + "\n");
+        }
+        events.send(ExportCompleted{e->path, error});
+    }
+};
+
+}  // namespace
+
+ExportWorker::ExportWorker(Channel<ExportEvent>::Sender events) {
+    auto [sender, receiver] = Channel<ExportCommand>::create();
+    commands_.emplace(std::move(sender));
+    thread_ = NamedThread("Tolvik Audio Export Worker Thread", ExportBody{std::move(receiver), std::move(events), {}});
+}
+
+ExportWorker::~ExportWorker() {
+    commands_.reset();
+    thread_.join();
+}
+
+}  // namespace tolvik

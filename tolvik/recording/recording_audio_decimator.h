@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "buffer/audio_frame.h"
+
+namespace tolvik {
+
+// The live waveform of a recording in progress: one min/max point of the left
+// channel per sample_rate / 24 frames.
+class RecordingAudioDecimator {
+public:
+    explicit RecordingAudioDecimator(std::uint32_t sample_rate);
+
+    void process(std::span<const AudioFrame> frames);
+    std::vector<DecimatedSample> get_decimated_samples(double start_seconds, double end_seconds,
+                                                       double points_per_second) const;
+    std::size_t group_size() const noexcept { return group_size_; }
+    const std::vector<DecimatedSample>& points() const noexcept { return points_; }
+
+private:
+    std::size_t group_size_;
+    std::vector<float> scratch_;
+    std::vector<DecimatedSample> points_;
+    std::uint32_t sample_rate_;
+};
+
+}  // namespace tolvik
