@@ -147,18 +147,18 @@ TEST(ProcessPlugin, ShorterAndLongerBlocksWithinThePreparedSizeDoNotAllocate) {
     fake->recording = false;
     auto samples = Ramp(2, 256);
     const auto input = samples;
-    ::marnic::test::ScopedAllocationCount::reset();
+    ::morvane::test::ScopedAllocationCount::reset();
     int shortLength = 0;
     {
-        ::marnic::test::ScopedAllocationCount count;
+        ::morvane::test::ScopedAllocationCount count;
         process_plugin(instance.get(), samples.data(), 2, 128);
         shortLength = fake->lastSamples;
         process_plugin(instance.get(), samples.data(), 2, 256);
     }
     EXPECT_EQ(shortLength, 128);
     EXPECT_EQ(fake->lastSamples, 256);
-    EXPECT_EQ(::marnic::test::ScopedAllocationCount::allocations(), 0u);
-    EXPECT_EQ(::marnic::test::ScopedAllocationCount::frees(), 0u);
+    EXPECT_EQ(::morvane::test::ScopedAllocationCount::allocations(), 0u);
+    EXPECT_EQ(::morvane::test::ScopedAllocationCount::frees(), 0u);
     // The first 128 frames went through twice, the rest once.
     EXPECT_EQ(samples[0], input[0] + 200.0f);
     EXPECT_EQ(samples[2 * 200], input[2 * 200] + 100.0f);

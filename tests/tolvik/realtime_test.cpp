@@ -11,7 +11,7 @@
 namespace tolvik {
 namespace {
 
-using test::ScopedAllocationCount;
+using morvane::test::ScopedAllocationCount;
 
 void scaling_plugin(void*, float* samples, std::uint64_t channels, std::uint64_t frames) {
     for (std::uint64_t i = 0; i < channels * frames; ++i) samples[i] *= 0.5f;

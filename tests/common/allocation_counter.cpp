@@ -47,7 +47,7 @@ void release(void* pointer) {
 
 }  // namespace
 
-namespace tolvik::test {
+namespace morvane::test {
 
 ScopedAllocationCount::ScopedAllocationCount() { t_counting = true; }
 ScopedAllocationCount::~ScopedAllocationCount() { t_counting = false; }
@@ -58,7 +58,7 @@ void ScopedAllocationCount::reset() {
     g_frees = 0;
 }
 
-}  // namespace tolvik::test
+}  // namespace morvane::test
 
 extern "C" {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace marnic::test {
+namespace morvane::test {
 
 // Counts every malloc/calloc/realloc/free and every operator new/delete made by
 // the calling thread while a ScopedAllocationCount is alive on it.
@@ -18,4 +18,4 @@ public:
     static void reset();
 };
 
-}  // namespace marnic::test
+}  // namespace morvane::test
