@@ -9,6 +9,10 @@
 #include "export/chapter_tag.h"
 #include "media_fixture.h"
 
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tableofcontentsframe.h>
+
 namespace tolvik {
 namespace {
 
@@ -184,6 +188,40 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedGivesNoUpdate) {
     tolvik_audio_engine_cancel_export(engine.get());
     const auto seen = test::poll_until(engine.get(), 9);
     ASSERT_EQ(seen.size(), 1u);
+}
+
+TEST(Chapters, MoreThan255ChaptersAreAllListed) {
+    // A table of contents counts its entries in one byte: 300 chapters must not
+    // wrap around to 44.
+    const test::TempDir dir;
+    const std::string wav = dir / "silence.wav";
+    const std::string mp3 = dir / "many.mp3";
+    test::run_tool("sox", "-n -r 44100 -c 1 " + wav + " trim 0 1");
+    test::run_tool("lame", "--quiet " + wav + " " + mp3);
+    ChapterSequence chapters;
+    for (int i = 0; i < 300; ++i) chapters.add_chapter("Chapter " + std::to_string(i), i * 0.003);
+    chapters.finalize(1.0);
+    write_chapter_tag(mp3, chapters);
+
+    TagLib::MPEG::File file(mp3.c_str());
+    ASSERT_TRUE(file.ID3v2Tag());
+    std::size_t listed = 0;
+    const TagLib::ID3v2::TableOfContentsFrame* top = nullptr;
+    for (auto* frame : file.ID3v2Tag()->frameList("CTOC")) {
+        auto* toc = dynamic_cast<TagLib::ID3v2::TableOfContentsFrame*>(frame);
+        ASSERT_NE(toc, nullptr);
+        if (toc->isTopLevel()) {
+            top = toc;
+        } else {
+            EXPECT_LE(toc->entryCount(), 255u);
+            listed += toc->entryCount();
+        }
+    }
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->elementID(), TagLib::ByteVector("TOC"));
+    EXPECT_EQ(top->entryCount(), 2u);
+    EXPECT_EQ(listed, 300u);
+    EXPECT_EQ(file.ID3v2Tag()->frameList("CHAP").size(), 300u);
 }
 
 TEST(Chapters, FinalizeSortsDropsAndEnds) {

@@ -6,10 +6,15 @@
 #include <taglib/tableofcontentsframe.h>
 #include <taglib/textidentificationframe.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace tolvik {
+
+namespace {
+constexpr std::size_t kMaxTableEntries = 255;
+}  // namespace
 
 std::uint32_t chapter_milliseconds(double seconds) noexcept {
     const double ms = std::round(seconds * 1000.0);
@@ -24,9 +29,31 @@ void write_chapter_tag(const std::string& mp3_path, const ChapterSequence& chapt
     if (!file.isValid() || file.readOnly()) throw std::runtime_error("unable to open '" + mp3_path + "' for tagging");
     TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
 
-    TagLib::ByteVectorList ids;
-    for (std::size_t n = 1; n <= chapters.chapters().size(); ++n) ids.append(("CH" + std::to_string(n)).c_str());
-    auto* toc = new TagLib::ID3v2::TableOfContentsFrame("TOC", ids);
+    // A table of contents stores its number of entries in one byte. Up to 255
+    // chapters it lists them itself; beyond that it lists ordered sub-tables
+    // "TOC1", "TOC2", ... of at most 255 chapters each, so no entry is lost.
+    const std::size_t count = chapters.chapters().size();
+    auto chapter_ids = [](std::size_t from, std::size_t to) {
+        TagLib::ByteVectorList ids;
+        for (std::size_t n = from; n <= to; ++n) ids.append(("CH" + std::to_string(n)).c_str());
+        return ids;
+    };
+    TagLib::ByteVectorList top_entries;
+    if (count <= kMaxTableEntries) {
+        top_entries = chapter_ids(1, count);
+    } else {
+        for (std::size_t part = 0; part * kMaxTableEntries < count; ++part) {
+            const std::string id = "TOC" + std::to_string(part + 1);
+            top_entries.append(id.c_str());
+            auto* sub = new TagLib::ID3v2::TableOfContentsFrame(
+                id.c_str(), chapter_ids(part * kMaxTableEntries + 1,
+                                        std::min(count, (part + 1) * kMaxTableEntries)));
+            sub->setIsTopLevel(false);
+            sub->setIsOrdered(true);
+            tag->addFrame(sub);
+        }
+    }
+    auto* toc = new TagLib::ID3v2::TableOfContentsFrame("TOC", top_entries);
     toc->setIsTopLevel(true);
     toc->setIsOrdered(true);
     tag->addFrame(toc);
