@@ -1,5 +1,8 @@
 #include "signals/channel_output.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tolvik {
 
 ChannelOutput::ChannelOutput(std::uint32_t sample_rate, std::uint32_t block_size, std::uint16_t channel_count)
@@ -10,10 +13,18 @@ ChannelOutput::ChannelOutput(std::uint32_t sample_rate, std::uint32_t block_size
 void ChannelOutput::process(const SourceSlot& slot, const Resampler& resampler, std::span<AudioFrame> block,
                             std::span<float> plugin_scratch) noexcept {
     voice_.process(slot, resampler, block);
+    const float g = gain();
+    const bool any_effect = std::any_of(plugin_slots_.begin(), plugin_slots_.end(),
+                                        [](const PluginSlot& plugin) { return plugin.is_mounted(); });
+    if (!slot.buffer && !any_effect && std::isfinite(g)) {
+        // Nothing plays and no effect can ring on: the block stays silent, and
+        // the meter only has to fall.
+        level_meter_.process_silence();
+        return;
+    }
     for (const PluginSlot& plugin : plugin_slots_) plugin.process(block, plugin_scratch);
     // After the plug-ins, so that effects with a tail are faded with the clip.
     if (slot.buffer) envelope_.process(block, slot.envelope);
-    const float g = gain();
     for (AudioFrame& frame : block) {
         frame.l *= g;
         frame.r *= g;

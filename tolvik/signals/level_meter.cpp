@@ -1,5 +1,6 @@
 #include "signals/level_meter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "buffer/saturating.h"
@@ -16,17 +17,38 @@ std::size_t window_length(std::uint32_t sample_rate, std::uint32_t block_size) {
 
 }  // namespace
 
+MovingMaximum::MovingMaximum(std::size_t length) : values_(std::max<std::size_t>(1, length)), positions_(values_.size()) {}
+
+float MovingMaximum::push(float value) noexcept {
+    const std::size_t capacity = values_.size();
+    const std::uint64_t position = next_position_++;
+    // Positions grow by one per value, so at most the front leaves the window now.
+    if (size_ > 0 && positions_[head_] + capacity <= position) {
+        head_ = head_ + 1 == capacity ? 0 : head_ + 1;
+        --size_;
+    }
+    // A NaN never counts as the largest value.
+    if (value == value) {
+        while (size_ > 0) {
+            const std::size_t back = (head_ + size_ - 1) % capacity;
+            if (values_[back] > value) break;
+            --size_;
+        }
+        const std::size_t slot = (head_ + size_) % capacity;
+        values_[slot] = value;
+        positions_[slot] = position;
+        ++size_;
+    }
+    // Entries are magnitudes, never below 0; an empty window reads 0.
+    return size_ > 0 && values_[head_] > 0.0f ? values_[head_] : 0.0f;
+}
+
 ChannelLevel::ChannelLevel(std::uint32_t sample_rate, std::uint32_t block_size)
-    : window_(window_length(sample_rate, block_size), 0.0f) {}
+    : window_(window_length(sample_rate, block_size)) {}
 
 void ChannelLevel::process(float mean) noexcept {
     const float average = average_.process(mean);
-    window_[write_index_] = average;
-    write_index_ = write_index_ + 1 == window_.size() ? 0 : write_index_ + 1;
-    float window_max = 0.0f;  // entries are magnitudes, never below 0
-    for (const float value : window_) {
-        if (value > window_max) window_max = value;
-    }
+    const float window_max = window_.push(average);
     const float peak = peak_.process(window_max);
     average_magnitude_.store(average, std::memory_order_relaxed);
     peak_magnitude_.store(peak, std::memory_order_relaxed);
