@@ -334,11 +334,12 @@ std::optional<SlotAddress> address_of(std::int64_t strip_index, std::size_t slot
 
 }  // namespace
 
-void AudioEngine::mount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, void* handle) {
+void AudioEngine::send_slot_command(PluginCommand::Kind kind, std::int64_t strip_index, std::size_t slot_index,
+                                    void* handle) {
     const std::optional<SlotAddress> address = address_of(strip_index, slot_index);
     if (!io_ || !address) return;
     PluginCommand command;
-    command.kind = PluginCommand::Kind::MountPlugin;
+    command.kind = kind;
     command.is_channel = address->is_channel;
     command.strip_index = address->strip;
     command.slot_index = slot_index;
@@ -346,15 +347,12 @@ void AudioEngine::mount_plugin_at_slot(std::int64_t strip_index, std::size_t slo
     io_->plugins.send(std::move(command));
 }
 
+void AudioEngine::mount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, void* handle) {
+    send_slot_command(PluginCommand::Kind::MountPlugin, strip_index, slot_index, handle);
+}
+
 void AudioEngine::unmount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index) {
-    const std::optional<SlotAddress> address = address_of(strip_index, slot_index);
-    if (!io_ || !address) return;
-    PluginCommand command;
-    command.kind = PluginCommand::Kind::UnmountPlugin;
-    command.is_channel = address->is_channel;
-    command.strip_index = address->strip;
-    command.slot_index = slot_index;
-    io_->plugins.send(std::move(command));
+    send_slot_command(PluginCommand::Kind::UnmountPlugin, strip_index, slot_index, nullptr);
 }
 
 void AudioEngine::bypass_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, bool bypassed) {

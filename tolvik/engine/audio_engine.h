@@ -100,6 +100,7 @@ public:
     AudioIoState* io_state() const noexcept { return io_.get(); }
 
 private:
+    void send_slot_command(PluginCommand::Kind kind, std::int64_t strip_index, std::size_t slot_index, void* handle);
     using DecodingChannel = std::pair<Channel<DecodingResponse>::Sender, Channel<DecodingResponse>::Receiver>;
     using ExportChannel = std::pair<Channel<ExportEvent>::Sender, Channel<ExportEvent>::Receiver>;
     AudioEngine(DecodingChannel decoding, ExportChannel exporting);
