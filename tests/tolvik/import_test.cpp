@@ -90,6 +90,42 @@ TEST(Import, AWavMadeBySoxPlaysThroughTheCInterface) {
     }
 }
 
+// Long files are decoded in two halves at once: every chunk arrives once, the
+// import finishes after the last one, and the samples are the file's.
+TEST(Import, LongFilesArriveWholeAndInPlace) {
+    test::TempDir dir;
+    const std::string wav = dir / "long.wav";
+    // 20 chunks and a part: the halves meet in the middle of the file.
+    run_tool("sox", "-r 44100 -n -c 2 -b 16 " + wav + " synth 340000s sine 300 sine 500 vol 0.5");
+    const std::string mp3 = dir / "long.mp3";
+    run_tool("lame", "--quiet -b 128 " + wav + " " + mp3);
+    auto engine = test::make_engine();
+    for (const std::string& path : {wav, mp3}) {
+        SCOPED_TRACE(path);
+        tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
+        const auto seen = test::poll_until(engine.get(), 4);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().first, path);
+        EXPECT_EQ(test::count_of(seen, 3), 21u);
+        const auto buffer = engine->engine.get_lpcm_data(AudioBufferId(path));
+        ASSERT_TRUE(buffer);
+        ASSERT_EQ(buffer->len(), 340000u);
+        for (std::size_t k = 0; k < 21; ++k) EXPECT_TRUE(buffer->has_data(k)) << k;
+
+        const auto decoder = open_file_decoder(path);
+        std::vector<float> whole(340000u * 2, 0.0f);
+        decoder->read(0, whole);
+        // An MP3 half that starts mid-file is decoded from a seek point, which may
+        // change the last bits of its first samples.
+        const float tolerance = path == mp3 ? 2e-3f : 0.0f;
+        for (std::size_t frame = 0; frame < 340000; ++frame) {
+            for (std::uint16_t c = 0; c < 2; ++c) {
+                ASSERT_NEAR(buffer->get_sample(c, frame), whole[frame * 2 + c], tolerance) << frame;
+            }
+        }
+    }
+}
+
 struct WavCase {
     const char* name;
     const char* sox_type;  // "wav" writes the extensible header above 16 bits, "wavpcm" never

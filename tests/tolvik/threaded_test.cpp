@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
+#include "media_fixture.h"
 
 namespace tolvik {
 namespace {
@@ -113,13 +114,19 @@ TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
         }
     });
     std::size_t loaded = 0;
+    std::size_t imported = 0;
     std::size_t exported = 0;
     auto collect = [&] {
         for (const auto& update : test::poll(engine.get())) {
             loaded += update.type == 3 ? 1 : 0;
+            imported += update.type == 4 ? 1 : 0;
             exported += update.type == 9 ? 1 : 0;
         }
     };
+    // Long enough to be decoded in two halves at once.
+    const std::string long_file = std::string(folder) + "/long.wav";
+    test::run_tool("sox", "-r 48000 -n -c 2 -b 16 " + long_file + " synth 300000s sine 300");
+    tolvik_audio_engine_create_buffer_from_file(engine.get(), long_file.c_str());
     for (int take = 0; take < 4; ++take) {
         const std::string path = std::string(folder) + "/take" + std::to_string(take) + ".wav";
         ASSERT_TRUE(tolvik_audio_engine_start_recording(engine.get(), 0, path.c_str()));
@@ -141,13 +148,14 @@ TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
         collect();
     }
     // A new export replaces one still running, so at least the last one finishes.
-    for (int tick = 0; tick < 400 && (loaded < 4 || exported < 1); ++tick) {
+    for (int tick = 0; tick < 400 && (loaded < 4 + 19 || imported < 1 || exported < 1); ++tick) {
         collect();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     running.store(false);
     audio.join();
-    EXPECT_GE(loaded, 4u);
+    EXPECT_GE(loaded, 4u + 19u);
+    EXPECT_EQ(imported, 1u);
     EXPECT_GE(exported, 1u);
     engine.reset();
     std::filesystem::remove_all(folder);

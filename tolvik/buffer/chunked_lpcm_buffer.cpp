@@ -78,8 +78,10 @@ std::vector<std::size_t> ChunkedLpcmBuffer::fill_channel(std::uint16_t channel, 
     for (std::size_t index = first / kChunkFrames; index < needed; ++index) {
         Shared<LpcmDataChunk> chunk = take_unshared(index);
         if (!chunk) {
-            std::vector<std::vector<float>> channels(std::max<std::uint16_t>(1, channel_count_),
-                                                     std::vector<float>(kChunkFrames, 0.0f));
+            std::vector<std::vector<float>> channels;
+            for (std::uint16_t c = 0; c < std::max<std::uint16_t>(1, channel_count_); ++c) {
+                channels.push_back(make_silent_channel());
+            }
             chunk = make_shared_object<LpcmDataChunk>(collector_, std::move(channels));
         }
         const std::size_t chunk_start = index * kChunkFrames;

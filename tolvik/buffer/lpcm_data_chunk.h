@@ -10,6 +10,12 @@ namespace tolvik {
 
 inline constexpr std::size_t kChunkFrames = 16384;
 
+// A zeroed channel array of `frames` samples. Its pages are mapped in one call
+// before they are written: a buffer of an hour's audio is more than a gigabyte,
+// and taking a page fault for each of its 4 KB pages costs as much as decoding
+// the file on some virtual machines.
+std::vector<float> make_silent_channel(std::size_t frames = kChunkFrames);
+
 // One block of de-interleaved samples (every channel kChunkFrames long) with the
 // waveform summary of its first channel.
 class LpcmDataChunk {

@@ -1,12 +1,78 @@
 #include "codec/mp3_reader.h"
 
+#include <fcntl.h>
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace tolvik {
+
+// The file read through our own buffer: the decoder asks for one MP3 frame (a few
+// hundred bytes) at a time, and a system call per frame costs as much as
+// decoding it where system calls are slow (virtual machines).
+struct Mp3Reader::FileSource {
+    static constexpr std::size_t kBufferSize = 256 * 1024;
+
+    int fd = -1;
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(kBufferSize);
+    off_t buffer_start = 0;  // file offset of buffer[0]
+    std::size_t filled = 0;  // valid bytes in the buffer
+    std::size_t cursor = 0;  // next byte to hand out
+
+    ~FileSource() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    mpg123_ssize_t read(unsigned char* out, std::size_t count) {
+        std::size_t done = 0;
+        while (done < count) {
+            if (cursor == filled) {
+                buffer_start += static_cast<off_t>(filled);
+                filled = 0;
+                cursor = 0;
+                ssize_t got = 0;
+                do {
+                    got = ::read(fd, buffer.data(), buffer.size());
+                } while (got < 0 && errno == EINTR);
+                if (got < 0) return done > 0 ? static_cast<mpg123_ssize_t>(done) : -1;
+                if (got == 0) break;
+                filled = static_cast<std::size_t>(got);
+            }
+            const std::size_t n = std::min(count - done, filled - cursor);
+            std::memcpy(out + done, buffer.data() + cursor, n);
+            cursor += n;
+            done += n;
+        }
+        return static_cast<mpg123_ssize_t>(done);
+    }
+
+    off_t seek(off_t offset, int whence) {
+        const off_t position = buffer_start + static_cast<off_t>(cursor);
+        off_t target = offset;
+        if (whence == SEEK_CUR) target = position + offset;
+        if (whence == SEEK_END) {
+            const off_t end = ::lseek(fd, 0, SEEK_END);
+            if (end < 0) return -1;
+            target = end + offset;
+        }
+        if (target < 0) return -1;
+        if (target >= buffer_start && target <= buffer_start + static_cast<off_t>(filled)) {
+            cursor = static_cast<std::size_t>(target - buffer_start);
+            if (whence == SEEK_END) ::lseek(fd, buffer_start + static_cast<off_t>(filled), SEEK_SET);
+            return target;
+        }
+        if (::lseek(fd, target, SEEK_SET) < 0) return -1;
+        buffer_start = target;
+        filled = 0;
+        cursor = 0;
+        return target;
+    }
+};
 
 namespace {
 
@@ -33,6 +99,14 @@ off_t memory_seek(void* data, off_t offset, int whence) {
     return target;
 }
 
+mpg123_ssize_t file_read(void* data, void* out, size_t count) {
+    return static_cast<Mp3Reader::FileSource*>(data)->read(static_cast<unsigned char*>(out), count);
+}
+
+off_t file_seek(void* data, off_t offset, int whence) {
+    return static_cast<Mp3Reader::FileSource*>(data)->seek(offset, whence);
+}
+
 mpg123_handle* new_handle() {
     int error = MPG123_OK;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
@@ -51,10 +125,18 @@ mpg123_handle* new_handle() {
 
 }  // namespace
 
+Mp3Reader::Mp3Reader() = default;
+
 std::unique_ptr<Mp3Reader> Mp3Reader::open(const std::string& path) {
     std::unique_ptr<Mp3Reader> reader(new Mp3Reader);
+    reader->file_ = std::make_unique<FileSource>();
+    reader->file_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader->file_->fd < 0) throw DecodeError(kCreateFailed);
     reader->handle_ = new_handle();
-    if (mpg123_open(reader->handle_, path.c_str()) != MPG123_OK) throw DecodeError(kCreateFailed);
+    if (mpg123_replace_reader_handle(reader->handle_, &file_read, &file_seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(reader->handle_, reader->file_.get()) != MPG123_OK) {
+        throw DecodeError(kCreateFailed);
+    }
     reader->init();
     return reader;
 }

@@ -29,13 +29,15 @@ public:
         std::span<const unsigned char> bytes;
         off_t position = 0;
     };
+    struct FileSource;
 
 private:
-    Mp3Reader() = default;
+    Mp3Reader();
     void init();
 
     mpg123_handle_struct* handle_ = nullptr;
     std::unique_ptr<MemorySource> memory_;
+    std::unique_ptr<FileSource> file_;
     std::size_t length_ = 0;
     std::uint32_t sample_rate_ = 0;
     std::uint16_t channels_ = 0;

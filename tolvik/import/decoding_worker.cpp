@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <system_error>
 
 #include "codec/file_decoder.h"
 
@@ -9,62 +11,158 @@ namespace tolvik {
 
 namespace {
 
+// Files of at least this many chunks (about six seconds at 44.1 kHz) are decoded
+// in two halves at once, the second half on a helper thread with a decoder of its
+// own: decoding is the long part of an import, and the user waits for it.
+constexpr std::size_t kSplitMinimumChunks = 16;
+
+// What the two halves of one load share.
+struct LoadState {
+    Collector& collector;
+    const Channel<DecodingResponse>::Sender& responses;
+    const Shared<ChunkedLpcmBuffer>& buffer;
+    const std::atomic<bool>& stopping;
+    // Set by the half that fails or finds nobody listening, so the other one stops too.
+    std::atomic<bool> abandoned{false};
+
+    bool should_stop() const noexcept { return stopping.load() || abandoned.load(); }
+};
+
+struct RangeOutcome {
+    bool complete = false;
+    std::optional<std::string> error;
+};
+
+Shared<LpcmDataChunk> build_chunk(Collector& collector, std::span<const float> interleaved, std::size_t channels) {
+    const std::size_t frames = interleaved.size() / channels;
+    std::vector<std::vector<float>> arrays;
+    arrays.reserve(channels);
+    for (std::size_t c = 0; c < channels; ++c) {
+        std::vector<float>& target = arrays.emplace_back(make_silent_channel());
+        for (std::size_t f = 0; f < frames; ++f) target[f] = interleaved[f * channels + c];
+    }
+    return make_shared_object<LpcmDataChunk>(collector, std::move(arrays));
+}
+
+// Decodes chunks [first_chunk, end_chunk) of the load's buffer and sends each one.
+RangeOutcome decode_range(LoadState& load, FileDecoder& decoder, std::size_t first_chunk, std::size_t end_chunk) {
+    const std::size_t channels = decoder.channel_count();
+    std::vector<float> interleaved;
+    try {
+        for (std::size_t k = first_chunk; k < end_chunk; ++k) {
+            if (load.should_stop()) return {};
+            const std::size_t first = k * kChunkFrames;
+            const std::size_t end = std::min(decoder.length(), first + kChunkFrames);
+            const std::size_t frames = end > first ? end - first : 0;
+            interleaved.assign(frames * channels, 0.0f);
+            decoder.read(first, interleaved);
+            // Nobody listens any more: the engine is going away.
+            if (!load.responses.send(ChunkReady{load.buffer, k, build_chunk(load.collector, interleaved, channels)})) {
+                load.abandoned.store(true);
+                return {};
+            }
+        }
+    } catch (const std::exception& error) {
+        load.abandoned.store(true);
+        return {false, error.what()};
+    }
+    return {true, std::nullopt};
+}
+
 struct WorkerBody {
     Collector& collector;
     Channel<DecodingRequest>::Receiver requests;
     Channel<DecodingResponse>::Sender responses;
     std::shared_ptr<std::atomic<bool>> stopping;
+    // The decoder opened to announce a file, kept for the load that normally
+    // follows, so the file is not opened (for MP3: scanned) twice.
+    std::string announced_path;
+    std::unique_ptr<FileDecoder> announced;
 
     void operator()() {
         while (auto request = requests.receive()) {
             if (stopping->load()) break;
             std::visit([this](auto& r) { handle(r); }, *request);
         }
+        announced.reset();
         std::fputs("[DEBUG] exiting file decoding thread\n", stdout);
         std::fflush(stdout);
     }
 
     void handle(ImportRequest& request) {
+        announced.reset();
         try {
-            const std::unique_ptr<FileDecoder> decoder = open_file_decoder(request.path);
+            std::unique_ptr<FileDecoder> decoder = open_file_decoder(request.path);
             responses.send(BufferInfo{request.path, decoder->length(), decoder->sample_rate(),
                                       decoder->channel_count()});
+            announced_path = request.path;
+            announced = std::move(decoder);
         } catch (const std::exception& error) {
             responses.send(DecodingFailed{request.path, error.what()});
         }
     }
 
+    std::unique_ptr<FileDecoder> decoder_for(const ChunkedLpcmBuffer& buffer) {
+        std::unique_ptr<FileDecoder> decoder = std::move(announced);
+        if (decoder && announced_path == buffer.id().path() && decoder->length() == buffer.len() &&
+            decoder->channel_count() == buffer.channel_count()) {
+            return decoder;
+        }
+        decoder.reset();
+        return open_file_decoder(buffer.id().path());
+    }
+
     void handle(LoadRequest& request) {
         Shared<ChunkedLpcmBuffer> buffer = std::move(request.buffer);
         const std::string path = buffer->id().path();
+        const std::size_t length = buffer->len();
+        std::unique_ptr<FileDecoder> decoder;
         try {
-            const std::unique_ptr<FileDecoder> decoder = open_file_decoder(path);
-            const std::size_t channels = decoder->channel_count();
-            const std::size_t length = buffer->len();
-            std::vector<float> interleaved;
-            for (std::size_t k = 0; k * kChunkFrames < length; ++k) {
-                if (stopping->load()) return;
-                const std::size_t first = k * kChunkFrames;
-                const std::size_t end = std::min(decoder->length(), first + kChunkFrames);
-                const std::size_t frames = end > first ? end - first : 0;
-                interleaved.assign(frames * channels, 0.0f);
-                decoder->read(first, interleaved);
-                std::vector<std::vector<float>> arrays(channels, std::vector<float>(kChunkFrames, 0.0f));
-                for (std::size_t c = 0; c < channels; ++c) {
-                    float* target = arrays[c].data();
-                    for (std::size_t f = 0; f < frames; ++f) target[f] = interleaved[f * channels + c];
-                }
-                auto chunk = make_shared_object<LpcmDataChunk>(collector, std::move(arrays));
-                // Nobody listens any more: the engine is going away.
-                if (!responses.send(ChunkReady{buffer, k, std::move(chunk)})) return;
-            }
-            responses.send(DecodingFinished{path, request.from_recording});
-            std::printf("[DEBUG] decoding completed for %s for region AudioRegion { start: 0, end: %zu }\n",
-                        buffer->id().debug_string().c_str(), length);
-            std::fflush(stdout);
+            decoder = decoder_for(*buffer);
         } catch (const std::exception& error) {
             responses.send(DecodingFailed{path, error.what()});
+            return;
         }
+        const std::size_t chunks = (length + kChunkFrames - 1) / kChunkFrames;
+        LoadState load{collector, responses, buffer, *stopping};
+        RangeOutcome first_half;
+        RangeOutcome second_half;
+        std::size_t middle = chunks;
+        if (chunks >= kSplitMinimumChunks) {
+            middle = chunks / 2;
+            bool helper_opened = false;
+            std::optional<NamedThread> helper;
+            try {
+                helper.emplace("Tolvik Audio File Decoding Helper Thread", [&] {
+                    std::unique_ptr<FileDecoder> own;
+                    try {
+                        own = open_file_decoder(path);
+                    } catch (const std::exception&) {
+                        return;
+                    }
+                    helper_opened = true;
+                    second_half = decode_range(load, *own, middle, chunks);
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: the worker decodes both halves itself.
+            }
+            first_half = decode_range(load, *decoder, 0, middle);
+            helper.reset();  // joins
+            if (!helper_opened && first_half.complete) second_half = decode_range(load, *decoder, middle, chunks);
+        } else {
+            first_half = decode_range(load, *decoder, 0, chunks);
+            second_half.complete = true;
+        }
+        decoder.reset();
+        if (first_half.error || second_half.error) {
+            responses.send(DecodingFailed{path, first_half.error ? *first_half.error : *second_half.error});
+            return;
+        }
+        if (!first_half.complete || !second_half.complete) return;
+        responses.send(DecodingFinished{path, request.from_recording});
+        std::printf("[DEBUG] decoding completed for %s for region AudioRegion { start: 0, end: %zu }\n",
+                    buffer->id().debug_string().c_str(), length);
+        std::fflush(stdout);
     }
 };
 
@@ -75,7 +173,7 @@ DecodingWorker::DecodingWorker(Collector& collector, Channel<DecodingResponse>::
     auto [sender, receiver] = Channel<DecodingRequest>::create();
     requests_.emplace(std::move(sender));
     thread_ = NamedThread("Tolvik Audio File Decoding Worker Thread",
-                          WorkerBody{collector, std::move(receiver), std::move(responses), stopping_});
+                          WorkerBody{collector, std::move(receiver), std::move(responses), stopping_, {}, {}});
 }
 
 DecodingWorker::~DecodingWorker() { stop(); }
