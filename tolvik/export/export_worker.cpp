@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "codec/mp3_encoder.h"
-#include "codec/wav_writer.h"
 #include "engine/audio_renderer_context.h"
 #include "export/chapter_tag.h"
+#include "export/encoder_pipeline.h"
 
 namespace tolvik {
 
@@ -18,36 +17,10 @@ void print(const std::string& line) {
     std::fflush(stdout);
 }
 
-// One of the two file encoders behind one interface.
-class ExportEncoder {
-public:
-    ExportEncoder(bool is_mp3, const std::string& path, std::uint16_t channels, std::uint32_t sample_rate) {
-        // The renderer delivers at most two samples per frame.
-        const auto file_channels = static_cast<std::uint16_t>(std::min<std::uint16_t>(channels, 2));
-        if (is_mp3) {
-            mp3_ = std::make_unique<Mp3Encoder>(path, file_channels, sample_rate);
-        } else {
-            wav_ = std::make_unique<WavWriter>(path, file_channels, sample_rate);
-        }
-    }
-    void append(std::span<const float> samples, std::size_t frames) {
-        if (mp3_) mp3_->append(samples, frames);
-        if (wav_) wav_->append(samples);
-    }
-    void finish() {
-        if (mp3_) mp3_->finish();
-        if (wav_) wav_->finish();
-    }
-
-private:
-    std::unique_ptr<Mp3Encoder> mp3_;
-    std::unique_ptr<WavWriter> wav_;
-};
-
 struct ActiveExport {
     std::unique_ptr<AudioRenderer> renderer;
     std::unique_ptr<AudioRendererContext> context;
-    std::unique_ptr<ExportEncoder> encoder;
+    std::unique_ptr<EncoderPipeline> encoder;
     double length = 0.0;
     std::string path;
     bool is_mp3 = false;
@@ -95,8 +68,8 @@ struct ExportBody {
             next->context = std::make_unique<AudioRendererContext>(
                 start.sample_rate, start.block_size, start.channel_count, Shared<RecordingQueue>{},
                 Shared<SequenceQueue>{}, nullptr);
-            next->encoder = std::make_unique<ExportEncoder>(start.is_mp3, start.path, start.channel_count,
-                                                            start.sample_rate);
+            next->encoder = std::make_unique<EncoderPipeline>(std::make_unique<ExportEncoder>(
+                start.is_mp3, start.path, start.channel_count, start.sample_rate));
         } catch (const std::exception& error) {
             print(std::string("[DEBUG] failed to start export: ") + error.what() + "\n");
             events.send(ExportStartFailed{error.what()});
@@ -123,7 +96,7 @@ struct ExportBody {
                 samples[2 * i + 1] = block[i].r;
             }
         }
-        e.encoder->append(samples, kSubBlockFrames);
+        e.encoder->append(std::span(samples).first(kSubBlockFrames * (e.channel_count == 1 ? 1 : 2)));
         const double position = e.renderer->playhead_position();
         if (e.length > position) {
             events.send(ExportProgress{e.length, position});
