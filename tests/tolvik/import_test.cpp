@@ -99,8 +99,11 @@ TEST(Import, LongFilesArriveWholeAndInPlace) {
     run_tool("sox", "-r 44100 -n -c 2 -b 16 " + wav + " synth 340000s sine 300 sine 500 vol 0.5");
     const std::string mp3 = dir / "long.mp3";
     run_tool("lame", "--quiet -b 128 " + wav + " " + mp3);
+    // Without the LAME/Info tag the decoder knows the length only from scanning.
+    const std::string untagged = dir / "untagged.mp3";
+    run_tool("lame", "--quiet -t -b 128 " + wav + " " + untagged);
     auto engine = test::make_engine();
-    for (const std::string& path : {wav, mp3}) {
+    for (const std::string& path : {wav, mp3, untagged}) {
         SCOPED_TRACE(path);
         tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
         const auto seen = test::poll_until(engine.get(), 4);
@@ -109,16 +112,19 @@ TEST(Import, LongFilesArriveWholeAndInPlace) {
         EXPECT_EQ(test::count_of(seen, 3), 21u);
         const auto buffer = engine->engine.get_lpcm_data(AudioBufferId(path));
         ASSERT_TRUE(buffer);
-        ASSERT_EQ(buffer->len(), 340000u);
+        const std::size_t length = buffer->len();
+        ASSERT_GE(length, 340000u);
+        ASSERT_LT(length, 340000u + 3000u);  // an untagged MP3 keeps the encoder's delay and padding
         for (std::size_t k = 0; k < 21; ++k) EXPECT_TRUE(buffer->has_data(k)) << k;
 
         const auto decoder = open_file_decoder(path);
-        std::vector<float> whole(340000u * 2, 0.0f);
+        ASSERT_EQ(decoder->length(), length);
+        std::vector<float> whole(length * 2, 0.0f);
         decoder->read(0, whole);
         // An MP3 half that starts mid-file is decoded from a seek point, which may
         // change the last bits of its first samples.
-        const float tolerance = path == mp3 ? 2e-3f : 0.0f;
-        for (std::size_t frame = 0; frame < 340000; ++frame) {
+        const float tolerance = path == wav ? 0.0f : 2e-3f;
+        for (std::size_t frame = 0; frame < length; ++frame) {
             for (std::uint16_t c = 0; c < 2; ++c) {
                 ASSERT_NEAR(buffer->get_sample(c, frame), whole[frame * 2 + c], tolerance) << frame;
             }

@@ -23,6 +23,10 @@ std::string lower_extension(std::string_view path) {
 
 }  // namespace
 
+std::unique_ptr<FileDecoder> FileDecoder::open_another(const std::string& path) const {
+    return open_file_decoder(path);
+}
+
 std::unique_ptr<FileDecoder> open_file_decoder(const std::string& path) {
     const std::string extension = lower_extension(path);
     if (extension == "wav") return WavReader::open(path);

@@ -27,6 +27,9 @@ public:
     // caller zero-fills; samples the file does not deliver stay as they are.
     // Throws DecodeError.
     virtual void read(std::size_t first, std::span<float> out) = 0;
+    // A second decoder of `path` (the file this one reads), to read another part of
+    // it at the same time. A decoder may pass on what it learnt while opening.
+    virtual std::unique_ptr<FileDecoder> open_another(const std::string& path) const;
 };
 
 // Chooses the reader by the file name's extension ("wav" or "mp3", any case).

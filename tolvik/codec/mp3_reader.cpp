@@ -127,17 +127,37 @@ mpg123_handle* new_handle() {
 
 Mp3Reader::Mp3Reader() = default;
 
-std::unique_ptr<Mp3Reader> Mp3Reader::open(const std::string& path) {
-    std::unique_ptr<Mp3Reader> reader(new Mp3Reader);
-    reader->file_ = std::make_unique<FileSource>();
-    reader->file_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (reader->file_->fd < 0) throw DecodeError(kCreateFailed);
-    reader->handle_ = new_handle();
-    if (mpg123_replace_reader_handle(reader->handle_, &file_read, &file_seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(reader->handle_, reader->file_.get()) != MPG123_OK) {
+void Mp3Reader::open_file(const std::string& path) {
+    file_ = std::make_unique<FileSource>();
+    file_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file_->fd < 0) throw DecodeError(kCreateFailed);
+    handle_ = new_handle();
+    if (mpg123_replace_reader_handle(handle_, &file_read, &file_seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle_, file_.get()) != MPG123_OK) {
         throw DecodeError(kCreateFailed);
     }
+}
+
+std::unique_ptr<Mp3Reader> Mp3Reader::open(const std::string& path) {
+    std::unique_ptr<Mp3Reader> reader(new Mp3Reader);
+    reader->open_file(path);
     reader->init();
+    return reader;
+}
+
+std::unique_ptr<FileDecoder> Mp3Reader::open_another(const std::string& path) const {
+    off_t* offsets = nullptr;
+    off_t step = 0;
+    std::size_t fill = 0;
+    if (mpg123_index(handle_, &offsets, &step, &fill) != MPG123_OK || fill == 0) return open(path);
+    std::unique_ptr<Mp3Reader> reader(new Mp3Reader);
+    reader->open_file(path);
+    reader->read_format();
+    if (reader->sample_rate_ != sample_rate_ || reader->channels_ != channels_ ||
+        mpg123_set_index(reader->handle_, offsets, step, fill) != MPG123_OK) {
+        return open(path);
+    }
+    reader->length_ = length_;
     return reader;
 }
 
@@ -153,7 +173,7 @@ std::unique_ptr<Mp3Reader> Mp3Reader::open_memory(std::span<const unsigned char>
     return reader;
 }
 
-void Mp3Reader::init() {
+void Mp3Reader::read_format() {
     long rate = 0;
     int channels = 0;
     int encoding = 0;
@@ -161,12 +181,16 @@ void Mp3Reader::init() {
         channels > 2) {
         throw DecodeError(kCreateFailed);
     }
+    sample_rate_ = static_cast<std::uint32_t>(rate);
+    channels_ = static_cast<std::uint16_t>(channels);
+}
+
+void Mp3Reader::init() {
+    read_format();
     // The length is only exact after a scan (unless a LAME/Info header tells it).
     if (mpg123_scan(handle_) != MPG123_OK) throw DecodeError(kCreateFailed);
     const off_t frames = mpg123_length(handle_);
     if (frames < 0) throw DecodeError(kCreateFailed);
-    sample_rate_ = static_cast<std::uint32_t>(rate);
-    channels_ = static_cast<std::uint16_t>(channels);
     length_ = static_cast<std::size_t>(frames);
 }
 

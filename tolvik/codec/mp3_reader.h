@@ -24,6 +24,8 @@ public:
     std::uint32_t sample_rate() const noexcept override { return sample_rate_; }
     std::size_t length() const noexcept override { return length_; }
     void read(std::size_t first, std::span<float> out) override;
+    // Takes this reader's length and frame index instead of scanning the file again.
+    std::unique_ptr<FileDecoder> open_another(const std::string& path) const override;
 
     struct MemorySource {
         std::span<const unsigned char> bytes;
@@ -33,6 +35,8 @@ public:
 
 private:
     Mp3Reader();
+    void open_file(const std::string& path);
+    void read_format();
     void init();
 
     mpg123_handle_struct* handle_ = nullptr;

@@ -130,25 +130,25 @@ struct WorkerBody {
         std::size_t middle = chunks;
         if (chunks >= kSplitMinimumChunks) {
             middle = chunks / 2;
-            bool helper_opened = false;
-            std::optional<NamedThread> helper;
+            // Opened here, not on the helper: opening may read from the first decoder.
+            std::unique_ptr<FileDecoder> second;
             try {
-                helper.emplace("Tolvik Audio File Decoding Helper Thread", [&] {
-                    std::unique_ptr<FileDecoder> own;
-                    try {
-                        own = open_file_decoder(path);
-                    } catch (const std::exception&) {
-                        return;
-                    }
-                    helper_opened = true;
-                    second_half = decode_range(load, *own, middle, chunks);
-                });
-            } catch (const std::system_error&) {
-                // No thread to be had: the worker decodes both halves itself.
+                second = decoder->open_another(path);
+            } catch (const std::exception&) {
+                // The worker decodes both halves itself.
+            }
+            std::optional<NamedThread> helper;
+            if (second) {
+                try {
+                    helper.emplace("Tolvik Audio File Decoding Helper Thread",
+                                   [&] { second_half = decode_range(load, *second, middle, chunks); });
+                } catch (const std::system_error&) {
+                    second.reset();  // no thread to be had
+                }
             }
             first_half = decode_range(load, *decoder, 0, middle);
             helper.reset();  // joins
-            if (!helper_opened && first_half.complete) second_half = decode_range(load, *decoder, middle, chunks);
+            if (!second && first_half.complete) second_half = decode_range(load, *decoder, middle, chunks);
         } else {
             first_half = decode_range(load, *decoder, 0, chunks);
             second_half.complete = true;
