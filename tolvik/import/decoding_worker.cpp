@@ -34,7 +34,7 @@ struct RangeOutcome {
 };
 
 Shared<LpcmDataChunk> build_chunk(Collector& collector, std::span<const float> interleaved, std::size_t channels) {
-    const std::size_t frames = interleaved.size() / channels;
+    const std::size_t frames = channels == 0 ? 0 : interleaved.size() / channels;
     std::vector<std::vector<float>> arrays;
     arrays.reserve(channels);
     for (std::size_t c = 0; c < channels; ++c) {
