@@ -14,15 +14,14 @@ TEST(Channel, DeliversInOrderAndClosesWithItsSenders) {
     auto [sender, receiver] = Channel<int>::create();
     std::promise<std::vector<int>> received;
     std::promise<std::string> name;
-    start_named_thread("Tolvik Audio File Decoding Worker Thread",
-                       [r = std::move(receiver), &received, &name]() mutable {
-                           char buffer[32] = {};
-                           pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-                           name.set_value(buffer);
-                           std::vector<int> items;
-                           while (auto item = r.receive()) items.push_back(*item);
-                           received.set_value(items);  // the loop ended: every sender is gone
-                       });
+    NamedThread worker("Tolvik Audio File Decoding Worker Thread", [r = std::move(receiver), &received, &name]() mutable {
+        char buffer[32] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        name.set_value(buffer);
+        std::vector<int> items;
+        while (auto item = r.receive()) items.push_back(*item);
+        received.set_value(items);  // the loop ended: every sender is gone
+    });
     {
         const auto moved = std::move(sender);
         const auto copy = moved;

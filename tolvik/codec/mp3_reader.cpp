@@ -79,24 +79,11 @@ namespace {
 constexpr const char* kCreateFailed = "failed to create MP3 decoder";
 
 mpg123_ssize_t memory_read(void* data, void* out, size_t count) {
-    auto* source = static_cast<Mp3Reader::MemorySource*>(data);
-    const auto size = static_cast<off_t>(source->bytes.size());
-    if (source->position >= size) return 0;
-    const auto n = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(count), size - source->position));
-    std::memcpy(out, source->bytes.data() + source->position, n);
-    source->position += static_cast<off_t>(n);
-    return static_cast<mpg123_ssize_t>(n);
+    return static_cast<MemorySource*>(data)->read(out, static_cast<std::int64_t>(count));
 }
 
 off_t memory_seek(void* data, off_t offset, int whence) {
-    auto* source = static_cast<Mp3Reader::MemorySource*>(data);
-    off_t base = 0;
-    if (whence == SEEK_CUR) base = source->position;
-    if (whence == SEEK_END) base = static_cast<off_t>(source->bytes.size());
-    const off_t target = base + offset;
-    if (target < 0) return -1;
-    source->position = target;
-    return target;
+    return static_cast<off_t>(static_cast<MemorySource*>(data)->seek(offset, whence));
 }
 
 mpg123_ssize_t file_read(void* data, void* out, size_t count) {

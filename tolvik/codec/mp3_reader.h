@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "codec/file_decoder.h"
+#include "codec/memory_source.h"
 
 struct mpg123_handle_struct;
 
@@ -27,10 +28,6 @@ public:
     // Takes this reader's length and frame index instead of scanning the file again.
     std::unique_ptr<FileDecoder> open_another(const std::string& path) const override;
 
-    struct MemorySource {
-        std::span<const unsigned char> bytes;
-        off_t position = 0;
-    };
     struct FileSource;
 
 private:

@@ -9,35 +9,19 @@ namespace tolvik {
 
 namespace {
 
-sf_count_t memory_length(void* data) {
-    return static_cast<sf_count_t>(static_cast<WavReader::MemorySource*>(data)->bytes.size());
-}
+sf_count_t memory_length(void* data) { return static_cast<MemorySource*>(data)->size(); }
 
 sf_count_t memory_seek(sf_count_t offset, int whence, void* data) {
-    auto* source = static_cast<WavReader::MemorySource*>(data);
-    const auto size = static_cast<sf_count_t>(source->bytes.size());
-    sf_count_t base = 0;
-    if (whence == SEEK_CUR) base = source->position;
-    if (whence == SEEK_END) base = size;
-    const sf_count_t target = base + offset;
-    if (target < 0) return -1;
-    source->position = target;
-    return target;
+    return static_cast<MemorySource*>(data)->seek(offset, whence);
 }
 
 sf_count_t memory_read(void* out, sf_count_t count, void* data) {
-    auto* source = static_cast<WavReader::MemorySource*>(data);
-    const auto size = static_cast<sf_count_t>(source->bytes.size());
-    if (count <= 0 || source->position >= size) return 0;
-    const sf_count_t n = std::min(count, size - source->position);
-    std::memcpy(out, source->bytes.data() + source->position, static_cast<std::size_t>(n));
-    source->position += n;
-    return n;
+    return static_cast<MemorySource*>(data)->read(out, count);
 }
 
 sf_count_t memory_write(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t memory_tell(void* data) { return static_cast<WavReader::MemorySource*>(data)->position; }
+sf_count_t memory_tell(void* data) { return static_cast<MemorySource*>(data)->position; }
 
 int bits_of(int subtype) {
     switch (subtype) {

@@ -8,6 +8,7 @@
 #include <sndfile.h>
 
 #include "codec/file_decoder.h"
+#include "codec/memory_source.h"
 
 namespace tolvik {
 
@@ -26,10 +27,6 @@ public:
     std::size_t length() const noexcept override { return length_; }
     void read(std::size_t first, std::span<float> out) override;
 
-    struct MemorySource {
-        std::span<const unsigned char> bytes;
-        sf_count_t position = 0;
-    };
 
 private:
     WavReader() = default;

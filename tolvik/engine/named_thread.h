@@ -9,22 +9,6 @@ namespace tolvik {
 // Names the calling thread (shortened to what the system allows).
 void set_current_thread_name(const std::string& name);
 
-// Starts a thread that carries `name`, so that it can be told apart in debuggers
-// and profilers. The thread is detached: workers end on their own when their
-// channels close, and nothing waits for them.
-template <class Body>
-void start_named_thread(std::string name, Body&& body) {
-    std::thread thread([name = std::move(name), body = std::forward<Body>(body)]() mutable {
-        set_current_thread_name(name);
-        body();
-    });
-    thread.detach();
-}
-
-}  // namespace tolvik
-
-namespace tolvik {
-
 // A named thread that is joined when this object goes: for workers that hold
 // references into the engine (its collector, its buffers), which must not outlive
 // it. The owner first makes the body end (closes its channel, sets a stop flag).

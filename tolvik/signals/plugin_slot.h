@@ -19,8 +19,6 @@ struct PluginCallbacks {
     static PluginCallbacks from(PluginProcessFn fn) noexcept { return {fn != nullptr ? fn : &no_op}; }
 };
 
-inline constexpr std::size_t kPluginSlotsPerStrip = 4;
-
 // One effect position of a strip: an opaque host handle (null = empty) run through
 // the host's callback. Only the audio thread exchanges the handle of a live slot;
 // the bypass flag is stored directly by the control thread.

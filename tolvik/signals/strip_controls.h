@@ -7,6 +7,7 @@
 #include <span>
 
 #include "signals/level_meter.h"
+#include "plugin/plugin_command.h"
 #include "signals/plugin_slot.h"
 
 namespace tolvik {
@@ -20,13 +21,10 @@ public:
         for (PluginSlot& slot : plugin_slots_) slot.init(channel_count);
     }
 
-    std::array<PluginSlot, kPluginSlotsPerStrip>& plugin_slots() noexcept { return plugin_slots_; }
-    const std::array<PluginSlot, kPluginSlotsPerStrip>& plugin_slots() const noexcept { return plugin_slots_; }
+    std::array<PluginSlot, kSlotsPerStrip>& plugin_slots() noexcept { return plugin_slots_; }
+    const std::array<PluginSlot, kSlotsPerStrip>& plugin_slots() const noexcept { return plugin_slots_; }
     void update_plugin_callbacks(PluginCallbacks callbacks) noexcept {
         for (PluginSlot& slot : plugin_slots_) slot.set_callbacks(callbacks);
-    }
-    void* update_plugin_handle(std::size_t slot, void* handle) noexcept {
-        return plugin_slots_[slot].exchange_plugin_handle(handle);
     }
     const LevelMeter& level_meter() const noexcept { return level_meter_; }
     float gain() const noexcept { return gain_.load(std::memory_order_relaxed); }
@@ -56,7 +54,7 @@ protected:
     LevelMeter& level_meter_mut() noexcept { return level_meter_; }
 
 private:
-    std::array<PluginSlot, kPluginSlotsPerStrip> plugin_slots_;
+    std::array<PluginSlot, kSlotsPerStrip> plugin_slots_;
     LevelMeter level_meter_;
     std::atomic<float> gain_{1.0f};
     std::uint16_t channel_count_;
