@@ -145,10 +145,15 @@ void AudioPluginInstance::CloseEditorRetrospectively() {
 
 void AudioPluginInstance::ShowEditor() {
     activeEditor_.reset();
+    // A close of the old window not yet noticed must not close the new one.
+    editorClosedByUser_ = false;
     activeEditor_ = ActiveEditor::CreateActiveEditor(*this);
 }
 
-void AudioPluginInstance::CloseEditor() { activeEditor_.reset(); }
+void AudioPluginInstance::CloseEditor() {
+    activeEditor_.reset();
+    editorClosedByUser_ = false;
+}
 
 void AudioPluginInstance::Prepare(double sampleRate, int, int maximumBlockSize) {
     // Hosted plug-ins follow their own bus layout, not the strip's channel count.
@@ -164,6 +169,8 @@ void AudioPluginInstance::Prepare(double sampleRate, int, int maximumBlockSize) 
 void AudioPluginInstance::Process(float* buffer, int numChannels, int numFrames) {
     // Zero channels leave nothing to read; an unprepared plug-in leaves the block as it is.
     if (!processor_ || !activeBuffers_ || numChannels <= 0 || numFrames <= 0) return;
+    // Longer than prepared: the buffers would have to grow here, on the audio thread.
+    if (numFrames > activeBuffers_->GetMaximumBlockSize()) return;
     activeBuffers_->ReadFrom(buffer, numChannels, numFrames);
     processor_->processBlock(activeBuffers_->GetAudioBuffer(), activeBuffers_->GetMidiBuffer());
     activeBuffers_->WriteTo(buffer, numChannels, numFrames);

@@ -32,6 +32,7 @@ void BundledCompressorInstance::Prepare(double sampleRate, int numChannels, int 
 }
 
 void BundledCompressorInstance::Process(float* buffer, int numChannels, int numFrames) {
+    ApplyChangedParameters();
     if (numChannels != numChannels_) return;
     const float makeup = tolvik_decibel_to_magnitude(static_cast<float>(ParameterValue(kMakeupGain)));
     for (int frame = 0; frame < numFrames; ++frame) {

@@ -31,7 +31,7 @@ void BundledEffectInstance::SetPluginState(const std::vector<uint8_t>& state) {
         for (int byte = 0; byte < 8; ++byte) bits |= static_cast<uint64_t>(state[8 * i + byte]) << (8 * byte);
         parameters_[i].SetCurrentValueClamped(std::bit_cast<double>(bits));
     }
-    UpdateParameters();
+    MarkParametersChanged();
 }
 
 bool BundledEffectInstance::IsShowingEditor() {
@@ -48,7 +48,7 @@ void BundledEffectInstance::ShowEditor() {
     auto editor = CreateEditor();
     if (!editor) return;
     editor->SetParameterUpdateCallback([this] {
-        UpdateParameters();
+        MarkParametersChanged();
         stateChanged_ = true;
     });
     editor_ = std::move(editor);

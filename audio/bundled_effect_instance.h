@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -43,9 +44,18 @@ public:
 
 protected:
     double ParameterValue(std::size_t index) const { return parameters_[index].GetCurrentValue(); }
+    // First thing in Process: values changed on the main thread (editor, restored
+    // state) reach the DSP object here, on the audio thread, between blocks,
+    // instead of being written into it while it processes.
+    void ApplyChangedParameters() {
+        if (parametersChanged_.exchange(false, std::memory_order_acquire)) UpdateParameters();
+    }
 
 private:
+    void MarkParametersChanged() { parametersChanged_.store(true, std::memory_order_release); }
+
     std::vector<AudioPluginParameter> parameters_;
+    std::atomic<bool> parametersChanged_{false};
     bool stateChanged_ = false;
     std::unique_ptr<BundledEffectEditor> editor_;
 };

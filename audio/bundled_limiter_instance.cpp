@@ -35,6 +35,7 @@ void BundledLimiterInstance::Prepare(double sampleRate, int numChannels, int max
 }
 
 void BundledLimiterInstance::Process(float* buffer, int numChannels, int numFrames) {
+    ApplyChangedParameters();
     if (numChannels != numChannels_ || numFrames > maximumBlockSize_ || numChannels <= 0 || numFrames <= 0) return;
     for (int frame = 0; frame < numFrames; ++frame) {
         for (int channel = 0; channel < numChannels; ++channel) {

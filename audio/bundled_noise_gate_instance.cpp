@@ -30,6 +30,7 @@ void BundledNoiseGateInstance::Prepare(double sampleRate, int numChannels, int m
 }
 
 void BundledNoiseGateInstance::Process(float* buffer, int numChannels, int numFrames) {
+    ApplyChangedParameters();
     if (numChannels != numChannels_ || numChannels <= 0) return;
     for (int frame = 0; frame < numFrames; ++frame) {
         float* samples = buffer + static_cast<std::ptrdiff_t>(frame) * numChannels;

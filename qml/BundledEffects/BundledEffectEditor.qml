@@ -46,7 +46,8 @@ Rectangle {
                 OnOffButton {
                     objectName: "onOffButton"
                     visible: !row.parameterValueIsContinuous
-                    isOn: row.parameterValue > 0.0
+                    // "On" is a clear sign bit, so +0.0 is on and -0.0 off (1 / -0 is -Infinity).
+                    isOn: row.parameterValue > 0 || (row.parameterValue === 0 && 1 / row.parameterValue > 0)
                     onClicked: root.dataAdaptor.updateParameterValueAtIndex(row.index, isOn ? -1.0 : 1.0)
                 }
 

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -91,6 +92,11 @@ TEST(EditorWindows, BuiltInEditorOpensClosesAndReopens) {
 TEST(EditorWindows, GainPolarityButtonToggles) {
     REQUIRE_DISPLAY();
     BundledGainInstance gain;
+    // A restored +0.0 is "on" (sign bit clear), and the button must show it so.
+    std::vector<uint8_t> state = gain.GetPluginState();
+    std::fill(state.begin() + 8, state.end(), uint8_t{0});
+    gain.SetPluginState(state);
+    ASSERT_EQ(gain.GetParameters()[1].GetCurrentValue(), 0.0);
     gain.ShowEditor();
     QQuickView* view = nullptr;
     for (auto* candidate : QGuiApplication::topLevelWindows()) {
@@ -102,10 +108,10 @@ TEST(EditorWindows, GainPolarityButtonToggles) {
     ASSERT_NE(button, nullptr);
     const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(view, Qt::LeftButton, {}, centre);
-    EXPECT_EQ(gain.GetParameters()[1].GetCurrentValue(), 1.0);
+    EXPECT_EQ(gain.GetParameters()[1].GetCurrentValue(), -1.0);
     EXPECT_TRUE(gain.HasPluginStateChanged());
     QTest::mouseClick(view, Qt::LeftButton, {}, centre);
-    EXPECT_EQ(gain.GetParameters()[1].GetCurrentValue(), -1.0);
+    EXPECT_EQ(gain.GetParameters()[1].GetCurrentValue(), 1.0);
 }
 
 }  // namespace
@@ -139,6 +145,10 @@ TEST(EditorWindows, HostedPluginEditorOpensClosesAndReopens) {
     window.close();
     EXPECT_FALSE(hosted.IsShowingEditor());
     EXPECT_EQ(hosted.GetActiveEditor(), nullptr);
+    hosted.ShowEditor();
+    EXPECT_TRUE(hosted.IsShowingEditor());
+    // Closed by the user and shown again before anybody asked: the new window stays.
+    hosted.GetActiveEditor()->GetWindow().close();
     hosted.ShowEditor();
     EXPECT_TRUE(hosted.IsShowingEditor());
     hosted.CloseEditor();
