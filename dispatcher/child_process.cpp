@@ -18,8 +18,15 @@ ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<s
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    // The child leads a process group of its own, so that a cancel also reaches
+    // the processes it started (the scanner runs each plug-in in a child).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int result = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (result != 0) {
         error = std::error_code(result, std::generic_category());
         return ChildProcess(-1);
@@ -44,6 +51,7 @@ ChildProcess::WaitResult ChildProcess::try_wait(std::error_code& error) {
 }
 
 void ChildProcess::kill_and_reap() {
+    ::kill(-pid_, SIGKILL);  // the whole group the child leads
     ::kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

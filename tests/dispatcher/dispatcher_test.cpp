@@ -75,6 +75,16 @@ pid_t wait_for_pid(const std::string& pid_file) {
 
 bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
+// Running, as opposed to gone or a zombie nobody reaped (an orphan's parent may
+// be a process that never reaps).
+bool process_runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto paren = line.rfind(')');
+    return paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] != 'Z';
+}
+
 int count_threads_named(const std::string& name) {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -144,6 +154,20 @@ TEST(Dispatcher, CancelKillsTheRunningChild) {
     // The dispatcher is idle again and runs the next request.
     send(dispatcher.get(), "/bin/true", {});
     EXPECT_EQ(next_outcome(dispatcher.get()), SARNET_OUTCOME_SUCCEEDED);
+
+    // A child's own children (the scanner's plug-in workers) go with it.
+    const std::string grandchild_file = dir.file("grandchild");
+    send(dispatcher.get(), "/bin/sh",
+         {"-c", "sleep 30 & echo $! > '" + grandchild_file + ".tmp' && mv '" + grandchild_file + ".tmp' '" +
+                    grandchild_file + "'; wait"});
+    const pid_t grandchild = wait_for_pid(grandchild_file);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(process_runs(grandchild));
+    sarnet_ipc_dispatcher_cancel_command(dispatcher.get());
+    EXPECT_EQ(next_outcome(dispatcher.get()), SARNET_OUTCOME_CANCELLED);
+    for (int i = 0; i < 200 && process_runs(grandchild); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(process_runs(grandchild));
+    if (process_runs(grandchild)) ::kill(grandchild, SIGKILL);
 }
 
 TEST(Dispatcher, IgnoresARequestWhileAChildRuns) {
