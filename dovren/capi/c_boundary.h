@@ -3,6 +3,7 @@
 // Helpers shared by the C interface: argument checking, owned strings, and the
 // guard that keeps exceptions from crossing into C.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -54,6 +55,14 @@ inline std::uint64_t index_or_absent(const std::optional<std::size_t>& index) {
 }
 inline std::int64_t signed_index_or_none(const std::optional<std::size_t>& index) {
     return index ? static_cast<std::int64_t>(*index) : -1;
+}
+
+// Times the model would store must be finite: a project file cannot hold NaN or
+// infinity, so a project holding one could be saved but never loaded again.
+// Calls with such a time are ignored.
+template <class... Values>
+bool all_finite(Values... values) {
+    return (std::isfinite(values) && ...);
 }
 
 void log_unexpected(const char* function, const char* what) noexcept;

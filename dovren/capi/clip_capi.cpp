@@ -81,6 +81,7 @@ void dovren_controller_add_clip(DovrenController* controller, uint64_t track_id,
                                 const char* source_audio_id, double source_audio_duration,
                                 double source_from, double source_to, double track_from,
                                 double track_to) {
+    if (!dovren::capi::all_finite(source_audio_duration, source_from, source_to, track_from, track_to)) return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.add_clip(TrackId(track_id), dovren::capi::utf8_arg(source_audio_id).value_or(""),
                    source_audio_duration, AudioRegion{source_from, source_to},

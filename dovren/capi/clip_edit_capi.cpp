@@ -11,6 +11,7 @@ extern "C" {
 uint64_t dovren_controller_import_clip(DovrenController* controller, uint64_t track_index,
                                        const char* source_audio_id, double duration,
                                        double start) {
+    if (!dovren::capi::all_finite(duration, start)) return dovren::kAbsentId;
     return with_controller(controller, dovren::kAbsentId, [&](ProjectController& p) {
         if (track_index >= p.number_of_tracks()) {
             return dovren::kAbsentId;
@@ -23,12 +24,14 @@ uint64_t dovren_controller_import_clip(DovrenController* controller, uint64_t tr
 
 void dovren_controller_update_clip_fade_in(DovrenController* controller, uint64_t clip_id,
                                            double seconds) {
+    if (!dovren::capi::all_finite(seconds)) return;
     with_controller_void(controller,
                          [&](ProjectController& p) { p.update_clip_fade_in(ClipId(clip_id), seconds); });
 }
 
 void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64_t clip_id,
                                             double seconds) {
+    if (!dovren::capi::all_finite(seconds)) return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.update_clip_fade_out(ClipId(clip_id), seconds);
     });
@@ -36,6 +39,7 @@ void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64
 
 void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t clip_id,
                                           double track_from, double track_to) {
+    if (!dovren::capi::all_finite(track_from, track_to)) return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.adjust_clip_track_region(ClipId(clip_id), track_from, track_to);
     });
@@ -43,6 +47,7 @@ void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t
 
 bool dovren_controller_shift_clip(DovrenController* controller, int64_t track_offset,
                                   double time_offset) {
+    if (!dovren::capi::all_finite(time_offset)) return false;
     return with_controller(controller, false, [&](ProjectController& p) {
         return p.shift_clip(track_offset, time_offset);
     });
@@ -73,6 +78,7 @@ void dovren_controller_copy_clips_in_region(DovrenController* controller,
 void dovren_controller_cut_clips_in_region(DovrenController* controller,
                                            uint64_t first_track_index, uint64_t end_track_index,
                                            double from, double to) {
+    if (!dovren::capi::all_finite(from, to)) return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.cut_clips_in_region(first_track_index, end_track_index, from, to);
     });
@@ -81,6 +87,7 @@ void dovren_controller_cut_clips_in_region(DovrenController* controller,
 void dovren_controller_delete_clips_in_region(DovrenController* controller,
                                               uint64_t first_track_index,
                                               uint64_t end_track_index, double from, double to) {
+    if (!dovren::capi::all_finite(from, to)) return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.delete_clips_in_region(first_track_index, end_track_index, from, to);
     });
@@ -88,6 +95,7 @@ void dovren_controller_delete_clips_in_region(DovrenController* controller,
 
 void dovren_controller_cut_clip_by_region(DovrenController* controller, uint64_t clip_id,
                                           double from, double to) {
+    if (!dovren::capi::all_finite(from, to)) return;
     with_controller_void(controller,
                          [&](ProjectController& p) { p.cut_clip_by_region(ClipId(clip_id), from, to); });
 }
@@ -101,6 +109,7 @@ void dovren_controller_delete_all_selected_clips(DovrenController* controller) {
 }
 
 void dovren_controller_remove_gap(DovrenController* controller, uint64_t track_id, double time) {
+    if (!dovren::capi::all_finite(time)) return;
     with_controller_void(controller,
                          [&](ProjectController& p) { p.remove_gap(TrackId(track_id), time); });
 }
@@ -121,6 +130,7 @@ bool dovren_controller_can_paste(DovrenController* controller) {
 }
 
 double dovren_controller_paste_clips_to_track(DovrenController* controller, double start) {
+    if (!dovren::capi::all_finite(start)) return 0.0;
     return with_controller(controller, 0.0, [&](ProjectController& p) {
         return p.paste_clips_start_at(start).value_or(0.0);
     });

@@ -40,6 +40,7 @@ double dovren_controller_set_pixels_per_second(DovrenController* controller, dou
 double dovren_controller_set_playhead_position_in_seconds(DovrenController* controller,
                                                           double seconds) {
     return with_controller(controller, 0.0, [&](ProjectController& p) {
+        if (!dovren::capi::all_finite(seconds)) return p.get_project().playhead_position_in_seconds();
         return p.move_playhead_position_to(seconds);
     });
 }

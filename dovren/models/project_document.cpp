@@ -129,6 +129,8 @@ using simdjson::dom::element_type;
 using simdjson::dom::object;
 
 // The members of one object by name; a name given twice makes the document invalid.
+// Sorted by name: an object with very many unknown members (a hostile file) costs
+// n log n to check, not n².
 class Members {
 public:
     explicit Members(element value, const char* what) {
@@ -136,23 +138,18 @@ public:
         if (value.get_object().get(members) != simdjson::SUCCESS) {
             throw FormatError(std::string("'") + what + "' is not an object");
         }
-        for (auto field : members) {
-            for (const auto& [name, ignored] : fields_) {
-                if (name == field.key) {
-                    throw FormatError("the key '" + std::string(field.key) + "' appears twice");
-                }
-            }
-            fields_.emplace_back(field.key, field.value);
+        for (auto field : members) fields_.emplace_back(field.key, field.value);
+        std::sort(fields_.begin(), fields_.end(), by_name);
+        const auto twice = std::adjacent_find(fields_.begin(), fields_.end(),
+                                              [](const Field& a, const Field& b) { return a.first == b.first; });
+        if (twice != fields_.end()) {
+            throw FormatError("the key '" + std::string(twice->first) + "' appears twice");
         }
     }
 
     const element* find(std::string_view name) const {
-        for (const auto& [key, value] : fields_) {
-            if (key == name) {
-                return &value;
-            }
-        }
-        return nullptr;
+        const auto it = std::lower_bound(fields_.begin(), fields_.end(), Field{name, element{}}, by_name);
+        return it != fields_.end() && it->first == name ? &it->second : nullptr;
     }
     element at(const char* name) const {
         if (const element* found = find(name)) {
@@ -162,7 +159,10 @@ public:
     }
 
 private:
-    std::vector<std::pair<std::string_view, element>> fields_;
+    using Field = std::pair<std::string_view, element>;
+    static bool by_name(const Field& a, const Field& b) { return a.first < b.first; }
+
+    std::vector<Field> fields_;
 };
 
 std::uint64_t unsigned_value(element value, const char* what) {
@@ -429,8 +429,16 @@ ParsedProject read_document(simdjson::dom::parser& parser, const char* bytes, st
                 order.emplace_back(unsigned_value(id, "track_order"));
             }
         }
-        const std::uint64_t counter =
-            unsigned_value(top.at("increasing_number"), "increasing_number");
+        std::uint64_t counter = unsigned_value(top.at("increasing_number"), "increasing_number");
+        // New ids come from this counter: one below an id already in the file
+        // would hand that id out again, and the new object would replace the old.
+        auto raise_counter = [&counter](const auto& map) {
+            for (const auto& [key, value] : map) counter = std::max({counter, key.get(), value.id().get()});
+        };
+        raise_counter(tracks);
+        raise_counter(clips);
+        raise_counter(chapters);
+        raise_counter(slots);
 
         ds.set_contents(std::move(tracks), std::move(clips), std::move(chapters),
                         std::move(slots));

@@ -157,7 +157,9 @@ std::optional<std::size_t> read_file_into(const std::string& path,
         ::close(fd);
         return std::nullopt;
     }
-    std::size_t capacity = static_cast<std::size_t>(st.st_size);
+    // One byte more than the file: a read that fills the buffer exactly then means
+    // the file grew, while the usual case ends with a read of 0 bytes.
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
     char* data = buffer_for(capacity);
     std::size_t size = 0;
     while (true) {

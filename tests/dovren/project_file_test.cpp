@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <limits>
 #include <random>
@@ -295,11 +296,48 @@ TEST_F(ProjectFileTest, ReadingRules) {
     EXPECT_EQ(dovren_controller_load_project_from(c(), nullptr), 1001u);
 }
 
+// A project file cannot hold NaN or infinity: edits with such times are ignored,
+// so whatever the caller passes, the project saves and loads again.
+TEST_F(ProjectFileTest, NonFiniteTimesAreIgnored) {
+    dovren_controller_add_track(c(), 0);
+    const uint64_t clip = dovren_controller_import_clip(c(), 0, "/a.wav", 10.0, 1.0);
+    ASSERT_NE(clip, dovren::kAbsentId);
+    dovren_controller_add_chapter(c(), 2.0);
+    const uint64_t chapter = dovren_controller_get_chapter_id_at_index(c(), 0);
+    const uint64_t track = dovren_controller_get_track_id_at_index(c(), 0);
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(dovren_controller_import_clip(c(), 0, "/b.wav", bad, 20.0), dovren::kAbsentId);
+        EXPECT_EQ(dovren_controller_import_clip(c(), 0, "/b.wav", 1.0, bad), dovren::kAbsentId);
+        dovren_controller_add_clip(c(), track, "/b.wav", 5.0, 0.0, 1.0, 30.0, bad);
+        dovren_controller_update_clip_fade_in(c(), clip, bad);
+        dovren_controller_update_clip_fade_out(c(), clip, bad);
+        dovren_controller_adjust_clip_region(c(), clip, bad, 5.0);
+        dovren_controller_select_clip(c(), clip);
+        EXPECT_FALSE(dovren_controller_shift_clip(c(), 0, bad));
+        dovren_controller_cut_clip_by_region(c(), clip, 2.0, bad);
+        dovren_controller_delete_clips_in_region(c(), 0, 1, bad, 3.0);
+        dovren_controller_remove_gap(c(), track, bad);
+        dovren_controller_add_chapter(c(), bad);
+        dovren_controller_shift_chapter(c(), chapter, bad);
+        EXPECT_EQ(dovren_controller_set_playhead_position_in_seconds(c(), bad), 0.0);
+    }
+    EXPECT_EQ(dovren_controller_get_number_of_clips(c(), track), 1u);
+    EXPECT_EQ(dovren_clip_get_track_region(c(), clip).from, 1.0);
+    EXPECT_EQ(dovren_controller_get_number_of_chapters(c()), 1u);
+    EXPECT_EQ(dovren_chapter_from_sec(c(), chapter), 2.0);
+    const std::string path = dir.file("finite.morvane");
+    ASSERT_TRUE(dovren_controller_save_project_to(c(), path.c_str()));
+    EXPECT_EQ(load(path), 0u);
+}
+
 TEST_F(ProjectFileTest, LoadedDefaultsAndStoredValues) {
     std::string text = base_document();
     text = replace(text, "\"fade_in_duration\": 0.5,\n      \"fade_out_duration\": 0.5", "\"x\": 0");
     text = replace(text, "\"track_order\": [\n    1\n  ],", "");
     text = replace(text, "\"master_gain\": 1.0", "\"master_gain\": 1.5");  // not clamped on read
+    text = replace(text, "\"increasing_number\": 3", "\"increasing_number\": 1");  // below the ids in use
     text = replace(text, "\"plugin_slots\": [\n        2,", "\"plugin_slots\": [\n        null,");
     text = replace(text, "\"tracks\": {", R"("tracks": {
     "9": {"id": 9, "name": "B", "is_selected": false, "is_armed_for_recording": false,
@@ -316,6 +354,9 @@ TEST_F(ProjectFileTest, LoadedDefaultsAndStoredValues) {
     EXPECT_EQ(dovren_controller_get_plugin_slot_id(c(), 1, 0), ~uint64_t{0});
     EXPECT_TRUE(dovren_controller_has_track_sequence_updated(c()));
     EXPECT_TRUE(dovren_controller_has_track_sequence_updated(c()) == false);
+    // New ids start above every id in the file, whatever its counter says.
+    EXPECT_EQ(dovren_controller_add_track(c(), 2), 10u);
+    EXPECT_EQ(dovren_controller_get_number_of_clips(c(), 1), 1u);
 }
 
 TEST_F(ProjectFileTest, ChangeDetectionComparesWhatIsSaved) {
