@@ -9,17 +9,17 @@
 //   `ffmpeg -i x.mp3 -f null -`. Counter "ratio" = engine time / ffmpeg time.
 // ExportMp3: a three-track 10-minute project exported to MP3, against `lame`
 //   encoding the same mix from a WAV file. Counter "ratio" = engine / lame.
-// ImportPeakMemory: maximum resident size of a child process that imports a
-//   60-minute stereo WAV file (counter "peak_mb").
+// ImportPeakMemory: the resident-memory high-water mark of a fresh process that
+//   only imports a 60-minute stereo WAV file (counter "peak_mb").
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,20 +52,27 @@ double seconds_of(const std::string& command) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Polls until an update of `type` arrives.
+// Polls until an update of `type` arrives; a failed import or a minute without
+// it ends the run, so a broken engine gives an error instead of a hang.
 void wait_for(TolvikAudioEngine* engine, std::uint32_t type) {
-    for (;;) {
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    while (Clock::now() < deadline) {
         TolvikAudioEngineUpdates* updates = tolvik_audio_engine_update(engine);
         bool found = false;
+        bool failed = false;
         for (std::size_t i = 0; i < tolvik_audio_engine_updates_get_size(updates); ++i) {
             TolvikAudioEngineUpdate* update = tolvik_audio_engine_update_copy_at_index(updates, i);
             found = found || update->type == type;
+            failed = failed || update->type == TOLVIK_UPDATE_IMPORT_FAILED;
             tolvik_audio_engine_update_release(update);
         }
         tolvik_audio_engine_updates_release(updates);
         if (found) return;
+        if (failed) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
     }
+    std::fprintf(stderr, "benchmark failed: no update %u\n", static_cast<unsigned>(type));
+    std::exit(1);
 }
 
 const std::string& ten_minute_mp3() {
@@ -160,22 +167,38 @@ void ExportMp3(benchmark::State& state) {
 }
 BENCHMARK(ExportMp3)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The high-water mark of this process's resident memory, in kB.
+long peak_resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
 void ImportPeakMemory(benchmark::State& state) {
     const std::string wav = work_dir() + "/hour.wav";
     if (!std::filesystem::exists(wav)) run_or_die("sox -r 44100 -n -c 2 -b 16 " + wav + " synth 3600 sine 300 vol 0.3");
     double peak_mb = 0.0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            engine_import_seconds(wav);
-            _exit(0);
+        // A fresh program of its own: a forked child would count the pages it
+        // shares with this process, which earlier benchmarks have filled.
+        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --import-peak " + wav;
+        FILE* child = popen(command.c_str(), "r");
+        long kb = -1;
+        // The engine's log lines come first; the figure is the line "peak_kb=N".
+        char line[512];
+        while (child != nullptr && std::fgets(line, sizeof line, child) != nullptr) {
+            std::sscanf(line, "peak_kb=%ld", &kb);
         }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
+        if (child == nullptr || pclose(child) != 0 || kb <= 0) {
+            state.SkipWithError("the import child failed");
+            break;
+        }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        peak_mb = static_cast<double>(kb) / 1024.0;
     }
     state.counters["peak_mb"] = peak_mb;
 }
@@ -184,6 +207,11 @@ BENCHMARK(ImportPeakMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--import-peak") {
+        engine_import_seconds(argv[2]);
+        std::printf("peak_kb=%ld\n", peak_resident_kb());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

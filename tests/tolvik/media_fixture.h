@@ -17,23 +17,6 @@
 
 namespace tolvik::test {
 
-// A folder of its own under the system's temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvik-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 // The full path of an external program, or empty.
 inline std::string find_tool(const std::string& name) {
     if (name.starts_with('/')) return access(name.c_str(), X_OK) == 0 ? name : std::string{};
@@ -109,7 +92,7 @@ inline std::vector<FullUpdate> poll_full(TolvikAudioEngine* engine) {
 }
 
 // Polls every 2 ms until an update of `type` arrives (or 20 s pass); returns every
-// update seen, the awaited one last.
+// update seen, the awaited one last (after a timeout, a failure and a placeholder).
 inline std::vector<FullUpdate> poll_until(TolvikAudioEngine* engine, std::uint32_t type,
                                           const std::function<void()>& between = {}) {
     std::vector<FullUpdate> seen;
@@ -123,6 +106,9 @@ inline std::vector<FullUpdate> poll_until(TolvikAudioEngine* engine, std::uint32
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ADD_FAILURE() << "no update " << type << " within 20 s";
+    // Never empty, so callers may look at the last update: this one matches nothing.
+    seen.push_back(FullUpdate{});
+    seen.back().type = ~std::uint32_t{0};
     return seen;
 }
 

@@ -99,13 +99,12 @@ TEST_F(RealtimeTest, ProcessNeitherAllocatesNorFrees) {
 // Recording adds pushing captured frames into the recording queue; starting and
 // stopping takes, file writing and loading happen on other threads.
 TEST_F(RealtimeTest, RecordingNeitherAllocatesNorFrees) {
-    char folder[] = "/tmp/tolvik-rt-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    test::TempDir dir;
     send_sequence(0.0, "");
     tolvik_audio_engine_start_playback(engine.get());
     for (std::size_t b = 0; b < 256; ++b) device.in[0][b] = device.in[1][b] = 0.1f * static_cast<float>(b % 7);
     for (std::size_t take = 0; take < 3; ++take) {
-        const std::string path = std::string(folder) + "/take" + std::to_string(take) + ".wav";
+        const std::string path = dir / ("take" + std::to_string(take) + ".wav");
         ASSERT_TRUE(tolvik_audio_engine_start_recording(engine.get(), take, path.c_str()));
         for (std::size_t round = 0; round < 20; ++round) {
             process_counted(3);
@@ -120,8 +119,7 @@ TEST_F(RealtimeTest, RecordingNeitherAllocatesNorFrees) {
     EXPECT_EQ(ScopedAllocationCount::frees(), 0u);
     // The takes did reach their files.
     engine.reset();
-    EXPECT_GT(std::filesystem::file_size(std::string(folder) + "/take2.wav"), 44u + 60u * 256u * 4u);
-    std::filesystem::remove_all(folder);
+    EXPECT_GT(std::filesystem::file_size(dir / "take2.wav"), 44u + 60u * 256u * 4u);
 }
 
 TEST_F(RealtimeTest, TheCounterSeesAllocations) {

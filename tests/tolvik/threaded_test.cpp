@@ -100,8 +100,7 @@ TEST(ThreadedEngine, ControlAndAudioThreadsShareOnlyRingsAndAtomics) {
 // imports the finished files and exports: the encoding, decoding and export
 // workers run beside it.
 TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
-    char folder[] = "/tmp/tolvik-threads-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    test::TempDir dir;
     auto engine = test::make_engine();
     tolvik_audio_engine_prepare_audio_io(engine.get(), 128, 2, 2, nullptr, 48000.0);
     std::atomic<bool> running{true};
@@ -124,12 +123,13 @@ TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
         }
     };
     // Long enough to be decoded in two halves at once.
-    const std::string long_file = std::string(folder) + "/long.wav";
+    const std::string long_file = dir / "long.wav";
     test::run_tool("sox", "-r 48000 -n -c 2 -b 16 " + long_file + " synth 300000s sine 300");
     tolvik_audio_engine_create_buffer_from_file(engine.get(), long_file.c_str());
     for (int take = 0; take < 4; ++take) {
-        const std::string path = std::string(folder) + "/take" + std::to_string(take) + ".wav";
-        ASSERT_TRUE(tolvik_audio_engine_start_recording(engine.get(), 0, path.c_str()));
+        const std::string path = dir / ("take" + std::to_string(take) + ".wav");
+        // Not an ASSERT: leaving now would destroy the running audio thread's std::thread.
+        EXPECT_TRUE(tolvik_audio_engine_start_recording(engine.get(), 0, path.c_str()));
         for (int tick = 0; tick < 15; ++tick) {
             collect();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -138,17 +138,18 @@ TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
         test::send_sequence(engine.get(), 1, {{0, path, 0.0, 0.0, 0.05, 0.0, 0.0}});
         tolvik_audio_engine_start_playback(engine.get());
         if (take > 0) {
-            const std::string previous = std::string(folder) + "/take" + std::to_string(take - 1) + ".wav";
+            const std::string previous = dir / ("take" + std::to_string(take - 1) + ".wav");
             tolvik_audio_engine_create_buffer_from_file(engine.get(), previous.c_str());
         }
         TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
-        tolvik_audio_engine_export_to_file(engine.get(), (std::string(folder) + "/mix.wav").c_str(), false, 2,
+        tolvik_audio_engine_export_to_file(engine.get(), (dir / "mix.wav").c_str(), false, 2,
                                            48000, 256, nullptr, map);
         tolvik_plugin_substitution_map_release(map);
         collect();
     }
     // A new export replaces one still running, so at least the last one finishes.
-    for (int tick = 0; tick < 400 && (loaded < 4 + 19 || imported < 1 || exported < 1); ++tick) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((loaded < 4 + 19 || imported < 1 || exported < 1) && std::chrono::steady_clock::now() < deadline) {
         collect();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -158,7 +159,6 @@ TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
     EXPECT_EQ(imported, 1u);
     EXPECT_GE(exported, 1u);
     engine.reset();
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
