@@ -92,25 +92,36 @@ void guarded_void(const char* function, F&& f) noexcept {
 }
 
 
-// The body of a C function over a controller: a null handle or an exception
-// answers `neutral`; otherwise f(project controller).
+// The body of a C function over a handle: a null handle or an exception answers
+// `neutral`; otherwise f(the handle's object). Arguments are converted inside f,
+// so nothing they throw reaches C either.
 template <class R, class F>
-R with_controller(DovrenController* controller, R neutral, F&& f,
-                  const char* where = __builtin_FUNCTION()) noexcept {
+R with_handle(DovrenController* controller, R neutral, F&& f, const char* where = __builtin_FUNCTION()) noexcept {
     if (controller == nullptr) {
         return neutral;
     }
-    return guarded(where, neutral,
-                   [&]() -> R { return f(controller->project); });
+    return guarded(where, neutral, [&]() -> R { return f(*controller); });
+}
+
+template <class F>
+void with_handle_void(DovrenController* controller, F&& f, const char* where = __builtin_FUNCTION()) noexcept {
+    if (controller == nullptr) {
+        return;
+    }
+    guarded_void(where, [&] { f(*controller); });
+}
+
+// The same over the handle's project controller.
+template <class R, class F>
+R with_controller(DovrenController* controller, R neutral, F&& f,
+                  const char* where = __builtin_FUNCTION()) noexcept {
+    return with_handle(controller, neutral, [&](DovrenController& c) -> R { return f(c.project); }, where);
 }
 
 template <class F>
 void with_controller_void(DovrenController* controller, F&& f,
                           const char* where = __builtin_FUNCTION()) noexcept {
-    if (controller == nullptr) {
-        return;
-    }
-    guarded_void(where, [&] { f(controller->project); });
+    with_handle_void(controller, [&](DovrenController& c) { f(c.project); }, where);
 }
 
 }  // namespace dovren::capi

@@ -25,9 +25,9 @@ DovrenController* dovren_controller_create(void) {
 void dovren_controller_destroy(DovrenController* controller) { delete controller; }
 
 void dovren_controller_update(DovrenController* controller) {
-    with_controller_void(controller, [&](ProjectController&) {
-        if (controller->update_checker) {
-            controller->update_checker->update();
+    dovren::capi::with_handle_void(controller, [](DovrenController& c) {
+        if (c.update_checker) {
+            c.update_checker->update();
         }
     });
 }

@@ -1,34 +1,33 @@
 #include "capi/c_boundary.h"
 #include "controllers/update_controller.h"
 
-using dovren::ProjectController;
 using dovren::capi::owned_c_string;
 using dovren::capi::utf8_arg;
-using dovren::capi::with_controller;
-using dovren::capi::with_controller_void;
+using dovren::capi::with_handle;
+using dovren::capi::with_handle_void;
 
 extern "C" {
 
 void dovren_controller_start_check_version_process(DovrenController* controller,
                                                    const char* config_path, const char* app_version,
                                                    const char* build_id) {
-    with_controller_void(controller, [&](ProjectController&) {
+    with_handle_void(controller, [&](DovrenController& c) {
         auto path = utf8_arg(config_path);
         auto version = utf8_arg(app_version);
         auto build = utf8_arg(build_id);
-        if (!controller->update_checker || !path || !version || !build) {
+        if (!c.update_checker || !path || !version || !build) {
             return;
         }
-        controller->update_checker->start_check_process(*path, *version, *build);
+        c.update_checker->start_check_process(*path, *version, *build);
     });
 }
 
 char* dovren_controller_get_prompt_app_version(DovrenController* controller) {
     char* version =
-        with_controller(controller, static_cast<char*>(nullptr), [&](ProjectController&) {
+        with_handle(controller, static_cast<char*>(nullptr), [&](DovrenController& c) {
             std::optional<std::string> offer;
-            if (controller->update_checker) {
-                offer = controller->update_checker->get_prompt_app_version();
+            if (c.update_checker) {
+                offer = c.update_checker->get_prompt_app_version();
             }
             return owned_c_string(offer.value_or(std::string()));
         });
@@ -38,12 +37,12 @@ char* dovren_controller_get_prompt_app_version(DovrenController* controller) {
 
 void dovren_controller_ignore_latest_app_version(DovrenController* controller,
                                                  const char* config_path) {
-    with_controller_void(controller, [&](ProjectController&) {
+    with_handle_void(controller, [&](DovrenController& c) {
         auto path = utf8_arg(config_path);
-        if (!controller->update_checker || !path) {
+        if (!c.update_checker || !path) {
             return;
         }
-        controller->update_checker->ignore_latest_version(*path);
+        c.update_checker->ignore_latest_version(*path);
     });
 }
 

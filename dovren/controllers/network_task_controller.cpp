@@ -58,12 +58,26 @@ std::string url_with_query(CURL* handle, const std::string& url, const QueryPara
     return full;
 }
 
+// Release information is a few kilobytes; a server that sends more than this is
+// not answering our question, and its answer is not kept in memory.
+constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
+
+struct ResponseBody {
+    std::string text;
+    bool too_large = false;
+};
+
 size_t append_body(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<ResponseBody*>(user);
+    if (body->text.size() + size * count > kMaxBodyBytes) {
+        body->too_large = true;
+        return 0;  // aborts the transfer
+    }
     try {
-        static_cast<std::string*>(user)->append(data, size * count);
+        body->text.append(data, size * count);
         return size * count;
     } catch (...) {
-        return 0;  // aborts the transfer
+        return 0;
     }
 }
 
@@ -76,7 +90,7 @@ NetworkResponse perform(const NetworkRequest& request, const NetworkTimeouts& ti
     }
     CURL* h = handle.get();
     const std::string url = url_with_query(h, request.url, request.query);
-    std::string body;
+    ResponseBody body;
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -90,6 +104,10 @@ NetworkResponse perform(const NetworkRequest& request, const NetworkTimeouts& ti
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
 
     const CURLcode code = curl_easy_perform(h);
+    if (body.too_large) {
+        response.error = "the response is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+        return response;
+    }
     if (code != CURLE_OK) {
         response.error = error[0] != '\0' ? error : curl_easy_strerror(code);
         return response;
@@ -100,7 +118,7 @@ NetworkResponse perform(const NetworkRequest& request, const NetworkTimeouts& ti
         response.error = "the server answered with HTTP status " + std::to_string(status);
         return response;
     }
-    response.body = std::move(body);
+    response.body = std::move(body.text);
     return response;
 }
 

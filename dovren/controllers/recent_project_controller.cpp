@@ -13,8 +13,10 @@ std::size_t RecentProjectController::number_of_entries() {
     return std::min(entries_.size(), kMaxEntries);
 }
 
-std::optional<std::string> RecentProjectController::entry_at_index(std::size_t index) const {
-    if (index >= entries_.size()) {
+std::optional<std::string> RecentProjectController::entry_at_index(std::size_t index) {
+    // Asked before any count (the first entry at start-up): read the list first.
+    load_once();
+    if (index >= std::min(entries_.size(), kMaxEntries)) {
         return std::nullopt;
     }
     return entries_[index];

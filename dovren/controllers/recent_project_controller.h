@@ -16,7 +16,7 @@ public:
     void set_recent_file_path(std::string path) { file_path_ = std::move(path); }
 
     std::size_t number_of_entries();
-    std::optional<std::string> entry_at_index(std::size_t index) const;
+    std::optional<std::string> entry_at_index(std::size_t index);
     void insert_or_update(const std::string& path);
     void delete_entry(const std::string& path);
     void clear_all_entries();

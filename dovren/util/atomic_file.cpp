@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <vector>
 
@@ -190,26 +189,18 @@ std::optional<std::size_t> read_file_into(const std::string& path,
 
 ReadResult read_whole_file(const std::string& path) {
     ReadResult result;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        result.error = "'" + path + "' is a directory";
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = "unable to open '" + path + "': " + std::strerror(errno);
-        return result;
-    }
     std::string contents;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        contents.append(buffer, static_cast<std::size_t>(in.gcount()));
+    const std::optional<std::size_t> size = read_file_into(
+        path,
+        [&contents](std::size_t n) {
+            contents.resize(n);
+            return contents.data();
+        },
+        result.error);
+    if (size) {
+        contents.resize(*size);
+        result.contents = std::move(contents);
     }
-    if (in.bad()) {
-        result.error = "unable to read '" + path + "'";
-        return result;
-    }
-    result.contents = std::move(contents);
     return result;
 }
 

@@ -9,24 +9,14 @@
 #include <vector>
 
 #include "dovren.h"
+#include "test_files.h"
 
 namespace {
 
 constexpr uint64_t kAbsent = ~uint64_t{0};
 
-struct ControllerDeleter {
-    void operator()(DovrenController* c) const { dovren_controller_destroy(c); }
-};
-using Controller = std::unique_ptr<DovrenController, ControllerDeleter>;
-
-std::string take(char* owned) {
-    if (owned == nullptr) {
-        return "<null>";
-    }
-    std::string s(owned);
-    dovren_c_string_release(owned);
-    return s;
-}
+using dovren::testing_files::Controller;
+using dovren::testing_files::take;
 
 class CApi : public testing::Test {
 protected:

@@ -81,6 +81,12 @@ TEST_F(RecentFiles, StoredListIsReadOnceAndKeptOnChanges) {
     EXPECT_EQ(entries(), (L{"/new.morvane", "/old1.morvane", "/old2.morvane"}));
     write_text(path, "[]");
     EXPECT_EQ(entries().size(), 3u);  // not read again
+
+    // The first entry asked for before any count (reopening the last project) is the stored one.
+    write_text(path, "[\"/last.morvane\"]");
+    dovren::testing_files::Controller fresh(dovren_controller_create());
+    dovren_recent_files_set_cache_file_path(fresh.get(), path.c_str());
+    EXPECT_EQ(dovren::testing_files::take(dovren_recent_files_copy_entry_at_index(fresh.get(), 0)), "/last.morvane");
 }
 
 TEST_F(RecentFiles, UnreadableListIsReportedAndIgnored) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "dovren.h"
 
 namespace dovren::testing_files {
 
@@ -40,6 +43,21 @@ inline std::string read_text(const std::string& path) {
 inline void write_text(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+struct ControllerDeleter {
+    void operator()(DovrenController* c) const { dovren_controller_destroy(c); }
+};
+using Controller = std::unique_ptr<DovrenController, ControllerDeleter>;
+
+// The text of a string the C interface handed over, which is then released.
+inline std::string take(char* owned) {
+    if (owned == nullptr) {
+        return "<null>";
+    }
+    std::string text(owned);
+    dovren_c_string_release(owned);
+    return text;
 }
 
 }  // namespace dovren::testing_files

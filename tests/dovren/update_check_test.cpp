@@ -27,6 +27,7 @@
 
 #include "controllers/update_controller.h"
 #include "dovren.h"
+#include "test_files.h"
 #include "util/semantic_version.h"
 
 namespace dovren {
@@ -287,12 +288,9 @@ private:
 class UpdateCheck : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/morvane-update-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        config_ = (dir_ / "config" / "morvane.config").string();
+        config_ = (dir_.path() / "config" / "morvane.config").string();
         ::setenv("no_proxy", "127.0.0.1", 1);
-        capture_.emplace(dir_ / "stdout.txt");
+        capture_.emplace(dir_.path() / "stdout.txt");
     }
 
     void TearDown() override {
@@ -306,7 +304,6 @@ protected:
             std::cout << log << std::flush;
         }
         ::unsetenv("MORVANE_RELEASES_URL");
-        fs::remove_all(dir_);
     }
 
     LoopbackServer& serve(std::vector<std::optional<std::string>> answers) {
@@ -383,7 +380,7 @@ protected:
         return http(200, body + "]");
     }
 
-    fs::path dir_;
+    dovren::testing_files::TempDir dir_;
     std::string config_;
     std::optional<StdoutCapture> capture_;
     std::optional<LoopbackServer> server_;
@@ -466,6 +463,8 @@ TEST_F(UpdateCheck, UnusableAnswersAreLoggedAndOfferNothing) {
         {"error status", http(500, R"([{"version":"9.0.0"}])"),
          prefix + "the server answered with HTTP status 500\n"},
         {"not found", http(404, ""), prefix + "the server answered with HTTP status 404\n"},
+        {"too large", http(200, "[" + std::string(5 * 1024 * 1024, ' ') + "]"),
+         prefix + "the response is larger than 4194304 bytes\n"},
     };
     // One server answers the cases in turn; the checker starts afresh after each failure.
     std::vector<std::optional<std::string>> answers;
@@ -545,22 +544,12 @@ TEST_F(UpdateCheck, IgnoringKeepsTheChoiceInMemoryWhenTheFileCannotBeWritten) {
 // ---------------------------------------------------------------------------
 // The same through the C interface
 
-struct ControllerDeleter {
-    void operator()(DovrenController* c) const { dovren_controller_destroy(c); }
-};
-
-std::string take(char* owned) {
-    if (owned == nullptr) {
-        return "<null>";
-    }
-    std::string text(owned);
-    dovren_c_string_release(owned);
-    return text;
-}
+using dovren::testing_files::Controller;
+using dovren::testing_files::take;
 
 TEST_F(UpdateCheck, CInterfaceIgnoresInvalidUtf8AndNullHandles) {
     auto& server = serve({releases({"2.0.0"})});
-    std::unique_ptr<DovrenController, ControllerDeleter> owner(dovren_controller_create());
+    Controller owner(dovren_controller_create());
     DovrenController* c = owner.get();
     const std::string config = config_;
     const char* bad = "\xc3\x28";
