@@ -4,6 +4,7 @@
 #include "allocation_counter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -75,6 +76,23 @@ void* realloc(void* pointer, std::size_t size) {
     return __libc_realloc(pointer, size);
 }
 void free(void* pointer) { release(pointer); }
+// The aligned forms, so that a plug-in or library asking for aligned memory on
+// the audio thread is counted too.
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    note_allocation();
+    void* pointer = __libc_memalign(alignment, size);
+    if (pointer == nullptr) return ENOMEM;
+    *out = pointer;
+    return 0;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    note_allocation();
+    return __libc_memalign(alignment, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+    note_allocation();
+    return __libc_memalign(alignment, size);
+}
 
 }  // extern "C"
 

@@ -4,8 +4,9 @@
 
 namespace morvane::test {
 
-// Counts every malloc/calloc/realloc/free and every operator new/delete made by
-// the calling thread while a ScopedAllocationCount is alive on it.
+// Counts every malloc/calloc/realloc/free, the aligned allocations and every
+// operator new/delete made by the calling thread while a ScopedAllocationCount
+// is alive on it.
 class ScopedAllocationCount {
 public:
     ScopedAllocationCount();

@@ -52,10 +52,14 @@ inline Shared<ChunkedLpcmBuffer> make_buffer(Collector& collector, const std::st
 }
 
 // A decoded update list, copied through the C interface.
+// An engine update with every field its type carries.
 struct Update {
     std::uint32_t type = 0;
     bool flag = false;
-    std::string text;
+    std::string first;
+    std::string second;
+    double first_number = 0.0;
+    double second_number = 0.0;
     void* handle = nullptr;
 };
 
@@ -63,13 +67,21 @@ inline std::vector<Update> poll(TolvikAudioEngine* engine) {
     std::vector<Update> result;
     TolvikAudioEngineUpdates* updates = tolvik_audio_engine_update(engine);
     for (std::size_t i = 0; i < tolvik_audio_engine_updates_get_size(updates); ++i) {
-        TolvikAudioEngineUpdate* record = tolvik_audio_engine_update_copy_at_index(updates, i);
-        Update update{record->type, false, {}, nullptr};
-        if (record->type == 0 || record->type == 1) update.flag = record->first.boolean;
-        if (record->type == 1) update.text = record->second.string;
-        if (record->type == 10) update.handle = record->first.handle;
-        tolvik_audio_engine_update_release(record);
-        result.push_back(update);
+        TolvikAudioEngineUpdate* r = tolvik_audio_engine_update_copy_at_index(updates, i);
+        Update u;
+        u.type = r->type;
+        switch (r->type) {
+            case 0: u.flag = r->first.boolean; break;
+            case 1: u.flag = r->first.boolean; u.second = r->second.string; break;
+            case 2: u.first = r->first.string; u.second_number = r->second.number; break;
+            case 3: case 4: u.first = r->first.string; break;
+            case 5: case 9: u.first = r->first.string; u.second = r->second.string; break;
+            case 8: u.first_number = r->first.number; u.second_number = r->second.number; break;
+            case 10: u.handle = r->first.handle; break;
+            default: break;
+        }
+        tolvik_audio_engine_update_release(r);
+        result.push_back(std::move(u));
     }
     tolvik_audio_engine_updates_release(updates);
     return result;

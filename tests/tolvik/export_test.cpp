@@ -34,9 +34,9 @@ protected:
         engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "b", 44100, {b, a}));
         test::send_sequence(engine.get(), 2, {{0, "a", 0.0, 0.0, seconds / 2, 0.0, 0.0},
                                               {1, "b", 0.0, seconds / 4, seconds, 0.0, 0.0}});
-        test::poll_full(engine.get());
+        test::poll(engine.get());
     }
-    test::FullUpdate export_and_wait(const std::string& path, bool mp3, std::uint16_t channels,
+    test::Update export_and_wait(const std::string& path, bool mp3, std::uint16_t channels,
                                      TolvikChapterSequence* chapters = nullptr) {
         TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
         tolvik_audio_engine_export_to_file(engine.get(), path.c_str(), mp3, channels, 44100, 256, chapters, map);
@@ -59,14 +59,10 @@ TEST_F(ExportTest, WavHoldsTheMixRoundedUpToWholeBlocks) {
     EXPECT_EQ(done.first, path);
     EXPECT_EQ(done.second, "");
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    ASSERT_NE(file, nullptr);
+    const auto samples = test::read_pcm16(path, info);
     const auto expected_frames = static_cast<sf_count_t>(std::ceil(2.0 * kRate / 32.0) * 32.0);
-    EXPECT_EQ(info.frames, expected_frames);
+    ASSERT_EQ(info.frames, expected_frames);
     EXPECT_EQ(info.channels, 2);
-    std::vector<short> samples(static_cast<std::size_t>(info.frames * 2));
-    sf_readf_short(file, samples.data(), info.frames);
-    sf_close(file);
     EXPECT_GE(progress_updates, 1u);
     // Frame 30000: track 0 plays mono "a" on both sides, track 1 (from 0.5 s) stereo "b".
     const std::size_t i = 30000, k = 30000 - 22050;
@@ -152,7 +148,10 @@ TEST_F(ExportTest, CancelStopsTheExportAndIsReportedEvenWhenIdle) {
     EXPECT_EQ(idle.back().first, "");
     EXPECT_EQ(idle.back().second, "");
 
-    load_project(600.0);
+    // Ten minutes long, but from a short buffer: the clip sits at the end.
+    load_project(2.0);
+    test::send_sequence(engine.get(), 1, {{0, "a", 0.0, 598.0, 600.0, 0.0, 0.0}});
+    test::poll(engine.get());
     const std::string path = dir / "long.mp3";
     TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
     tolvik_audio_engine_export_to_file(engine.get(), path.c_str(), true, 2, 44100, 256, nullptr, map);
@@ -173,10 +172,8 @@ TEST_F(ExportTest, WithoutADeviceOneSilentBlockIsWritten) {
     tolvik_chapter_sequence_release(chapters);
     EXPECT_EQ(done.first, path);
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    ASSERT_NE(file, nullptr);
+    test::read_pcm16(path, info);
     EXPECT_EQ(info.frames, 32);
-    sf_close(file);
 }
 
 TEST_F(ExportTest, AFileThatCannotBeCreatedGivesNoUpdate) {

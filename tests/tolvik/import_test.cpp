@@ -12,7 +12,7 @@
 namespace tolvik {
 namespace {
 
-using test::FullUpdate;
+using test::Update;
 using test::run_tool;
 
 // Little-endian raw sample bytes.
@@ -44,7 +44,7 @@ TEST(Import, AWavMadeBySoxPlaysThroughTheCInterface) {
 
     auto engine = test::make_engine();
     tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 0, 2, nullptr, 44100.0);
-    test::poll_full(engine.get());
+    test::poll(engine.get());
     tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
     const auto seen = test::poll_until(engine.get(), 4);
     ASSERT_FALSE(seen.empty());
@@ -60,7 +60,7 @@ TEST(Import, AWavMadeBySoxPlaysThroughTheCInterface) {
 
     // A second import of a registered path answers at once, without decoding.
     tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
-    const auto again = test::poll_full(engine.get());
+    const auto again = test::poll(engine.get());
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].type, 2u);
 
@@ -271,10 +271,10 @@ TEST(Import, BadFilesFailWithAMessage) {
     paths.push_back(dir / "missing.mp3");
     for (const std::string& path : paths) tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
 
-    std::vector<FullUpdate> failures;
+    std::vector<Update> failures;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (failures.size() < paths.size() && std::chrono::steady_clock::now() < deadline) {
-        for (const FullUpdate& u : test::poll_full(engine.get())) {
+        for (const Update& u : test::poll(engine.get())) {
             EXPECT_EQ(u.type, 5u) << u.first;
             if (u.type == 5) failures.push_back(u);
         }

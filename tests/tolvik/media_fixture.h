@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -62,43 +63,26 @@ inline std::vector<unsigned char> read_bytes(const std::string& path) {
 }
 
 // An update with every payload decoded.
-struct FullUpdate {
-    std::uint32_t type = 0;
-    std::string first;
-    std::string second;
-    double first_number = 0.0;
-    double second_number = 0.0;
-};
-
-inline std::vector<FullUpdate> poll_full(TolvikAudioEngine* engine) {
-    std::vector<FullUpdate> result;
-    TolvikAudioEngineUpdates* updates = tolvik_audio_engine_update(engine);
-    for (std::size_t i = 0; i < tolvik_audio_engine_updates_get_size(updates); ++i) {
-        TolvikAudioEngineUpdate* r = tolvik_audio_engine_update_copy_at_index(updates, i);
-        FullUpdate u{r->type, {}, {}, 0.0, 0.0};
-        switch (r->type) {
-            case 1: u.second = r->second.string; break;
-            case 2: u.first = r->first.string; u.second_number = r->second.number; break;
-            case 3: case 4: u.first = r->first.string; break;
-            case 5: case 9: u.first = r->first.string; u.second = r->second.string; break;
-            case 8: u.first_number = r->first.number; u.second_number = r->second.number; break;
-            default: break;
-        }
-        tolvik_audio_engine_update_release(r);
-        result.push_back(u);
-    }
-    tolvik_audio_engine_updates_release(updates);
-    return result;
+// A WAV file's samples as 16-bit integers, interleaved, and its format in `info`
+// (zero frames when the file cannot be read).
+inline std::vector<short> read_pcm16(const std::string& path, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return {};
+    std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_short(file, samples.data(), info.frames);
+    sf_close(file);
+    return samples;
 }
 
 // Polls every 2 ms until an update of `type` arrives (or 20 s pass); returns every
 // update seen, the awaited one last (after a timeout, a failure and a placeholder).
-inline std::vector<FullUpdate> poll_until(TolvikAudioEngine* engine, std::uint32_t type,
+inline std::vector<Update> poll_until(TolvikAudioEngine* engine, std::uint32_t type,
                                           const std::function<void()>& between = {}) {
-    std::vector<FullUpdate> seen;
+    std::vector<Update> seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        for (const FullUpdate& u : poll_full(engine)) {
+        for (const Update& u : poll(engine)) {
             seen.push_back(u);
             if (u.type == type) return seen;
         }
@@ -107,14 +91,14 @@ inline std::vector<FullUpdate> poll_until(TolvikAudioEngine* engine, std::uint32
     }
     ADD_FAILURE() << "no update " << type << " within 20 s";
     // Never empty, so callers may look at the last update: this one matches nothing.
-    seen.push_back(FullUpdate{});
+    seen.push_back(Update{});
     seen.back().type = ~std::uint32_t{0};
     return seen;
 }
 
-inline std::size_t count_of(const std::vector<FullUpdate>& updates, std::uint32_t type) {
+inline std::size_t count_of(const std::vector<Update>& updates, std::uint32_t type) {
     std::size_t n = 0;
-    for (const FullUpdate& u : updates) n += u.type == type ? 1 : 0;
+    for (const Update& u : updates) n += u.type == type ? 1 : 0;
     return n;
 }
 

@@ -30,7 +30,7 @@ TEST(UpdateProtocol, ListsAndTheirOrder) {
     updates = poll(engine.get());
     ASSERT_EQ(types_of(updates), (Types{0, 1}));
     EXPECT_FALSE(updates[1].flag);
-    EXPECT_EQ(updates[1].text, "");  // an empty string, never null
+    EXPECT_EQ(updates[1].second, "");  // an empty string, never null
 
     tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 2, 2, nullptr, 44100.0);
     EXPECT_EQ(types_of(poll(engine.get())), Types{6});

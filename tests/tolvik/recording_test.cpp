@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/wait.h>
@@ -13,16 +14,6 @@
 namespace tolvik {
 namespace {
 
-std::vector<short> read_pcm16(const std::string& path, SF_INFO& info) {
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return {};
-    std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
-    sf_readf_short(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
-}
-
 TEST(Recording, SamplesConvertTowardZeroAndLimit) {
     const std::vector<std::pair<float, std::int16_t>> cases = {
         {1.0f, 32767}, {-1.0f, -32767}, {-1.5f, -32768}, {1.5f, 32767}, {0.5f, 16383}, {-0.5f, -16383}, {0.0f, 0},
@@ -35,10 +26,10 @@ TEST(Recording, TheWholeTakeReachesTheFileTheSummaryAndTheBuffer) {
     const std::string path = dir / "Recordings/sub/take.wav";  // folders made on the way
     auto engine = test::make_engine();
     tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 2, 2, nullptr, 48000.0);
-    test::poll_full(engine.get());
+    test::poll(engine.get());
     ASSERT_TRUE(tolvik_audio_engine_start_recording(engine.get(), 0, path.c_str()));
     EXPECT_TRUE(tolvik_audio_engine_is_recording(engine.get()));
-    auto started = test::poll_full(engine.get());
+    auto started = test::poll(engine.get());
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].type, 1u);
     EXPECT_EQ(started[0].second, path);
@@ -61,7 +52,7 @@ TEST(Recording, TheWholeTakeReachesTheFileTheSummaryAndTheBuffer) {
         }
         device.process(engine.get());
         // The control thread polls now and then; the last frames are still queued at stop.
-        if (b % 7 == 0) test::poll_full(engine.get());
+        if (b % 7 == 0) test::poll(engine.get());
     }
     // The live summary: one point per 2000 frames, copied unchanged at 24 points per second.
     TolvikDecimatedSampleArray* live = tolvik_audio_engine_copy_decimated_samples(engine.get(), path.c_str(), 0.0,
@@ -91,7 +82,7 @@ TEST(Recording, TheWholeTakeReachesTheFileTheSummaryAndTheBuffer) {
     }
 
     SF_INFO info{};
-    const auto samples = read_pcm16(path, info);
+    const auto samples = test::read_pcm16(path, info);
     EXPECT_EQ(info.frames, static_cast<sf_count_t>(blocks * 256));
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.samplerate, 48000);
@@ -117,9 +108,9 @@ TEST(Recording, StartNeedsAnInputAndStopWithoutATakeReportsNoPath) {
     tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 0, 2, nullptr, 48000.0);
     EXPECT_FALSE(tolvik_audio_engine_start_recording(engine.get(), 0, path.c_str()));
     EXPECT_FALSE(tolvik_audio_engine_start_recording(engine.get(), 0, "\xff\xfe"));
-    test::poll_full(engine.get());
+    test::poll(engine.get());
     tolvik_audio_engine_stop_recording(engine.get());
-    const auto updates = test::poll_full(engine.get());
+    const auto updates = test::poll(engine.get());
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].type, 1u);
     EXPECT_EQ(updates[0].second, "");
@@ -161,19 +152,29 @@ TEST(Recording, AKilledRecorderLeavesAReadableFile) {
         std::fill(device.in[0].begin(), device.in[0].end(), 0.25f);
         std::uint64_t frames = 0;
         for (;;) {  // real time: 10 ms of audio every 10 ms, an update each time
-            device.process(engine);
+            // Told before it is captured: the parent's count is never below what was recorded.
             frames += 480;
-            tolvik_audio_engine_updates_release(tolvik_audio_engine_update(engine));
             if (write(pipe_fds[1], &frames, sizeof frames) < 0) _exit(1);
+            device.process(engine);
+            tolvik_audio_engine_updates_release(tolvik_audio_engine_update(engine));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     close(pipe_fds[1]);
     std::uint64_t recorded = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < until) {
+    // One count, waiting at most `timeout_ms` for it; false when none came.
+    auto read_count = [&](int timeout_ms) {
+        pollfd ready{pipe_fds[0], POLLIN, 0};
         std::uint64_t value = 0;
-        if (read(pipe_fds[0], &value, sizeof value) == sizeof value) recorded = value;
+        if (poll(&ready, 1, timeout_ms) <= 0 || read(pipe_fds[0], &value, sizeof value) != sizeof value) return false;
+        recorded = value;
+        return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < until) read_count(100);
+    // Stopped first, so that the count read last is the child's final one.
+    kill(child, SIGSTOP);
+    while (read_count(0)) {
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
@@ -181,7 +182,7 @@ TEST(Recording, AKilledRecorderLeavesAReadableFile) {
     ASSERT_GT(recorded, 48000u);
 
     SF_INFO info{};
-    const auto samples = read_pcm16(path, info);
+    const auto samples = test::read_pcm16(path, info);
     EXPECT_EQ(info.channels, 1);
     EXPECT_GE(static_cast<std::uint64_t>(info.frames) + 48000, recorded);
     EXPECT_LE(static_cast<std::uint64_t>(info.frames), recorded);
