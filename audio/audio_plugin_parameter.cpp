@@ -20,48 +20,6 @@ AudioPluginParameter::AudioPluginParameter(std::string name, bool initiallyOn)
     discrete_ = true;
 }
 
-AudioPluginParameter::AudioPluginParameter(const AudioPluginParameter& other)
-    : name_(other.name_),
-      valueSuffix_(other.valueSuffix_),
-      defaultValue_(other.defaultValue_),
-      minimum_(other.minimum_),
-      maximum_(other.maximum_),
-      discrete_(other.discrete_),
-      currentValue_(other.GetCurrentValue()) {}
-
-AudioPluginParameter::AudioPluginParameter(AudioPluginParameter&& other) noexcept
-    : name_(std::move(other.name_)),
-      valueSuffix_(std::move(other.valueSuffix_)),
-      defaultValue_(other.defaultValue_),
-      minimum_(other.minimum_),
-      maximum_(other.maximum_),
-      discrete_(other.discrete_),
-      currentValue_(other.GetCurrentValue()) {}
-
-AudioPluginParameter& AudioPluginParameter::operator=(const AudioPluginParameter& other) {
-    if (this != &other) {
-        name_ = other.name_;
-        valueSuffix_ = other.valueSuffix_;
-        defaultValue_ = other.defaultValue_;
-        minimum_ = other.minimum_;
-        maximum_ = other.maximum_;
-        discrete_ = other.discrete_;
-        SetCurrentValue(other.GetCurrentValue());
-    }
-    return *this;
-}
-
-AudioPluginParameter& AudioPluginParameter::operator=(AudioPluginParameter&& other) noexcept {
-    name_ = std::move(other.name_);
-    valueSuffix_ = std::move(other.valueSuffix_);
-    defaultValue_ = other.defaultValue_;
-    minimum_ = other.minimum_;
-    maximum_ = other.maximum_;
-    discrete_ = other.discrete_;
-    SetCurrentValue(other.GetCurrentValue());
-    return *this;
-}
-
 void AudioPluginParameter::SetCurrentValueClamped(double value) {
     // NaN has no place in a range; it would silence or poison the DSP.
     if (std::isnan(value)) return;

@@ -5,6 +5,22 @@
 
 namespace quorvin::marnic {
 
+// A value one thread writes and another reads, copied like a plain double.
+class RelaxedDouble {
+public:
+    explicit RelaxedDouble(double value) : value_(value) {}
+    RelaxedDouble(const RelaxedDouble& other) : value_(other.load()) {}
+    RelaxedDouble& operator=(const RelaxedDouble& other) {
+        store(other.load());
+        return *this;
+    }
+    double load() const { return value_.load(std::memory_order_relaxed); }
+    void store(double value) { value_.store(value, std::memory_order_relaxed); }
+
+private:
+    std::atomic<double> value_;
+};
+
 // One parameter of a built-in effect. The current value is written on the main
 // thread (editor, state restore) and read by the audio thread.
 class AudioPluginParameter {
@@ -15,12 +31,6 @@ public:
     // An on/off parameter: -1.0 is off, 1.0 is on.
     AudioPluginParameter(std::string name, bool initiallyOn);
 
-    AudioPluginParameter(const AudioPluginParameter& other);
-    AudioPluginParameter(AudioPluginParameter&& other) noexcept;
-    AudioPluginParameter& operator=(const AudioPluginParameter& other);
-    AudioPluginParameter& operator=(AudioPluginParameter&& other) noexcept;
-    ~AudioPluginParameter() = default;
-
     const std::string& GetName() const { return name_; }
     const std::string& GetValueSuffix() const { return valueSuffix_; }
     double GetDefaultValue() const { return defaultValue_; }
@@ -28,8 +38,8 @@ public:
     double GetMaximum() const { return maximum_; }
     bool IsDiscrete() const { return discrete_; }
 
-    double GetCurrentValue() const { return currentValue_.load(std::memory_order_relaxed); }
-    void SetCurrentValue(double value) { currentValue_.store(value, std::memory_order_relaxed); }
+    double GetCurrentValue() const { return currentValue_.load(); }
+    void SetCurrentValue(double value) { currentValue_.store(value); }
     // Stores `value` limited to [minimum, maximum]; NaN is ignored.
     void SetCurrentValueClamped(double value);
     // On/off parameters are on for any value whose sign bit is clear (>= +0.0).
@@ -42,7 +52,7 @@ private:
     double minimum_;
     double maximum_;
     bool discrete_;
-    std::atomic<double> currentValue_;
+    RelaxedDouble currentValue_;
 };
 
 }  // namespace quorvin::marnic

@@ -1,26 +1,15 @@
 #pragma once
 
 #include <QWindow>
-#include <functional>
+
+#include "fixed_size_window.h"
 
 namespace quorvin::marnic {
 
 // The fixed-size top-level window into which a hosted plug-in's editor is
 // embedded as a native child. Closing it only calls the will-close callback.
-class AudioPluginWindow : public QWindow {
-    Q_OBJECT
-
-public:
-    AudioPluginWindow();
-
-    void SetSize(int width, int height);
-    void SetWindowWillCloseCallback(std::function<void()> callback);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    std::function<void()> windowWillCloseCallback_;
-};
+// (Only macOS has a system appearance that plug-in editors would follow; nothing
+// to force on other platforms.)
+class AudioPluginWindow : public FixedSizeWindow<QWindow> {};
 
 }  // namespace quorvin::marnic

@@ -1,26 +1,15 @@
 #pragma once
 
 #include <QQuickView>
-#include <functional>
+
+#include "fixed_size_window.h"
 
 namespace quorvin::marnic {
 
-// The fixed-size Qt Quick window of a built-in effect's editor. It reports the
-// user's closing through a callback instead of being destroyed from inside the event.
-class BundledEffectWindow : public QQuickView {
-    Q_OBJECT
-
+// The fixed-size Qt Quick window of a built-in effect's editor.
+class BundledEffectWindow : public FixedSizeWindow<QQuickView> {
 public:
-    BundledEffectWindow();
-
-    void SetSize(int width, int height);
-    void SetWindowWillCloseCallback(std::function<void()> callback);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    std::function<void()> windowWillCloseCallback_;
+    BundledEffectWindow() { setResizeMode(QQuickView::SizeRootObjectToView); }
 };
 
 }  // namespace quorvin::marnic
