@@ -52,6 +52,29 @@ TEST(UpdateProtocol, ListsAndTheirOrder) {
     EXPECT_FALSE(tolvik_audio_engine_is_recording(engine.get()));
 }
 
+// Blocks the audio thread rendered before a reset belong to the closed project:
+// the new master cache starts empty and only the reset's own update 6 follows.
+TEST(UpdateProtocol, AResetAfterPlaybackStartsTheMasterCacheEmpty) {
+    auto engine = test::make_engine();
+    tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 0, 2, nullptr, 48000.0);
+    engine->engine.register_buffer(
+        test::make_buffer(engine->engine.collector(), "a.wav", 48000, {std::vector<float>(48000, 0.5f)}));
+    test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, 1.0, 0.0, 0.0}});
+    tolvik_audio_engine_start_playback(engine.get());
+    DeviceBlock device(0, 2, 256);
+    device.process(engine.get());
+    poll(engine.get());
+    ASSERT_GT(engine->engine.io_state()->master_cache.buffer()->len(), 0u);
+    for (int i = 0; i < 4; ++i) device.process(engine.get());  // waiting for the next update
+
+    tolvik_audio_engine_reset(engine.get());
+    EXPECT_EQ(types_of(poll(engine.get())), (Types{0, 1, 6}));
+    EXPECT_EQ(engine->engine.io_state()->master_cache.buffer()->len(), 0u);
+    device.process(engine.get());  // stopped: nothing new either
+    EXPECT_TRUE(poll(engine.get()).empty());
+    EXPECT_EQ(engine->engine.io_state()->master_cache.buffer()->len(), 0u);
+}
+
 TEST(UpdateProtocol, PrepareRejectsADegenerateDeviceAndKeepsThePreviousContext) {
     auto engine = test::make_engine();
     tolvik_audio_engine_prepare_audio_io(engine.get(), 128, 1, 2, nullptr, 48000.0);

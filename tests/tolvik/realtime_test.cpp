@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "allocation_counter.h"
@@ -120,6 +121,45 @@ TEST_F(RealtimeTest, RecordingNeitherAllocatesNorFrees) {
     // The takes did reach their files.
     engine.reset();
     EXPECT_GT(std::filesystem::file_size(dir / "take2.wav"), 44u + 60u * 256u * 4u);
+}
+
+// A control-side reader inside the current-sequence cell (a length query while
+// playing, preempted at the wrong moment) must not hold the audio thread up.
+TEST(AudioThreadNeverWaits, OnAReaderOfTheCurrentSequence) {
+    auto engine = test::make_engine();
+    tolvik_audio_engine_prepare_audio_io(engine.get(), 32, 0, 2, nullptr, 48000.0);
+    engine->engine.register_buffer(
+        test::make_buffer(engine->engine.collector(), "a.wav", 48000, {std::vector<float>(100, 0.5f)}));
+    const auto send = [&](double length) {
+        test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, length, 0.0, 0.0}});
+    };
+    AudioRenderer& renderer = *engine->engine.renderer();
+    test::DeviceBlock device(0, 2, 32);
+    send(1.0);
+    device.process(engine.get());
+    const Shared<PlaybackSequence> first = renderer.current_sequence();
+    ASSERT_EQ(first->length(), 1.0);
+    EXPECT_EQ(first.use_count(), 3u);  // the cell's, the sender's (last sent) and ours
+
+    send(2.0);
+    std::future<void> block;
+    {
+        const SharedCell<PlaybackSequence>::ReaderScope reader(renderer.sequence_cell());
+        block = std::async(std::launch::async, [&] { device.process(engine.get()); });
+        const bool finished = block.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(finished) << "the audio thread waited for a control-side reader";
+        if (finished) {
+            EXPECT_EQ(renderer.playback_length(), 2.0);  // adopted all the same
+            EXPECT_EQ(first.use_count(), 2u);  // but the old one is still held for the reader
+            send(3.0);
+            device.process(engine.get());  // waits in the queue, the audio thread does not
+            EXPECT_EQ(renderer.playback_length(), 2.0);
+        }
+    }
+    block.wait();
+    device.process(engine.get());
+    EXPECT_EQ(renderer.playback_length(), 3.0);
+    EXPECT_EQ(first.use_count(), 1u);  // let go once the reader left
 }
 
 TEST_F(RealtimeTest, TheCounterSeesAllocations) {

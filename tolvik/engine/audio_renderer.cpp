@@ -25,7 +25,6 @@ AudioRenderer::AudioRenderer(std::uint32_t sample_rate, std::uint32_t buffer_siz
     : input_(sample_rate, buffer_size, input_channel_count),
       master_output_(sample_rate, buffer_size, output_channel_count),
       sequence_(std::move(sequence)),
-      callbacks_(callbacks),
       sample_rate_(sample_rate),
       buffer_size_(buffer_size) {
     for (std::size_t i = 0; i < kChannelStripCount; ++i) {
@@ -73,9 +72,13 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
     output = output.first(frames);
 
     if (context.sequence_queue) {
+        // A control-side reader may still be taking the current sequence: rather than
+        // wait for it, newer sequences stay queued until the old one could be let go.
+        // The old one is only retired here; the control thread frees it.
         Shared<PlaybackSequence> next;
-        // The previous sequence is only retired here; the control thread frees it.
-        if (context.sequence_queue->pop(next)) sequence_.set(std::move(next));
+        if (sequence_.ready_to_set_without_waiting() && context.sequence_queue->pop(next)) {
+            sequence_.set_without_waiting(std::move(next));
+        }
     }
     if (context.plugin_peer) context.plugin_peer->process(*this);
 

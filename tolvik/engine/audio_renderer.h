@@ -41,7 +41,6 @@ public:
 
     std::uint32_t sample_rate() const noexcept { return sample_rate_; }
     std::uint32_t buffer_size() const noexcept { return buffer_size_; }
-    PluginCallbacks plugin_callbacks() const noexcept { return callbacks_; }
     double playback_length() const noexcept;
 
     bool is_recording() const noexcept { return is_recording_.load(std::memory_order_acquire); }
@@ -60,6 +59,8 @@ public:
 
     Shared<PlaybackSequence> current_sequence() const noexcept { return sequence_.read(); }
     void replace_sequence(Shared<PlaybackSequence> sequence) noexcept { sequence_.set(std::move(sequence)); }
+    // The cell itself, for tests that stand in for a control-side reader.
+    const SharedCell<PlaybackSequence>& sequence_cell() const noexcept { return sequence_; }
 
     Input& input() noexcept { return input_; }
     const Input& input() const noexcept { return input_; }
@@ -82,7 +83,6 @@ private:
     MasterOutput master_output_;
     SharedCell<PlaybackSequence> sequence_;
     std::atomic<double> playhead_{0.0};
-    PluginCallbacks callbacks_;
     std::uint32_t sample_rate_;
     std::uint32_t buffer_size_;
     std::atomic<bool> is_recording_{false};

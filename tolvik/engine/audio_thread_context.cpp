@@ -44,6 +44,7 @@ void AudioThreadContext::process(std::span<const float* const> inputs, std::span
 
 void AudioThreadContext::render_piece(std::span<const AudioFrame> input, std::span<AudioFrame> output) noexcept {
     AudioRenderer& renderer = *renderer_;
+    const std::uint64_t cache_generation = cache_peer_.generation();
     const std::size_t playhead_frames =
         saturating_round(static_cast<double>(renderer.sample_rate()) * renderer.playhead_position());
     for (std::size_t offset = 0; offset < output.size(); offset += kSubBlockFrames) {
@@ -52,7 +53,7 @@ void AudioThreadContext::render_piece(std::span<const AudioFrame> input, std::sp
     }
     if (renderer.is_recording() || !renderer.is_playing()) return;
     // The piece is never longer than the buffer size, so it is one cache block.
-    cache_peer_.push(output, playhead_frames);
+    cache_peer_.push(output, playhead_frames, cache_generation);
 }
 
 }  // namespace tolvik

@@ -14,7 +14,8 @@ std::size_t ring_capacity(std::uint32_t sample_rate, std::uint32_t buffer_size) 
 
 }  // namespace
 
-void MasterCacheAudioPeer::push(std::span<const AudioFrame> piece, std::size_t position) noexcept {
+void MasterCacheAudioPeer::push(std::span<const AudioFrame> piece, std::size_t position,
+                                std::uint64_t generation) noexcept {
     Shared<CacheBlock> block;
     if (!free_->pop(block)) return;
     if (block.use_count() != 1 || piece.size() > block->samples.capacity()) return;  // retired, not freed
@@ -22,6 +23,7 @@ void MasterCacheAudioPeer::push(std::span<const AudioFrame> piece, std::size_t p
     for (std::size_t i = 0; i < piece.size(); ++i) block->samples[i] = piece[i].l;
     block->has_data = true;
     block->position = position;
+    block->generation = generation;
     filled_->push(std::move(block));
 }
 
@@ -33,7 +35,8 @@ MasterOutputCache::MasterOutputCache(Collector& collector, std::uint32_t sample_
       buffer_(make_shared_object<ChunkedLpcmBuffer>(collector, collector, AudioBufferId(std::string(kMasterCacheId)),
                                                     1, sample_rate, initial_length)),
       free_(make_shared_object<CacheBlockRing>(collector, ring_capacity(sample_rate, buffer_size))),
-      filled_(make_shared_object<CacheBlockRing>(collector, ring_capacity(sample_rate, buffer_size))) {
+      filled_(make_shared_object<CacheBlockRing>(collector, ring_capacity(sample_rate, buffer_size))),
+      generation_(make_shared_object<CacheGeneration>(collector)) {
     refill();
 }
 
@@ -44,8 +47,9 @@ void MasterOutputCache::refill() {
 bool MasterOutputCache::drain() {
     std::set<std::size_t> touched;
     Shared<CacheBlock> block;
+    const std::uint64_t generation = generation_->value.load(std::memory_order_relaxed);
     while (filled_->pop(block)) {
-        if (!block->has_data) continue;
+        if (!block->has_data || block->generation != generation) continue;
         for (const std::size_t index : buffer_->fill_channel(0, block->position, block->samples)) touched.insert(index);
     }
     for (const std::size_t index : touched) buffer_->generate_decimated_data(index);
@@ -54,6 +58,13 @@ bool MasterOutputCache::drain() {
 }
 
 void MasterOutputCache::reset_buffer() {
+    // Playing was switched off before this store: a piece that reads the new count
+    // also sees playback stopped and pushes nothing.
+    generation_->value.fetch_add(1, std::memory_order_release);
+    Shared<CacheBlock> stale;
+    while (filled_->pop(stale)) {
+    }
+    refill();
     buffer_ = make_shared_object<ChunkedLpcmBuffer>(collector_, collector_, AudioBufferId(std::string(kMasterCacheId)),
                                                     1, sample_rate_, 0);
 }

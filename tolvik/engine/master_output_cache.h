@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,21 +17,33 @@ struct CacheBlock {
     std::vector<float> samples;
     bool has_data = false;
     std::size_t position = 0;  // frames
+    std::uint64_t generation = 0;
 };
 
 using CacheBlockRing = SpscRing<Shared<CacheBlock>>;
 
+// Counts engine resets. A block carries the count read before it was rendered, so
+// a block of the previous project that arrives after a reset is recognised and
+// dropped instead of being written into the new, empty cache.
+struct CacheGeneration {
+    std::atomic<std::uint64_t> value{0};
+};
+
 // Audio-thread side: fills free blocks with what was played and hands them back.
 class MasterCacheAudioPeer {
 public:
-    MasterCacheAudioPeer(Shared<CacheBlockRing> free_blocks, Shared<CacheBlockRing> filled_blocks) noexcept
-        : free_(std::move(free_blocks)), filled_(std::move(filled_blocks)) {}
+    MasterCacheAudioPeer(Shared<CacheBlockRing> free_blocks, Shared<CacheBlockRing> filled_blocks,
+                         Shared<CacheGeneration> generation) noexcept
+        : free_(std::move(free_blocks)), filled_(std::move(filled_blocks)), generation_(std::move(generation)) {}
 
-    void push(std::span<const AudioFrame> piece, std::size_t position) noexcept;
+    // Read before the piece is rendered (before the playing flag is looked at).
+    std::uint64_t generation() const noexcept { return generation_->value.load(std::memory_order_acquire); }
+    void push(std::span<const AudioFrame> piece, std::size_t position, std::uint64_t generation) noexcept;
 
 private:
     Shared<CacheBlockRing> free_;
     Shared<CacheBlockRing> filled_;
+    Shared<CacheGeneration> generation_;
 };
 
 // Control-thread side of the master output cache: the buffer "cache:///master"
@@ -40,10 +53,11 @@ public:
     MasterOutputCache(Collector& collector, std::uint32_t sample_rate, std::uint32_t buffer_size,
                       std::size_t initial_length);
 
-    MasterCacheAudioPeer make_audio_peer() const noexcept { return {free_, filled_}; }
+    MasterCacheAudioPeer make_audio_peer() const noexcept { return {free_, filled_, generation_}; }
     // Writes every filled block into the buffer; true when a chunk changed.
     bool drain();
-    // A new empty buffer (after an engine reset).
+    // A new empty buffer (after an engine reset, once playback was stopped): blocks
+    // rendered before it are discarded, also those still on their way.
     void reset_buffer();
     const Shared<ChunkedLpcmBuffer>& buffer() const noexcept { return buffer_; }
 
@@ -56,6 +70,7 @@ private:
     Shared<ChunkedLpcmBuffer> buffer_;
     Shared<CacheBlockRing> free_;
     Shared<CacheBlockRing> filled_;
+    Shared<CacheGeneration> generation_;
 };
 
 }  // namespace tolvik
