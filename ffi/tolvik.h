@@ -40,7 +40,11 @@ enum {
     TOLVIK_UPDATE_EXPORT_STARTED = 7,          /* no payload */
     TOLVIK_UPDATE_EXPORT_PROGRESS = 8,         /* first.number: length; second.number: position */
     TOLVIK_UPDATE_EXPORT_FINISHED = 9,         /* first.string: path; second.string: error */
-    TOLVIK_UPDATE_PLUGIN_DROPPED = 10          /* first.handle: plug-in handle, now the caller's */
+    TOLVIK_UPDATE_PLUGIN_DROPPED = 10,         /* first.handle: plug-in handle, now the caller's */
+    /* The disk fell behind for longer than the recording queue holds and part of a
+       take was written as silence (the take stays in time).
+       first.number: seconds lost; second.string: path of the recording file */
+    TOLVIK_UPDATE_RECORDING_FRAMES_LOST = 11
 };
 
 /* One 64-bit payload word of an update record. */

@@ -12,6 +12,17 @@ namespace {
 
 TEST(CBoundary, HeaderWorksFromC) { EXPECT_EQ(tolvik_c_header_smoke(), 0); }
 
+TEST(CBoundary, ALostFramesRecordOwnsItsPath) {
+    TolvikAudioEngineUpdates list;
+    list.updates.push_back(EngineUpdate::recording_frames_lost(1.5, "/rec/take.wav"));
+    TolvikAudioEngineUpdate* record = tolvik_audio_engine_update_copy_at_index(&list, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->type, static_cast<std::uint32_t>(TOLVIK_UPDATE_RECORDING_FRAMES_LOST));
+    EXPECT_EQ(record->first.number, 1.5);
+    EXPECT_STREQ(record->second.string, "/rec/take.wav");
+    tolvik_audio_engine_update_release(record);  // frees the path (checked under the address sanitizer)
+}
+
 TEST(CBoundary, NullHandlesGiveNeutralResults) {
     TolvikAudioEngine* none = nullptr;
     tolvik_audio_engine_release(none);

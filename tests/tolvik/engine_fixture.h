@@ -78,6 +78,7 @@ inline std::vector<Update> poll(TolvikAudioEngine* engine) {
             case 5: case 9: u.first = r->first.string; u.second = r->second.string; break;
             case 8: u.first_number = r->first.number; u.second_number = r->second.number; break;
             case 10: u.handle = r->first.handle; break;
+            case 11: u.first_number = r->first.number; u.second = r->second.string; break;
             default: break;
         }
         tolvik_audio_engine_update_release(r);

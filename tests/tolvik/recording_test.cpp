@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "codec/sample_conversion.h"
 #include "media_fixture.h"
@@ -54,9 +56,18 @@ TEST(Recording, TheWholeTakeReachesTheFileTheSummaryAndTheBuffer) {
         // The control thread polls now and then; the last frames are still queued at stop.
         if (b % 7 == 0) test::poll(engine.get());
     }
-    // The live summary: one point per 2000 frames, copied unchanged at 24 points per second.
-    TolvikDecimatedSampleArray* live = tolvik_audio_engine_copy_decimated_samples(engine.get(), path.c_str(), 0.0,
-                                                                                  1.0, 24.0);
+    // The live summary: one point per 2000 frames, copied unchanged at 24 points per
+    // second. The worker writes the frames on its own; a later update shows them.
+    const auto live_summary = [&] {
+        return tolvik_audio_engine_copy_decimated_samples(engine.get(), path.c_str(), 0.0, 1.0, 24.0);
+    };
+    TolvikDecimatedSampleArray* live = live_summary();
+    for (int i = 0; i < 2000 && tolvik_decimated_sample_array_get_length(live) < 3; ++i) {
+        tolvik_decimated_sample_array_release(live);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        test::poll(engine.get());
+        live = live_summary();
+    }
     const std::size_t live_points = tolvik_decimated_sample_array_get_length(live);
     EXPECT_GE(live_points, 1u);
     if (live_points > 0) {

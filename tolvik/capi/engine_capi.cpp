@@ -46,6 +46,10 @@ TolvikAudioEngineUpdate* copy_record(const EngineUpdate& update) {
         case EngineUpdate::Type::PluginDropped:
             record->first.handle = update.handle;
             break;
+        case EngineUpdate::Type::RecordingFramesLost:
+            record->first.number = update.first_number;
+            record->second.string = owned_c_string(update.second_text);
+            break;
         case EngineUpdate::Type::MasterCacheUpdated:
         case EngineUpdate::Type::ExportStarted:
             break;
@@ -111,6 +115,7 @@ void tolvik_audio_engine_update_release(TolvikAudioEngineUpdate* update) {
             delete[] update->second.string;
             break;
         case EngineUpdate::Type::RecordingStateChanged:
+        case EngineUpdate::Type::RecordingFramesLost:
             delete[] update->second.string;
             break;
         default:

@@ -73,7 +73,7 @@ std::vector<EngineUpdate> AudioEngine::update() {
     if (io_) {
         io_->sequences.retry_pending();
         io_->plugins.retry_pending();
-        io_->recording.update();
+        for (LostFrames& lost : io_->recording.update()) report_lost_frames(std::move(lost));
         collect_released_plugins();
         if (io_->master_cache.drain()) updates_.push_back(EngineUpdate::master_cache_updated());
     }
@@ -97,6 +97,18 @@ std::vector<EngineUpdate> AudioEngine::update() {
             *event);
     }
     return std::exchange(updates_, {});
+}
+
+void AudioEngine::report_lost_frames(LostFrames lost) {
+    const double seconds = static_cast<double>(lost.frames) / static_cast<double>(io_->renderer->sample_rate());
+    // One report per take and update is enough for the user.
+    for (EngineUpdate& update : updates_) {
+        if (update.type == EngineUpdate::Type::RecordingFramesLost && update.second_text == lost.path) {
+            update.first_number += seconds;
+            return;
+        }
+    }
+    updates_.push_back(EngineUpdate::recording_frames_lost(seconds, std::move(lost.path)));
 }
 
 void AudioEngine::collect_released_plugins() {
@@ -198,9 +210,11 @@ std::uint32_t AudioEngine::buffer_size() const { return io_ ? io_->renderer->buf
 
 bool AudioEngine::start_recording(std::size_t channel_index, std::string_view path) {
     if (!io_ || !io_->recording.queue()) return false;
+    // The take begins with the first frame captured once the flag is up.
+    const std::uint64_t first_frame = io_->recording.captured();
     io_->renderer->set_recording_channel_index(channel_index);
     io_->renderer->set_is_recording(true);
-    io_->recording.start(std::string(path));
+    io_->recording.start(std::string(path), first_frame);
     updates_.push_back(EngineUpdate::recording_state_changed(true, std::string(path)));
     return true;
 }
@@ -210,7 +224,9 @@ void AudioEngine::stop_recording() {
     if (io_) {
         io_->renderer->set_is_recording(false);
         io_->renderer->reset_recording_channel_index();
-        if (Shared<ChunkedLpcmBuffer> buffer = io_->recording.stop()) {
+        // Frames captured by a sub-block already under way when the flag went down
+        // come after this end and belong to no take.
+        if (Shared<ChunkedLpcmBuffer> buffer = io_->recording.stop(io_->recording.captured())) {
             path = buffer->id().path();
             register_buffer(std::move(buffer));
         }

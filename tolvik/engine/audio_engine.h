@@ -106,6 +106,7 @@ private:
     AudioEngine(DecodingChannel decoding, ExportChannel exporting);
 
     void collect_released_plugins();
+    void report_lost_frames(LostFrames lost);
     void handle(BufferInfo& info);
     void handle(ChunkReady& ready);
     void handle(DecodingFailed& failed);

@@ -88,11 +88,7 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
         const float gain = input_.gain();
         for (std::size_t i = 0; i < n; ++i) scratch[i] = {input[i].l * gain, input[i].r * gain};
         input_.level_meter().process(scratch);
-        if (recording) {
-            for (const AudioFrame& frame : scratch) {
-                if (!context.recording_queue->push(frame)) break;
-            }
-        }
+        if (recording) context.recording_queue->push(scratch);
     }
 
     if (playing) {

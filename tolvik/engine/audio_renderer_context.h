@@ -8,12 +8,12 @@
 #include "engine/spsc_ring.h"
 #include "playback/playback_sequence.h"
 #include "plugin/mounting_coordinator.h"
+#include "recording/recording_queue.h"
 #include "signals/resampler.h"
 #include "signals/source_slot.h"
 
 namespace tolvik {
 
-using RecordingQueue = SpscRing<AudioFrame>;
 using SequenceQueue = SpscRing<Shared<PlaybackSequence>>;
 
 // Everything the audio thread owns for rendering; all storage is sized here so

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -64,6 +65,13 @@ public:
         std::optional<T> receive() const {
             std::unique_lock lock(state_->mutex);
             state_->ready.wait(lock, [&] { return !state_->items.empty() || state_->senders == 0; });
+            return take(lock);
+        }
+        // Waits at most `timeout`; nothing when it passes or once every sender is gone.
+        template <class Rep, class Period>
+        std::optional<T> receive_for(std::chrono::duration<Rep, Period> timeout) const {
+            std::unique_lock lock(state_->mutex);
+            state_->ready.wait_for(lock, timeout, [&] { return !state_->items.empty() || state_->senders == 0; });
             return take(lock);
         }
         std::optional<T> try_receive() const {

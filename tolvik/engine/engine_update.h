@@ -19,6 +19,7 @@ struct EngineUpdate {
         ExportProgress = 8,
         ExportFinished = 9,
         PluginDropped = 10,
+        RecordingFramesLost = 11,
     };
 
     Type type = Type::MasterCacheUpdated;
@@ -77,6 +78,14 @@ struct EngineUpdate {
         EngineUpdate u = of(Type::ExportFinished);
         u.first_text = std::move(path);
         u.second_text = std::move(error);
+        return u;
+    }
+    // The disk fell behind for longer than the recording queue holds: `seconds` of
+    // the take at `path` were written as silence.
+    static EngineUpdate recording_frames_lost(double seconds, std::string path) {
+        EngineUpdate u = of(Type::RecordingFramesLost);
+        u.first_number = seconds;
+        u.second_text = std::move(path);
         return u;
     }
     static EngineUpdate master_cache_updated() { return of(Type::MasterCacheUpdated); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,39 +11,57 @@
 #include "engine/channel.h"
 #include "engine/named_thread.h"
 #include "import/decoding_worker.h"
+#include "recording/recording_queue.h"
 
 namespace tolvik {
 
+// Begins a take: every frame captured from queue position `first_frame` on.
 struct StartEncoding {
     std::uint16_t channel_count = 0;
     std::uint32_t sample_rate = 0;
     std::string path;
+    std::uint64_t first_frame = 0;
+    std::uint64_t take = 0;  // tells this take's frames from an earlier one's
 };
-struct AppendSamples {
-    std::vector<float> samples;  // interleaved
-};
-// Finishes the file; then, when a buffer is given, asks the decoding worker to
-// load the finished file into it, so that the load never reads a file still
-// being written.
+// Ends the take at queue position `end_frame` and finishes its file; then, when a
+// buffer is given, asks the decoding worker to load the finished file into it, so
+// that the load never reads a file still being written.
 struct FinishEncoding {
+    std::uint64_t end_frame = 0;
     Shared<ChunkedLpcmBuffer> load_after;
 };
-using EncoderCommand = std::variant<StartEncoding, AppendSamples, FinishEncoding>;
+using EncoderCommand = std::variant<StartEncoding, FinishEncoding>;
 
-// The "Tolvik Audio File Encoding Worker Thread" of one device context: writes the
-// recording to a 16-bit WAV file and keeps the file's header current at least
-// every half second, so that a crash loses at most that much of the take. Ends
-// (finishing an open file) when the command sender is dropped; the destructor
-// waits for it.
+// What the worker took off the queue for a take, for its live waveform and length:
+// `frames`, then `silent_frames` of silence standing for frames that were lost.
+struct RecordedFrames {
+    std::uint64_t take = 0;
+    std::string path;
+    std::vector<AudioFrame> frames;
+    std::size_t silent_frames = 0;
+};
+
+// The "Tolvik Audio File Encoding Worker Thread" of one device context. It takes the
+// captured frames off the recording queue itself, every few milliseconds while a
+// take runs, so the file never depends on the control thread keeping up. Writes
+// each take to a 16-bit WAV file whose header is kept current at least every half
+// second (a crash loses at most that much), and hands what it wrote to the control
+// side as RecordedFrames. Ends (finishing an open file) when the command sender is
+// dropped; the destructor waits for it.
 class EncodingWorker {
 public:
-    explicit EncodingWorker(Channel<DecodingRequest>::Sender decoding_requests);
+    // `before_taking_frames` runs on the worker each time it is about to take frames
+    // off the queue; tests use it to hold the worker up as a stalled disk would.
+    EncodingWorker(Shared<RecordingQueue> queue, Channel<DecodingRequest>::Sender decoding_requests,
+                   std::function<void()> before_taking_frames = {});
     ~EncodingWorker();
 
     bool send(EncoderCommand command) const { return commands_->send(std::move(command)); }
+    std::optional<RecordedFrames> try_receive() const { return recorded_.try_receive(); }
 
 private:
     std::optional<Channel<EncoderCommand>::Sender> commands_;
+    Channel<RecordedFrames>::Receiver recorded_;
     NamedThread thread_;
 };
 
