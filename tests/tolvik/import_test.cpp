@@ -290,18 +290,56 @@ TEST(Import, BadFilesFailWithAMessage) {
     }
 }
 
-TEST(Import, ADataSizeBeyondTheFileReadsWhatIsThere) {
+// Files other programs leave behind: sizes a crashed recorder never wrote, a data
+// size beyond the file, 64-bit-size WAVs from broadcast recorders and ffmpeg.
+TEST(Import, WavFilesWithUnusualSizesReadEverySampleThatIsThere) {
     test::TempDir dir;
-    auto bytes = wav_header(1, 1000000);
-    for (int i = 0; i < 100; ++i) append_le<std::int16_t>(bytes, static_cast<std::int16_t>(i * 100));
-    const std::string path = dir / "long-header.wav";
-    test::write_bytes(path, bytes);
+    std::vector<unsigned char> samples;
+    for (int i = 0; i < 101; ++i) append_le<std::int16_t>(samples, static_cast<std::int16_t>(i * 100));
+    const auto with_samples = [&](std::vector<unsigned char> header) {
+        header.insert(header.end(), samples.begin(), samples.end());
+        return header;
+    };
+    auto never_finished = with_samples(wav_header(2, 0));  // 101 samples: 50 stereo frames and a half
+    std::fill_n(never_finished.begin() + 4, 4, 0);         // the RIFF size too
+    test::write_bytes(dir / "crashed.wav", never_finished);
+    test::write_bytes(dir / "long-header.wav", with_samples(wav_header(1, 1000000)));
+    const std::string plain = dir / "plain.wav";
+    test::write_bytes(plain, with_samples(wav_header(1, 202)));
+    run_tool("ffmpeg", "-loglevel error -i " + plain + " -rf64 always " + (dir / "rf64.wav"));
+    run_tool("ffmpeg", "-loglevel error -i " + plain + " -f w64 " + (dir / "wave64.wav"));
+
+    struct Case {
+        const char* name;
+        std::size_t frames;  // as ffmpeg reads them
+        std::uint16_t channels;
+    };
+    // ffmpeg pads Wave64 data to 8 bytes: three frames of silence.
+    const std::vector<Case> cases = {
+        {"crashed.wav", 50, 2}, {"long-header.wav", 101, 1}, {"rf64.wav", 101, 1}, {"wave64.wav", 104, 1}};
     auto engine = test::make_engine();
-    tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
-    const auto seen = test::poll_until(engine.get(), 4);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front().second_number, 100.0 / 8000.0);
-    EXPECT_FLOAT_EQ(engine->engine.get_lpcm_data(AudioBufferId(path))->get_sample(0, 99), 9900.0f / 32767.0f);
+    for (const Case& c : cases) {
+        const std::string path = dir / c.name;
+        tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
+        const auto seen = test::poll_until(engine.get(), 4);
+        ASSERT_EQ(seen.front().type, 2u) << c.name << ": " << seen.front().second;
+        EXPECT_EQ(seen.front().second_number, static_cast<double>(c.frames) / 8000.0) << c.name;
+        const auto buffer = engine->engine.get_lpcm_data(AudioBufferId(path));
+        ASSERT_EQ(buffer->channel_count(), c.channels) << c.name;
+        // The last sample of the last whole frame that was written.
+        const std::size_t last = std::min<std::size_t>(c.frames * c.channels, 101 / c.channels * c.channels) - 1;
+        EXPECT_FLOAT_EQ(buffer->get_sample(static_cast<std::uint16_t>(last % c.channels), last / c.channels),
+                        static_cast<float>(last * 100) / 32767.0f)
+            << c.name;
+    }
+
+    // Sizes of 0 and not one frame after them: nothing to make a clip of.
+    test::write_bytes(dir / "nothing.wav", wav_header(2, 0));
+    const std::string nothing = dir / "nothing.wav";
+    tolvik_audio_engine_create_buffer_from_file(engine.get(), nothing.c_str());
+    const auto failed = test::poll_until(engine.get(), 5);
+    EXPECT_EQ(failed.back().first, nothing);
+    EXPECT_EQ(failed.back().second, "the file holds no audio");
 }
 
 }  // namespace

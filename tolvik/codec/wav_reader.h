@@ -3,17 +3,38 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sndfile.h>
 
 #include "codec/file_decoder.h"
-#include "codec/memory_source.h"
 
 namespace tolvik {
 
-// WAV files (PCM and WAVE_FORMAT_EXTENSIBLE): 8/16/24/32-bit integers and 32-bit
-// floats. Integers are read unscaled and divided by 127, 32767 or 8388607 (or
+// Where a WAV reader's bytes come from: a file or bytes in memory, read and sought
+// like a file, with header sizes that may be corrected on the way (4-byte
+// little-endian values laid over the stored ones).
+struct WavBytes {
+    WavBytes() = default;
+    WavBytes(const WavBytes&) = delete;
+    WavBytes& operator=(const WavBytes&) = delete;
+    ~WavBytes();
+
+    std::int64_t read_at(std::int64_t offset, void* out, std::int64_t count) const noexcept;
+    std::int64_t read(void* out, std::int64_t count) noexcept;
+    std::int64_t seek(std::int64_t offset, int whence) noexcept;
+
+    int fd = -1;                             // a file, or
+    std::span<const unsigned char> memory;   // bytes that outlive the reader
+    std::int64_t size = 0;
+    std::int64_t position = 0;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> corrected_sizes;
+};
+
+// WAV files (PCM and WAVE_FORMAT_EXTENSIBLE, also with 64-bit sizes: RF64 and
+// Wave64): 8/16/24/32-bit integers and 32-bit floats. A file whose sizes were
+// never written (its recorder died) is read up to its end. Integers are read unscaled and divided by 127, 32767 or 8388607 (or
 // multiplied by 2^-31), so that a 16-bit 32767 reads exactly as 1.0.
 class WavReader final : public FileDecoder {
 public:
@@ -27,13 +48,13 @@ public:
     std::size_t length() const noexcept override { return length_; }
     void read(std::size_t first, std::span<float> out) override;
 
-
 private:
     WavReader() = default;
+    static std::unique_ptr<WavReader> open_bytes(std::unique_ptr<WavBytes> bytes);
     void init(SNDFILE* file, const SF_INFO& info);
 
     SNDFILE* file_ = nullptr;
-    std::unique_ptr<MemorySource> memory_;
+    std::unique_ptr<WavBytes> bytes_;
     std::vector<int> scratch_;
     std::size_t length_ = 0;
     std::uint32_t sample_rate_ = 0;
