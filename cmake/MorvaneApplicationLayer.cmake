@@ -27,6 +27,8 @@ target_compile_definitions(juce_static
     JUCE_PLUGINHOST_AU=0 JUCE_PLUGINHOST_LADSPA=0
     JUCE_JACK=1 JUCE_ALSA=1 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0
     JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_DISPLAY_SPLASH_SCREEN=0)
+# The name under which the application shows up among the JACK server's clients.
+target_compile_definitions(juce_static PUBLIC "JUCE_JACK_CLIENT_NAME=\"morvane\"")
 target_compile_definitions(juce_static
   INTERFACE $<TARGET_PROPERTY:juce_static,COMPILE_DEFINITIONS>)
 target_include_directories(juce_static SYSTEM
@@ -37,4 +39,23 @@ set_target_properties(juce_static PROPERTIES POSITION_INDEPENDENT_CODE ON)
 set(MORVANE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 
 add_subdirectory(audio)
+add_subdirectory(app)
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/viewmodels/CMakeLists.txt)
+  add_subdirectory(viewmodels)
+endif()
 add_subdirectory(scanner)
+
+# The application's executable, next to the scanner program it starts.
+if(TARGET marnic_viewmodels)
+  add_executable(morvane ${PROJECT_SOURCE_DIR}/app/main.cpp)
+  qt_add_resources(morvane morvane_qml
+    PREFIX "/"
+    BASE ${PROJECT_SOURCE_DIR}/qml
+    OPTIONS --compress-algo zlib
+    FILES ${PROJECT_SOURCE_DIR}/qml/MainWindow.qml)
+  target_link_libraries(morvane PRIVATE marnic_viewmodels marnic_app marnic_audio)
+  set_target_properties(morvane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_RUNTIME_OUTPUT_DIRECTORY})
+  add_dependencies(morvane MorvanePluginScanner)
+  morvane_warnings(morvane)
+  install(TARGETS morvane)
+endif()

@@ -1,0 +1,12 @@
+#include "force_light_theme_for_view.h"
+
+#import <AppKit/AppKit.h>
+
+namespace quorvin::marnic {
+
+void force_light_theme_for_view(void* view) {
+    if (view == nullptr) return;
+    [(__bridge NSView*)view setAppearance:[NSAppearance appearanceNamed:NSAppearanceNameAqua]];
+}
+
+}  // namespace quorvin::marnic

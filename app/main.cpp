@@ -1,0 +1,162 @@
+// The process entry: creates every long-lived object in order, registers what the
+// QML user interface imports, drives the application with three timers and tears
+// everything down in reverse once the event loop returns.
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <memory>
+
+#include "application.h"
+#include "audio_callback.h"
+#include "audio_connection.h"
+#include "audio_plugin_list_view_model.h"
+#include "audio_plugin_loader.h"
+#include "audio_plugin_scanner.h"
+#include "c_strings.h"
+#include "chapter_list_view_model.h"
+#include "clip_list_view_model.h"
+#include "dovren.h"
+#include "enumerations.h"
+#include "juce_event_loop_bridge.h"
+#include "plugin_file_locations.h"
+#include "preferences_view_model.h"
+#include "process_plugin.h"
+#include "project_view_model.h"
+#include "qml_audio_engine.h"
+#include "qml_logger.h"
+#include "qml_view_context.h"
+#include "recent_file_list_view_model.h"
+#include "termination_signal_watcher.h"
+#include "tolvik.h"
+#include "track_list_view_model.h"
+
+using namespace quorvin::marnic;
+
+namespace {
+
+struct EngineDeleter {
+    void operator()(TolvikAudioEngine* engine) const { tolvik_audio_engine_release(engine); }
+};
+struct ControllerDeleter {
+    void operator()(DovrenController* controller) const { dovren_controller_destroy(controller); }
+};
+
+constexpr const char* kEnumReason = "Not creatable as it is an enum type.";
+
+void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engine,
+                        ProjectViewModel& project) {
+    qmlRegisterSingletonInstance("Marnic.Views", 1, 0, "ViewContext", &view_context);
+    qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "AudioEngine", &audio_engine);
+    qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "Project", &project);
+    qmlRegisterType<AudioPluginListViewModel>("Marnic.ViewModels", 1, 0,
+                                              "AudioPluginListViewModel");
+    qmlRegisterType<ChapterListViewModel>("Marnic.ViewModels", 1, 0, "ChapterListViewModel");
+    qmlRegisterType<ClipListViewModel>("Marnic.ViewModels", 1, 0, "ClipListViewModel");
+    qmlRegisterType<RecentFileListViewModel>("Marnic.ViewModels", 1, 0, "RecentFileListViewModel");
+    qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
+    qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");
+    // Enumerations only: their holders are gadgets, registered by their meta-objects.
+    qmlRegisterUncreatableMetaObject(SelectionStyleClass::staticMetaObject, "Marnic.ViewModels", 1, 0,
+                                     "SelectionStyle", kEnumReason);
+    qmlRegisterUncreatableMetaObject(PromptMessageTypeClass::staticMetaObject, "Marnic.ViewModels", 1, 0,
+                                     "PromptMessageType", kEnumReason);
+    qmlRegisterUncreatableMetaObject(ProjectFileIOStateClass::staticMetaObject, "Marnic.ViewModels", 1, 0,
+                                     "ProjectFileIOState", kEnumReason);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(&qml_logger);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Application application(argc, argv);
+    const QStringList arguments = Application::arguments();
+    const QString project_path = arguments.size() > 1 ? arguments.at(1) : QString();
+
+    // JUCE's message loop runs inside Qt's, and its message manager must exist on
+    // this thread before any plug-in or device call.
+    JuceEventLoopBridge juce_event_loop;
+    AudioPluginScanner scanner(to_utf8(plugin_list_persistence_file_url().toLocalFile()));
+    AudioPluginLoader loader;
+
+    const std::unique_ptr<TolvikAudioEngine, EngineDeleter> engine(tolvik_audio_engine_create());
+    if (!engine) {
+        std::fputs("failed to create audio engine, aborting\n", stdout);
+        return 1;
+    }
+    const std::unique_ptr<DovrenController, ControllerDeleter> controller(
+        dovren_controller_create());
+    if (!controller) {
+        std::fputs("failed to create data model for the project, aborting\n", stdout);
+        return 1;
+    }
+    ProjectViewModel project(application, *controller, *engine, scanner, loader);
+
+    TolvikAudioEngine* const engine_handle = engine.get();
+    AudioCallback callback(
+        [&](double sample_rate, int buffer_size, int inputs, int outputs, int input_latency,
+            int output_latency) {
+            loader.PrepareAllPluginsForPlayback(sample_rate, outputs, buffer_size);
+            tolvik_audio_engine_prepare_audio_io(
+                engine_handle, static_cast<std::uint32_t>(buffer_size),
+                static_cast<std::uint32_t>(inputs), static_cast<std::uint32_t>(outputs),
+                &process_plugin, sample_rate);
+            project.SetInputLatencyInSamples(input_latency);
+            project.SetOutputLatencyInSamples(output_latency);
+            project.SetAudioDeviceOpen(true);
+        },
+        [engine_handle](const float* const* input, int inputs, float* const* output, int outputs,
+                        int frames) {
+            tolvik_audio_engine_process_audio_io(
+                engine_handle, input, static_cast<std::size_t>(inputs), output,
+                static_cast<std::size_t>(outputs), static_cast<std::size_t>(frames));
+        },
+        [engine_handle, &project] {
+            tolvik_audio_engine_stop_audio_io(engine_handle);
+            project.SetAudioDeviceOpen(false);
+        },
+        [](const std::string&) {});
+    AudioConnection connection(std::move(callback));
+    QmlAudioEngine audio_engine(*engine, connection);
+
+    QQmlApplicationEngine qml_engine;
+    QmlViewContext view_context;
+    register_qml_types(view_context, audio_engine, project);
+    qml_engine.load(QUrl(QStringLiteral("qrc:/MainWindow.qml")));
+
+    QTimer tick;
+    tick.setInterval(8);
+    QObject::connect(&tick, &QTimer::timeout, &project, [&project] { project.Update(); });
+    tick.start();
+    QTimer auto_save;
+    auto_save.setInterval(5000);
+    QObject::connect(&auto_save, &QTimer::timeout, &project,
+                     [&project] { project.PerformAutoSave(); });
+    auto_save.start();
+    QTimer open_project;
+    open_project.setSingleShot(true);
+    open_project.setInterval(0);
+    // The first pass of the event loop: the main window exists and handles the event.
+    QObject::connect(&open_project, &QTimer::timeout, &project, [&project, &project_path] {
+        if (!project_path.isEmpty())
+            Q_EMIT project.receivedFileOpenEvent(QUrl::fromLocalFile(project_path));
+    });
+    open_project.start();
+
+    // A logout or Ctrl+C ends the application as closing its window does, with the
+    // unsaved work autosaved first.
+    TerminationSignalWatcher termination;
+    QObject::connect(&termination, &TerminationSignalWatcher::terminationRequested, &application,
+                     [&project] {
+                         project.PerformAutoSave();
+                         Application::exit(0);
+                     });
+
+    const int status = Application::exec();
+    connection.Stop();
+    std::printf("application about to exit with status code %d\n", status);
+    std::fflush(stdout);
+    return status;
+}

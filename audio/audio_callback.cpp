@@ -1,0 +1,50 @@
+#include "audio_callback.h"
+
+#include <iostream>
+#include <utility>
+
+namespace quorvin::marnic {
+
+AudioCallback::AudioCallback(PrepareFunction prepare, ProcessFunction process, StopFunction stop,
+                             ErrorFunction error)
+    : prepare_(std::move(prepare)),
+      process_(std::move(process)),
+      stop_(std::move(stop)),
+      error_(std::move(error)) {}
+
+void AudioCallback::audioDeviceAboutToStart(juce::AudioIODevice* device) {
+    const double sampleRate = device->getCurrentSampleRate();
+    const int bufferSize = device->getCurrentBufferSizeSamples();
+    const int numInputChannels = device->getActiveInputChannels().countNumberOfSetBits();
+    const int inputLatency = device->getInputLatencyInSamples();
+    const int numOutputChannels = device->getActiveOutputChannels().countNumberOfSetBits();
+    const int outputLatency = device->getOutputLatencyInSamples();
+
+    std::cout << "[INFO] audio device will start: " << device->getName().toStdString()
+              << ", sample rate: " << sampleRate << ", buffer size: " << bufferSize
+              << ", inputs channels: " << numInputChannels << " with latency " << inputLatency
+              << ", output channels: " << numOutputChannels << " with latency " << outputLatency
+              << std::endl;
+
+    prepare_(sampleRate, bufferSize, numInputChannels, numOutputChannels, inputLatency,
+             outputLatency);
+}
+
+void AudioCallback::audioDeviceIOCallbackWithContext(
+    const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
+    int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& /*context*/) {
+    process_(inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples);
+}
+
+void AudioCallback::audioDeviceStopped() {
+    std::cout << "[INFO] audio device stopped" << std::endl;
+    stop_();
+}
+
+void AudioCallback::audioDeviceError(const juce::String& errorMessage) {
+    const std::string message = errorMessage.toStdString();
+    std::cout << "[INFO] audio device error: " << message << std::endl;
+    error_(message);
+}
+
+}  // namespace quorvin::marnic

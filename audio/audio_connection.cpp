@@ -1,0 +1,99 @@
+#include "audio_connection.h"
+
+#include <utility>
+
+namespace quorvin::marnic {
+
+namespace {
+
+constexpr int kRequestedChannels = 2;
+constexpr int kRequestedBufferSize = 256;
+constexpr double kRequestedSampleRate = 44100.0;
+
+std::vector<std::string> ToUtf8Strings(const juce::StringArray& names) {
+    std::vector<std::string> result;
+    result.reserve(static_cast<size_t>(names.size()));
+    for (const auto& name : names)
+        result.push_back(name.toStdString());
+    return result;
+}
+
+}  // namespace
+
+AudioConnection::AudioConnection(AudioCallback callback) : callback_(std::move(callback)) {
+    // The device layer posts to JUCE's message thread; if the first device call
+    // created it instead, JACK's notification thread would become that thread.
+    juce::MessageManager::getInstance();
+
+    // Errors are discarded: no device or a refused format is not a reason to
+    // stop the application; whatever the device layer settled on stands.
+    deviceManager_.initialiseWithDefaultDevices(kRequestedChannels, kRequestedChannels);
+    auto setup = deviceManager_.getAudioDeviceSetup();
+    setup.bufferSize = kRequestedBufferSize;
+    setup.sampleRate = kRequestedSampleRate;
+    deviceManager_.setAudioDeviceSetup(setup, false);
+
+    // With a device running this prepares the callback right here.
+    deviceManager_.addAudioCallback(&callback_);
+}
+
+AudioConnection::~AudioConnection() {
+    deviceManager_.removeAudioCallback(&callback_);
+    deviceManager_.closeAudioDevice();
+    // JUCE's message manager is not deleted here: JuceEventLoopBridge owns JUCE's
+    // initialisation for the whole application and outlives this object.
+}
+
+std::vector<std::string> AudioConnection::GetInputDevices() const {
+    auto* type = deviceManager_.getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return {};
+    type->scanForDevices();
+    return ToUtf8Strings(type->getDeviceNames(true));
+}
+
+std::vector<std::string> AudioConnection::GetOutputDevices() const {
+    auto* type = deviceManager_.getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return {};
+    type->scanForDevices();
+    return ToUtf8Strings(type->getDeviceNames(false));
+}
+
+std::string AudioConnection::GetSelectedInputDevice() const {
+    if (!HasOpenDevice())
+        return {};
+    return deviceManager_.getAudioDeviceSetup().inputDeviceName.toStdString();
+}
+
+std::string AudioConnection::GetSelectedOutputDevice() const {
+    if (!HasOpenDevice())
+        return {};
+    return deviceManager_.getAudioDeviceSetup().outputDeviceName.toStdString();
+}
+
+void AudioConnection::SetInputOutputDevices(const std::string& inputDeviceName,
+                                            const std::string& outputDeviceName) {
+    auto setup = deviceManager_.getAudioDeviceSetup();
+    setup.inputDeviceName = juce::String::fromUTF8(inputDeviceName.c_str());
+    setup.outputDeviceName = juce::String::fromUTF8(outputDeviceName.c_str());
+    setup.bufferSize = kRequestedBufferSize;
+    setup.sampleRate = kRequestedSampleRate;
+    deviceManager_.setAudioDeviceSetup(setup, true);
+}
+
+void AudioConnection::Stop() {
+    deviceManager_.closeAudioDevice();
+}
+
+void AudioConnection::PlayTestSound() {
+    deviceManager_.playTestSound();
+}
+
+bool AudioConnection::HasOpenDevice() const {
+    // JUCE's device manager hands out its current device only without const.
+    auto* device = const_cast<JackFirstAudioDeviceManager&>(deviceManager_).getCurrentAudioDevice();
+    return device != nullptr && device->isOpen();
+}
+
+}  // namespace quorvin::marnic

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+#include "audio_connection.h"
+#include "tolvik.h"
+
+namespace quorvin::marnic {
+
+// What QML and the painted views pass around to reach the engine and the audio
+// connection (the "AudioEngine" singleton). It owns neither: start-up keeps both
+// alive longer than this object.
+class QmlAudioEngine : public QObject {
+    Q_OBJECT
+
+public:
+    QmlAudioEngine(TolvikAudioEngine& engine, AudioConnection& connection);
+
+    AudioConnection& GetAudioConnection() const { return connection_; }
+
+    // The waveform summary of one audio buffer over [regionStart, regionEnd];
+    // empty for an unknown id.
+    std::vector<TolvikDecimatedSample> GetDecimatedData(const QString& sourceAudioId,
+                                                        double regionStartSeconds,
+                                                        double regionEndSeconds,
+                                                        double pointsPerSecond) const;
+
+private:
+    TolvikAudioEngine& engine_;
+    AudioConnection& connection_;
+};
+
+}  // namespace quorvin::marnic

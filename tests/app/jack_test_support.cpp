@@ -1,0 +1,64 @@
+#include "jack_test_support.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <sstream>
+
+namespace {
+
+std::string Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return process.readAllStandardOutput().toStdString();
+}
+
+}  // namespace
+
+bool JackServerIsRunning() {
+    return Run(QStringLiteral("jack_wait"), {QStringLiteral("-c")}) == "running\n";
+}
+
+std::map<std::string, std::vector<std::string>> JackConnections() {
+    std::map<std::string, std::vector<std::string>> connections;
+    std::istringstream lines(Run(QStringLiteral("jack_lsp"), {QStringLiteral("-c")}));
+    std::string line;
+    std::string port;
+    while (std::getline(lines, line)) {
+        if (line.empty())
+            continue;
+        if (line.front() == ' ' || line.front() == '\t') {
+            connections[port].push_back(line.substr(line.find_first_not_of(" \t")));
+        } else {
+            port = line;
+            connections[port];
+        }
+    }
+    return connections;
+}
+
+JackDelayClient::JackDelayClient() : process_(std::make_unique<QProcess>()) {
+    // It prints its measurements for as long as it runs.
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->setStandardErrorFile(QProcess::nullDevice());
+    process_->start(QStringLiteral("jack_iodelay"), {});
+}
+
+JackDelayClient::~JackDelayClient() {
+    process_->terminate();
+    if (!process_->waitForFinished(5000))
+        process_->kill();
+    process_->waitForFinished(5000);
+}
+
+bool JackDelayClient::WaitUntilRegistered() {
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (JackConnections().count("jack_delay:in") != 0)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}

@@ -1,0 +1,198 @@
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "audio_plugin_list_view_model.h"
+#include "chapter_list_view_model.h"
+#include "chapter_view_model.h"
+#include "clip_list_view_model.h"
+#include "clip_view_model.h"
+#include "recent_file_list_view_model.h"
+#include "track_list_view_model.h"
+#include "track_view_model.h"
+#include "view_model_fixture.h"
+
+namespace quorvin::marnic::test {
+namespace {
+
+using Tester = QAbstractItemModelTester;
+
+class ListTest : public ViewModelTest {
+protected:
+    void SetUp() override {
+        Prepare();
+        tracks.SetProject(project.get());
+        while (tracks.GetNumberOfTracks() < 3) tracks.addTrack(tracks.GetNumberOfTracks());
+    }
+    // A clip of `seconds` on track `index`, straight into the model.
+    void AddClip(std::uint64_t index, double start, double seconds) {
+        dovren_controller_add_clip(controller.get(), TrackId(index), "/audio/a.wav", 100.0, 0.0, seconds, start,
+                                   start + seconds);
+    }
+    float EngineGain(std::size_t index) const { return tolvik_audio_engine_get_output_gain_at_index(engine.get(), index); }
+    // The engine's own reading of a control value, through a strip no track uses.
+    float Expected(float gain) {
+        tolvik_audio_engine_set_output_gain_at_index(engine.get(), 15, gain);
+        return tolvik_audio_engine_get_output_gain_at_index(engine.get(), 15);
+    }
+
+    TrackListViewModel tracks;
+    Tester tracks_tester{&tracks, Tester::FailureReportingMode::Fatal};
+};
+
+TEST_F(ListTest, MuteAndSoloReachTheEngine) {
+    ASSERT_EQ(tracks.rowCount(), 3);
+    const auto id = [&](int i) { return tracks.GetTrackViewModels()[static_cast<std::size_t>(i)]->GetTrackId(); };
+    for (int i = 0; i < 3; ++i) tracks.GetTrackViewModels()[static_cast<std::size_t>(i)]->setOutputGain(0.8);
+    tracks.toggleSoloForTrack(id(0));
+    tracks.toggleSoloForTrack(id(1));
+    tracks.toggleMuteForTrack(id(1));
+    EXPECT_FLOAT_EQ(EngineGain(0), Expected(0.8f));
+    EXPECT_EQ(EngineGain(1), 0.0f);  // mute wins over solo
+    EXPECT_EQ(EngineGain(2), 0.0f);  // not solo while others are
+
+    // A muted track keeps its new gain for later, silently.
+    tracks.GetTrackViewModels()[1]->setOutputGain(0.5);
+    EXPECT_EQ(EngineGain(1), 0.0f);
+    tracks.toggleMuteForTrack(id(1));
+    EXPECT_FLOAT_EQ(EngineGain(1), Expected(0.5f));
+
+    tracks.toggleSoloForTrack(id(0));
+    tracks.toggleSoloForTrack(id(1));
+    EXPECT_FLOAT_EQ(EngineGain(2), Expected(0.8f));
+
+    // Arming sends that track's input gain.
+    tracks.GetTrackViewModels()[2]->setInputGain(0.3);
+    tracks.armTrackForRecording(id(2));
+    const float input = tolvik_audio_engine_get_input_gain(engine.get());
+    tolvik_audio_engine_set_input_gain(engine.get(), 0.3f);
+    EXPECT_FLOAT_EQ(input, tolvik_audio_engine_get_input_gain(engine.get()));
+    tracks.GetTrackViewModels()[2]->setInputGain(0.6);  // the armed track's gain follows at once
+    EXPECT_GT(tolvik_audio_engine_get_input_gain(engine.get()), input);
+}
+
+TEST_F(ListTest, SelectingClipsClampsTheTrackRange) {
+    for (std::uint64_t i = 0; i < 3; ++i) AddClip(i, 1.0, 2.0);
+    QSignalSpy updated(project.get(), &ProjectViewModel::clipsUpdated);
+    tracks.selectClips(5, 9, 0.0, -1.0, SelectionStyle::Mono);
+    EXPECT_EQ(updated.count(), 0);
+    EXPECT_FALSE(project->GetHasSelectedClips());
+    tracks.selectClips(-2, 9, 0.0, -1.0, SelectionStyle::Mono);
+    EXPECT_EQ(updated.count(), 1);
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(dovren_clip_is_selected(controller.get(), dovren_controller_get_clip_id_at_index(controller.get(), TrackId(i), 0)));
+    }
+}
+
+TEST_F(ListTest, ClipsTrimFadeAndFollowTheirTrack) {
+    AddClip(0, 1.0, 2.0);
+    AddClip(1, 1.0, 2.0);
+    ClipListViewModel clips;
+    Tester tester(&clips, Tester::FailureReportingMode::Fatal);
+    clips.SetTrackId(static_cast<int>(TrackId(0)));
+    clips.SetProject(project.get());
+    ASSERT_EQ(clips.rowCount(), 1);
+    auto* clip = qobject_cast<ClipViewModel*>(clips.data(clips.index(0), ClipListViewModel::ClipRole).value<QObject*>());
+    ASSERT_NE(clip, nullptr);
+    const int id = clip->GetClipId();
+
+    clips.adjustClipRegion(id, 2.0, 2.0004);  // too short: refused
+    EXPECT_DOUBLE_EQ(dovren_clip_get_track_region(controller.get(), id).to, 3.0);
+    clips.adjustClipRegion(id, 2.0, 2.0005);
+    EXPECT_DOUBLE_EQ(dovren_clip_get_track_region(controller.get(), id).to, 2.0005);
+    clip = qobject_cast<ClipViewModel*>(clips.data(clips.index(0), ClipListViewModel::ClipRole).value<QObject*>());
+    clip->resetFadeOut();
+    EXPECT_DOUBLE_EQ(clip->GetFadeOutDuration(), 0.003);
+
+    // Updates for another lane's clip do nothing here.
+    QSignalSpy selected(clip, &ClipViewModel::isSelectedChanged);
+    clips.updateAllClips({static_cast<int>(dovren_controller_get_clip_id_at_index(controller.get(), TrackId(1), 0))});
+    EXPECT_EQ(selected.count(), 0);
+    clips.updateAllClips({id});
+    EXPECT_EQ(selected.count(), 1);
+
+    // Undo through the project reloads the lane.
+    project->undo();
+    EXPECT_EQ(clips.rowCount(), 1);
+}
+
+TEST_F(ListTest, ChaptersAndClipsDeselectEachOther) {
+    AddClip(0, 1.0, 2.0);
+    ChapterListViewModel chapters;
+    Tester tester(&chapters, Tester::FailureReportingMode::Fatal);
+    chapters.SetProject(project.get());
+    chapters.addChapterAt(4.0);
+    ASSERT_EQ(chapters.rowCount(), 1);
+    auto* chapter =
+        qobject_cast<ChapterViewModel*>(chapters.data(chapters.index(0), ChapterListViewModel::ChapterRole).value<QObject*>());
+    ClipListViewModel clips;
+    clips.SetProject(project.get());
+    clips.SetTrackId(static_cast<int>(TrackId(0)));
+    const int clip = static_cast<int>(dovren_controller_get_clip_id_at_index(controller.get(), TrackId(0), 0));
+
+    clips.selectClip(clip);
+    chapters.selectChapter(chapter->GetChapterId());
+    EXPECT_TRUE(chapter->GetIsSelected());
+    EXPECT_FALSE(dovren_clip_is_selected(controller.get(), clip));
+    QSignalSpy deselect(project.get(), &ProjectViewModel::deselectChapter);
+    clips.selectClip(clip);
+    EXPECT_EQ(deselect.count(), 1);
+
+    chapter->changeTitle(QStringLiteral("Intro"));
+    EXPECT_EQ(chapter->GetTitle(), QStringLiteral("Intro"));
+    chapters.shiftChapter(chapter->GetChapterId(), 6.0);
+    EXPECT_DOUBLE_EQ(chapter->GetStartAt(), 6.0);
+}
+
+TEST_F(ListTest, RecentFilesFollowSavesAndFailedOpens) {
+    RecentFileListViewModel recent;
+    Tester tester(&recent, Tester::FailureReportingMode::Fatal);
+    recent.SetProject(project.get());
+    recent.clearAllEntries();
+    recent.insertOrUpdate(QString());
+    EXPECT_EQ(recent.rowCount(), 0);
+    const QUrl a = QUrl::fromLocalFile(dir.path() + QStringLiteral("/A.morvane"));
+    const QUrl b = QUrl::fromLocalFile(dir.path() + QStringLiteral("/B.morvane"));
+    project->saveProjectTo(a, true);
+    project->saveProjectTo(b, true);
+    ASSERT_EQ(recent.rowCount(), 2);
+    EXPECT_EQ(recent.getFirstEntry(), b.toLocalFile());
+    QFile::remove(a.toLocalFile());
+    project->loadProjectFrom(a);  // fails: leaves the list
+    EXPECT_EQ(recent.rowCount(), 1);
+    EXPECT_EQ(recent.data(recent.index(0), RecentFileListViewModel::RecentFileRole).toString(), b.toLocalFile());
+    recent.clearAllEntries();
+    EXPECT_EQ(recent.rowCount(), 0);
+}
+
+TEST_F(ListTest, TheEffectListSortsAndFiltersByName) {
+    AudioPluginListViewModel effects;
+    Tester tester(&effects, Tester::FailureReportingMode::Fatal);
+    EXPECT_TRUE(effects.GetIsEmpty());
+    effects.SetProject(project.get());
+    EXPECT_FALSE(effects.GetIsEmpty());
+    const auto names = [&] {
+        QStringList list;
+        for (int i = 0; i < effects.rowCount(); ++i) {
+            list << effects.data(effects.index(i), AudioPluginListViewModel::NameRole).toString();
+        }
+        return list;
+    };
+    EXPECT_EQ(names(), (QStringList{"Compressor", "Gain", "Limiter", "Noise Gate"}));
+    effects.updateFilterTerms(QStringLiteral("GATE"));
+    EXPECT_EQ(names(), QStringList{"Noise Gate"});
+    const QString maker = effects.data(effects.index(0), AudioPluginListViewModel::ManufacturerRole).toString();
+    effects.updateFilterTerms(maker);  // the maker is not searched
+    EXPECT_EQ(effects.rowCount(), 0);
+    effects.updateFilterTerms(QString());
+    EXPECT_EQ(effects.rowCount(), 4);
+
+    // An empty slot of a track.
+    const TrackViewModel& track = *tracks.GetTrackViewModels()[0];
+    EXPECT_EQ(track.GetFxSlotReadyList(), (QList<bool>{false, false, false, false}));
+    EXPECT_EQ(track.GetFxSlotNameList(), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(track.GetFxSlotBypassList(), (QList<bool>{true, true, true, true}));
+    EXPECT_EQ(track.GetFxSlotEditorStateList(), (QList<bool>{false, false, false, false}));
+}
+
+}  // namespace
+}  // namespace quorvin::marnic::test

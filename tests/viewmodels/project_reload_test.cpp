@@ -1,0 +1,160 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <bit>
+
+#include "abstract_plugin_instance.h"
+#include "track_list_view_model.h"
+#include "view_model_fixture.h"
+
+namespace quorvin::marnic::test {
+namespace {
+
+std::vector<std::uint8_t> state_of(const std::vector<double>& values) {
+    std::vector<std::uint8_t> bytes;
+    for (const double value : values) {
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    }
+    return bytes;
+}
+
+class ReloadTest : public ViewModelTest {
+protected:
+    // The tracks area's list, which sends the tracks' gains and slots to the engine.
+    void SetUp() override { tracks.SetProject(project.get()); }
+
+    // Imports `path` onto track 0 at `start` through the view model, as a drop
+    // would, and waits until all of it is loaded.
+    void Import(const std::string& path, double start) {
+        QSignalSpy started(project.get(), &ProjectViewModel::importHasStarted);
+        QSignalSpy loaded(project.get(), &ProjectViewModel::promptMessageOccurred);
+        project->importAudioFile(QUrl::fromLocalFile(QString::fromStdString(path)), 0, start);
+        ASSERT_TRUE(TickUntil([&] { return started.count() == 1 && Finished(loaded) == 1; }));
+    }
+    // Files loaded completely: the footer's "Importing" text is cleared each time.
+    static int Finished(const QSignalSpy& prompts) {
+        int count = 0;
+        for (const QList<QVariant>& prompt : prompts) count += prompt.at(1).toString().isEmpty() ? 1 : 0;
+        return count;
+    }
+    // Counts every will/did reload pair.
+    struct Balance {
+        explicit Balance(ProjectViewModel* p)
+            : tracks_will(p, &ProjectViewModel::tracksWillReload), tracks_did(p, &ProjectViewModel::tracksDidReload),
+              clips_will(p, &ProjectViewModel::clipsWillReload), clips_did(p, &ProjectViewModel::clipsDidReload),
+              chapters_will(p, &ProjectViewModel::chaptersWillReload),
+              chapters_did(p, &ProjectViewModel::chaptersDidReload) {}
+        bool balanced() const {
+            return tracks_will.count() == tracks_did.count() && clips_will.count() == clips_did.count() &&
+                   chapters_will.count() == chapters_did.count() && tracks_will.count() > 0;
+        }
+        QSignalSpy tracks_will, tracks_did, clips_will, clips_did, chapters_will, chapters_did;
+    };
+
+    TrackListViewModel tracks;
+};
+
+TEST_F(ReloadTest, ImportedAudioPlaysThroughTheEngine) {
+    Prepare();
+    Import(write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.5), 0.0);
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 1u);
+    project->startPlayback();
+    project->Update();  // the new clip's sequence goes to the engine
+    EXPECT_NEAR(Render(20), 0.5f, 1e-3f);
+}
+
+// Opening a project loads its audio files; the sequence is rebuilt once the last
+// one is there, also when one of them cannot be read. An import meanwhile is an
+// import, not one of the project's files.
+TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
+    Prepare();
+    for (int i = 0; i < 3; ++i) {
+        Import(write_level_wav(dir.path() + QStringLiteral("/%1.wav").arg(i), 4410, 0.1 * (i + 1)), 0.2 * i);
+    }
+    const QUrl show = QUrl::fromLocalFile(dir.path() + QStringLiteral("/Show.morvane"));
+    project->saveProjectTo(show, true);
+
+    Balance balance(project.get());
+    QSignalSpy loaded(project.get(), &ProjectViewModel::promptMessageOccurred);
+    EXPECT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    EXPECT_TRUE(balance.balanced());
+    EXPECT_EQ(project->GetNumberOfPendingBuffers(), 3u);
+    QSignalSpy imports(project.get(), &ProjectViewModel::importWillStart);
+    project->importAudioFile(QUrl::fromLocalFile(QString::fromStdString(
+                                 write_level_wav(dir.path() + QStringLiteral("/extra.wav"), 4410, 0.9))),
+                             0, 5.0);
+    ASSERT_TRUE(TickUntil([&] {
+        return project->GetNumberOfPendingBuffers() == 0 && imports.count() == 1 && Finished(loaded) == 4;
+    }));
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 4u);
+    project->startPlayback();
+    tolvik_audio_engine_set_playhead_position(engine.get(), 0.45);
+    EXPECT_NEAR(Render(4), 0.3f, 1e-3f);  // the third file, at 0.4 s
+
+    // The same project with one file gone: the others still play.
+    QFile::remove(dir.path() + QStringLiteral("/0.wav"));
+    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+    project->stopPlayback();
+    loaded.clear();
+    EXPECT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    ASSERT_TRUE(TickUntil([&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 2; }));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.at(0).at(1).toString().contains(dir.path() + QStringLiteral("/0.wav")));
+    project->startPlayback();
+    tolvik_audio_engine_set_playhead_position(engine.get(), 0.25);
+    EXPECT_NEAR(Render(4), 0.2f, 1e-3f);
+
+    // A second open while files are still loading starts from its own files only.
+    project->stopPlayback();
+    project->loadProjectFrom(show);
+    project->resetProject();
+    EXPECT_EQ(project->GetNumberOfPendingBuffers(), 0u);
+}
+
+TEST_F(ReloadTest, ASavedBuiltInGainIsMountedAgainAndHeard) {
+    Prepare();
+    Import(write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.5), 0.0);
+    const QString gain_id = QStringLiteral("MorvaneFX:Gain");
+    project->loadPlugin(gain_id, -1, 0);  // the master strip
+    const std::uint64_t slot = dovren_controller_get_plugin_slot_id(controller.get(), -1, 0);
+    AbstractPluginInstance* gain = loader.GetLoadedPlugin(slot);
+    ASSERT_NE(gain, nullptr);
+    gain->SetPluginState(state_of({-6.0, -1.0}));
+    dovren_controller_set_plugin_state(controller.get(), slot, gain->GetPluginState().data(),
+                                       gain->GetPluginState().size());
+    const QUrl show = QUrl::fromLocalFile(dir.path() + QStringLiteral("/Show.morvane"));
+    project->saveProjectTo(show, true);
+
+    project->resetProject();
+    EXPECT_EQ(project->GetFxSlotReadyList(), (QList<bool>{false, false, false, false}));
+    Balance balance(project.get());
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    EXPECT_TRUE(balance.balanced());
+    EXPECT_EQ(project->GetFxSlotReadyList(), (QList<bool>{true, false, false, false}));
+    EXPECT_EQ(project->GetFxSlotNameList().at(0), QStringLiteral("Gain"));
+    QSignalSpy loaded(project.get(), &ProjectViewModel::promptMessageOccurred);
+    ASSERT_TRUE(TickUntil([&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 1; }));
+    project->startPlayback();
+    Render(4);  // the mounting reaches the audio thread
+    tolvik_audio_engine_set_playhead_position(engine.get(), 0.1);
+    EXPECT_NEAR(Render(10), 0.5f * std::pow(10.0f, -6.0f / 20.0f), 2e-3f);
+
+    // The same project where the effect is unknown: the slot stays empty, the rest
+    // of the project opens.
+    QFile file(show.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray json = file.readAll();
+    file.close();
+    json.replace(gain_id.toUtf8(), "Nobody:Unknown");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json);
+    file.close();
+    Balance unknown(project.get());
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    EXPECT_TRUE(unknown.balanced());
+    EXPECT_EQ(project->GetFxSlotReadyList(), (QList<bool>{false, false, false, false}));
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 1u);
+}
+
+}  // namespace
+}  // namespace quorvin::marnic::test

@@ -1,0 +1,211 @@
+#include <QFile>
+#include <algorithm>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include "abstract_plugin_instance.h"
+#include "app_files.h"
+#include "view_model_fixture.h"
+
+namespace quorvin::marnic::test {
+namespace {
+
+using Type = PromptMessageType;
+
+TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartEmitsNothing) {
+    QSignalSpy will(project.get(), &ProjectViewModel::recordingWillStart);
+    QSignalSpy did(project.get(), &ProjectViewModel::recordingDidStart);
+    // No device yet: the engine refuses and the view model stays silent.
+    project->startRecording();
+    EXPECT_EQ(will.count() + did.count(), 0);
+
+    Prepare();
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    for (int take = 0; take < 2; ++take) {
+        project->startRecording();
+        ASSERT_EQ(did.count(), take + 1);
+        EXPECT_TRUE(project->GetIsRecording());
+        Render(20, 0.25f);
+        project->stopRecording();
+        ASSERT_TRUE(TickUntil([&] { return prompts.count() == take + 1; }));
+        EXPECT_TRUE(prompts.last().at(1).toString().startsWith(QStringLiteral("Recording saved to '")));
+    }
+    // The encoder writes the files on its own thread.
+    QStringList files;
+    ASSERT_TRUE(TickUntil([&] {
+        files = QDir(recordings_folder_path()).entryList({QStringLiteral("*.wav")}, QDir::Files);
+        return files.size() == 2;
+    }));
+    // "Recording-yyyyMMdd-hhmmss-N.wav": the counter keeps takes of one second apart;
+    // every start counts, also the refused one above.
+    const QRegularExpression name(QStringLiteral("^Recording-\\d{8}-\\d{6}-(\\d+)\\.wav$"));
+    std::vector<int> counters;
+    for (const QString& file : files) {
+        const auto match = name.match(file);
+        ASSERT_TRUE(match.hasMatch()) << file.toStdString();
+        counters.push_back(match.captured(1).toInt());
+    }
+    std::sort(counters.begin(), counters.end());
+    EXPECT_GE(counters[0], 2);
+    EXPECT_EQ(counters[1], counters[0] + 1);
+    // Each take became a clip, one undo step each.
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 2u);
+    EXPECT_TRUE(project->GetCanUndo());
+}
+
+TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
+    const QString never_saved = project->GetAutoSavePath();
+    EXPECT_TRUE(never_saved.endsWith(QStringLiteral("/Auto Saves/Untitled Project.morvane.autosave")));
+    project->PerformAutoSave();  // nothing changed: nothing written
+    EXPECT_FALSE(QFile::exists(never_saved));
+    dovren_controller_add_track(controller.get(), 0);
+    project->PerformAutoSave();
+    EXPECT_TRUE(QFile::exists(never_saved));
+
+    QSignalSpy updated(project.get(), &ProjectViewModel::projectFilePathUpdated);
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    const QUrl show = QUrl::fromLocalFile(dir.path() + QStringLiteral("/Show.morvane"));
+    project->saveProjectTo(show, true);
+    EXPECT_EQ(project->GetProjectLoadPath(), show);
+    ASSERT_EQ(updated.count(), 1);
+    EXPECT_EQ(updated.at(0).at(0).toString(), show.toLocalFile());
+    EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("Project saved to '%1'.").arg(show.toLocalFile()));
+    EXPECT_FALSE(QFile::exists(never_saved));  // a successful save removes the autosave
+    EXPECT_FALSE(project->hasUnsavedChanges());
+
+    // A saved project autosaves beside itself, hidden.
+    EXPECT_EQ(project->GetAutoSavePath(), dir.path() + QStringLiteral("/.Show.morvane.autosave"));
+    dovren_controller_add_track(controller.get(), 0);
+    EXPECT_TRUE(project->hasUnsavedChanges());
+    project->PerformAutoSave();
+    EXPECT_TRUE(QFile::exists(project->GetAutoSavePath()));
+
+    // "Save a copy": the load path stays, the autosave still goes.
+    const QUrl copy = QUrl::fromLocalFile(dir.path() + QStringLiteral("/Copy.morvane"));
+    project->saveProjectTo(copy, false);
+    EXPECT_EQ(project->GetProjectLoadPath(), show);
+    EXPECT_EQ(updated.count(), 1);
+    EXPECT_FALSE(QFile::exists(project->GetAutoSavePath()));
+
+    QSignalSpy failed(project.get(), &ProjectViewModel::projectFilePathFailed);
+    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+    QDir(dir.path()).mkdir(QStringLiteral("folder.morvane"));  // a folder cannot be written as a file
+    project->saveProjectTo(QUrl::fromLocalFile(dir.path() + QStringLiteral("/folder.morvane")), true);
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Save Project Error"));
+
+    project->resetProject();
+    EXPECT_TRUE(project->GetProjectLoadPath().isEmpty());
+    EXPECT_EQ(project->loadProjectFrom(copy), ProjectFileIOState::Success);
+    EXPECT_EQ(project->GetProjectLoadPath(), copy);
+    QFile corrupt(dir.path() + QStringLiteral("/corrupt.morvane"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("{ not a project");
+    corrupt.close();
+    EXPECT_EQ(project->loadProjectFrom(QUrl::fromLocalFile(corrupt.fileName())), ProjectFileIOState::FileCorrupted);
+    EXPECT_EQ(project->GetProjectLoadPath(), copy);  // the previous path stays
+    EXPECT_EQ(failed.count(), 2);
+}
+
+// A plug-in whose settings changed makes the project unsaved, and saving stores
+// its state in the project.
+class ChangedInstance final : public AbstractPluginInstance {
+public:
+    std::shared_ptr<AbstractPluginDescription> GetPluginDescription() const override { return nullptr; }
+    std::vector<uint8_t> GetPluginState() const override { return {1, 2, 3}; }
+    void SetPluginState(const std::vector<uint8_t>&) override {}
+    bool HasPluginStateChanged() const override { return changed; }
+    void ResetPluginStateChangeFlag() override { changed = false; }
+    bool IsShowingEditor() override { return false; }
+    void ShowEditor() override {}
+    void CloseEditor() override {}
+    void Prepare(double, int, int) override {}
+    void Process(float*, int, int) override {}
+    void Reset() override {}
+    void Release() override {}
+    bool changed = true;
+};
+
+TEST_F(ViewModelTest, APluginStateChangeIsAnUnsavedChange) {
+    const QUrl show = QUrl::fromLocalFile(dir.path() + QStringLiteral("/Show.morvane"));
+    project->saveProjectTo(show, true);
+    std::uint64_t slot = ~std::uint64_t{0};
+    std::uint64_t replaced = slot;
+    const std::uint8_t none = 0;
+    dovren_controller_mount_plugin(controller.get(), -1, 0, "test:changed", "Changed", &none, 0, &slot, &replaced);
+    project->saveProjectTo(show, true);
+    EXPECT_FALSE(project->hasUnsavedChanges());
+
+    auto instance = std::make_shared<ChangedInstance>();
+    loader.LoadPlugin(slot, instance);
+    EXPECT_TRUE(project->hasUnsavedChanges());
+    project->saveProjectTo(show, true);
+    EXPECT_FALSE(instance->changed);
+    EXPECT_EQ(dovren_controller_get_plugin_state_size(controller.get(), slot), 3);
+    EXPECT_FALSE(project->hasUnsavedChanges());
+    loader.UnloadAllPlugins();
+}
+
+TEST_F(ViewModelTest, EngineNotificationsBecomeMessages) {
+    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    const auto handle = [&](std::uint32_t type, TolvikAudioEngineUpdatePayload first,
+                            TolvikAudioEngineUpdatePayload second) {
+        project->HandleEngineUpdate(TolvikAudioEngineUpdate{type, first, second});
+    };
+    char path[] = "/out/show.mp3";
+    char empty[] = "";
+    char error[] = "disk full";
+    TolvikAudioEngineUpdatePayload total{};
+    total.number = 10.0;
+    TolvikAudioEngineUpdatePayload done{};
+    done.number = 12.0;
+    handle(TOLVIK_UPDATE_EXPORT_PROGRESS, total, done);
+    EXPECT_EQ(project->GetExportProgress(), 1.0);
+
+    struct Case {
+        char* path;
+        char* error;
+        bool is_error;
+        QString text;
+    };
+    const std::vector<Case> finishes = {
+        {path, empty, false, QStringLiteral("Project exported to '/out/show.mp3'.")},
+        {empty, empty, false, QStringLiteral("Export was cancelled.")},
+        {path, error, true, QStringLiteral("Failed to Export to \"/out/show.mp3\": disk full")},
+    };
+    for (const Case& c : finishes) {
+        TolvikAudioEngineUpdatePayload first{};
+        first.string = c.path;
+        TolvikAudioEngineUpdatePayload second{};
+        second.string = c.error;
+        handle(TOLVIK_UPDATE_EXPORT_FINISHED, first, second);
+        EXPECT_EQ(project->GetExportProgress(), -1.0);
+        if (c.is_error) {
+            EXPECT_EQ(errors.last().at(0).toString(), QStringLiteral("Project Export Failed"));
+            EXPECT_EQ(errors.last().at(1).toString(), c.text);
+        } else {
+            EXPECT_EQ(prompts.last().at(1).toString(), c.text);
+        }
+    }
+
+    TolvikAudioEngineUpdatePayload seconds{};
+    seconds.number = 2.5;
+    TolvikAudioEngineUpdatePayload take{};
+    take.string = path;
+    handle(TOLVIK_UPDATE_RECORDING_FRAMES_LOST, seconds, take);
+    EXPECT_EQ(prompts.last().at(0).value<PromptMessageType>(), Type::Warn);
+    EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("Recording lost 2.5 s of audio: the disk was too slow."));
+
+    // A file that cannot be read, through the real engine.
+    project->importAudioFile(QUrl::fromLocalFile(dir.path() + QStringLiteral("/gone.wav")), 0, 0.0);
+    ASSERT_TRUE(TickUntil([&] { return errors.count() == 2; }));
+    EXPECT_EQ(errors.last().at(0).toString(), QStringLiteral("File Import Failed"));
+    EXPECT_TRUE(errors.last().at(1).toString().startsWith(
+        QStringLiteral("Failed to import \"%1/gone.wav\": ").arg(dir.path())));
+}
+
+}  // namespace
+}  // namespace quorvin::marnic::test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "project_view_model.h"
+
+namespace quorvin::marnic {
+
+class ChapterViewModel;
+
+// The project's chapter markers (role "chapter": the row's ChapterViewModel), in
+// the model's order. Chapter commands are allowed while recording.
+class ChapterListViewModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY projectChanged)
+    Q_PROPERTY(int numberOfChapters READ GetNumberOfChapters NOTIFY numberOfChaptersChanged)
+
+public:
+    enum Role { ChapterRole = Qt::UserRole + 1 };
+
+    explicit ChapterListViewModel(QObject* parent = nullptr);
+    ~ChapterListViewModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    ProjectViewModel* GetProject() const { return project_; }
+    void SetProject(ProjectViewModel* project);
+    int GetNumberOfChapters() const;
+
+    Q_INVOKABLE void shiftChapter(int chapter_id, double position);
+    Q_INVOKABLE void selectChapter(int chapter_id);
+    Q_INVOKABLE void deleteChapter(int chapter_id);
+    Q_INVOKABLE void deselectChapter();
+    Q_INVOKABLE void addChapterAt(double position);
+
+public Q_SLOTS:
+    void beginChaptersReset();
+    void endChaptersReset();
+
+Q_SIGNALS:
+    void projectChanged();
+    void numberOfChaptersChanged();
+
+private:
+    void ReloadChapterViewModels();
+
+    QPointer<ProjectViewModel> project_;
+    std::unordered_map<int, int> chapterIndexById_;
+    std::vector<std::unique_ptr<ChapterViewModel>> chapters_;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+}  // namespace quorvin::marnic

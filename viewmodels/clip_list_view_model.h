@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "project_view_model.h"
+
+namespace quorvin::marnic {
+
+class ClipViewModel;
+
+// The clips of one track, one list per lane (role "clip": the row's ClipViewModel),
+// in the model's order. Follows the project's clip reload signals for its track.
+class ClipListViewModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY projectChanged)
+    Q_PROPERTY(int trackId READ GetTrackId WRITE SetTrackId NOTIFY trackIdChanged)
+    Q_PROPERTY(int numberOfClips READ GetNumberOfClips NOTIFY numberOfClipsChanged)
+
+public:
+    enum Role { ClipRole = Qt::UserRole + 1 };
+
+    explicit ClipListViewModel(QObject* parent = nullptr);
+    ~ClipListViewModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    ProjectViewModel* GetProject() const { return project_; }
+    void SetProject(ProjectViewModel* project);
+    int GetTrackId() const { return trackId_; }
+    void SetTrackId(int track_id);
+    int GetNumberOfClips() const;
+
+    Q_INVOKABLE void selectClip(int clip_id);
+    Q_INVOKABLE void adjustClipRegion(int clip_id, double start, double end);
+    Q_INVOKABLE void cutClipByRegion(int clip_id, double start, double end);
+    Q_INVOKABLE void shiftSelectedClips(int offset_in_index, double offset_in_sec);
+    Q_INVOKABLE void deleteClip(int clip_id);
+    Q_INVOKABLE void removeGap(double postion_in_sec);
+
+public Q_SLOTS:
+    void beginClipsReset();
+    void endClipsReset();
+    void willReloadClips(std::vector<int> track_ids);
+    void didReloadClips(std::vector<int> track_ids);
+    void updateAllClips(std::vector<int> clip_ids);
+
+Q_SIGNALS:
+    void projectChanged();
+    void trackIdChanged();
+    void numberOfClipsChanged();
+
+private:
+    void ReloadClipViewModels();
+    bool Concerns(const std::vector<int>& track_ids) const;
+    bool CanEdit() const;
+
+    QPointer<ProjectViewModel> project_;
+    int trackId_ = -1;
+    std::unordered_map<int, int> clipIndexById_;
+    std::vector<std::unique_ptr<ClipViewModel>> clips_;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+}  // namespace quorvin::marnic

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+struct DovrenController;
+
+namespace quorvin::marnic {
+
+// One clip, read from the model whenever QML reads a property. Times in seconds.
+class ClipViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int clipId READ GetClipId NOTIFY clipIdChanged)
+    Q_PROPERTY(QString sourceAudioId READ GetSourceAudioId NOTIFY sourceAudioIdChanged)
+    Q_PROPERTY(double sourceAudioDuration READ GetSourceAudioDuration NOTIFY sourceAudioDurationChanged)
+    Q_PROPERTY(double sourceRegionStart READ GetSourceRegionStart NOTIFY sourceRegionStartChanged)
+    Q_PROPERTY(double sourceRegionEnd READ GetSourceRegionEnd NOTIFY sourceRegionEndChanged)
+    Q_PROPERTY(double trackRegionStart READ GetTrackRegionStart NOTIFY trackRegionStartChanged)
+    Q_PROPERTY(double trackRegionEnd READ GetTrackRegionEnd NOTIFY trackRegionEndChanged)
+    Q_PROPERTY(double fadeInDuration READ GetFadeInDuration NOTIFY fadeInDurationChanged)
+    Q_PROPERTY(double fadeOutDuration READ GetFadeOutDuration NOTIFY fadeOutDurationChanged)
+    Q_PROPERTY(bool isSelected READ GetIsSelected NOTIFY isSelectedChanged)
+    Q_PROPERTY(bool isRecording READ GetIsRecording NOTIFY isRecordingChanged)
+
+public:
+    ClipViewModel(DovrenController& controller, int clip_id, QObject* parent = nullptr);
+
+    int GetClipId() const { return clipId_; }
+    QString GetSourceAudioId() const;
+    double GetSourceAudioDuration() const;
+    double GetSourceRegionStart() const;
+    double GetSourceRegionEnd() const;
+    double GetTrackRegionStart() const;
+    double GetTrackRegionEnd() const;
+    double GetFadeInDuration() const;
+    double GetFadeOutDuration() const;
+    bool GetIsSelected() const;
+    bool GetIsRecording() const;
+
+    // Tells QML that everything but the id and the source's duration may have changed.
+    Q_INVOKABLE void update();
+    Q_INVOKABLE void adjustFadeIn(double duration);
+    Q_INVOKABLE void resetFadeIn();
+    Q_INVOKABLE void adjustFadeOut(double duration);
+    Q_INVOKABLE void resetFadeOut();
+
+Q_SIGNALS:
+    void clipIdChanged();
+    void sourceAudioIdChanged();
+    void sourceAudioDurationChanged();
+    void sourceRegionStartChanged();
+    void sourceRegionEndChanged();
+    void trackRegionStartChanged();
+    void trackRegionEndChanged();
+    void fadeInDurationChanged();
+    void fadeOutDurationChanged();
+    void isSelectedChanged();
+    void isRecordingChanged();
+
+private:
+    DovrenController& controller_;
+    int clipId_;
+};
+
+}  // namespace quorvin::marnic

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+namespace quorvin::marnic {
+
+class ProjectViewModel;
+
+// What the four effect slots of one strip hold, as four parallel lists that QML
+// binds to. Shared by the master strip (the project) and every track. Nothing is
+// cached: each read asks the model and the plug-in loader.
+class PluginSlotDataAdaptor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<bool> fxSlotReadyList READ GetFxSlotReadyList NOTIFY fxSlotReadyListChanged)
+    Q_PROPERTY(QStringList fxSlotNameList READ GetFxSlotNameList NOTIFY fxSlotNameListChanged)
+    Q_PROPERTY(QList<bool> fxSlotBypassList READ GetFxSlotBypassList NOTIFY fxSlotBypassListChanged)
+    Q_PROPERTY(QList<bool> fxSlotEditorStateList READ GetFxSlotEditorStateList NOTIFY fxSlotEditorStateListChanged)
+
+public:
+    using QObject::QObject;
+
+    virtual ProjectViewModel* GetProject() const = 0;
+    // The model's track id whose slots are shown; -1 is the master strip.
+    virtual int GetTrackIdForPluginSlot() const = 0;
+
+    QList<bool> GetFxSlotReadyList() const;
+    QStringList GetFxSlotNameList() const;
+    QList<bool> GetFxSlotBypassList() const;
+    QList<bool> GetFxSlotEditorStateList() const;
+
+public Q_SLOTS:
+    void UpdateFxSlots();
+    void UpdateFxSlotStates();
+
+Q_SIGNALS:
+    void fxSlotReadyListChanged();
+    void fxSlotNameListChanged();
+    void fxSlotBypassListChanged();
+    void fxSlotEditorStateListChanged();
+};
+
+}  // namespace quorvin::marnic

@@ -1,0 +1,99 @@
+#include "preferences_view_model.h"
+
+#include <algorithm>
+
+namespace quorvin::marnic {
+
+namespace {
+
+QStringList ToQStringList(const std::vector<std::string>& names) {
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(names.size()));
+    for (const auto& name : names)
+        result.append(QString::fromStdString(name));
+    return result;
+}
+
+int IndexOf(const std::vector<std::string>& names, const std::string& name) {
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+const std::string& NameAt(const std::vector<std::string>& names, int index) {
+    static const std::string kNoDevice;
+    return index >= 0 && static_cast<size_t>(index) < names.size()
+               ? names[static_cast<size_t>(index)]
+               : kNoDevice;
+}
+
+}  // namespace
+
+PreferencesViewModel::PreferencesViewModel(QObject* parent) : QObject(parent) {}
+
+void PreferencesViewModel::SetAudioEngine(QmlAudioEngine* audioEngine) {
+    if (audioEngine_ == audioEngine)
+        return;
+    audioEngine_ = audioEngine;
+    Q_EMIT audioEngineChanged();
+}
+
+QStringList PreferencesViewModel::GetInputDevices() const {
+    return ToQStringList(inputDevices_);
+}
+
+QStringList PreferencesViewModel::GetOutputDevices() const {
+    return ToQStringList(outputDevices_);
+}
+
+void PreferencesViewModel::fetchAudioDevices() {
+    if (audioEngine_ == nullptr)
+        return;
+    AudioConnection& connection = audioEngine_->GetAudioConnection();
+
+    inputDevices_ = connection.GetInputDevices();
+    Q_EMIT inputDevicesChanged();
+    outputDevices_ = connection.GetOutputDevices();
+    Q_EMIT outputDevicesChanged();
+    activeInputDeviceIndex_ = IndexOf(inputDevices_, connection.GetSelectedInputDevice());
+    Q_EMIT activeInputDeviceIndexChanged();
+    activeOutputDeviceIndex_ = IndexOf(outputDevices_, connection.GetSelectedOutputDevice());
+    Q_EMIT activeOutputDeviceIndexChanged();
+}
+
+void PreferencesViewModel::selectInputDeviceAtIndex(int index) {
+    if (audioEngine_ == nullptr)
+        return;
+    activeInputDeviceIndex_ = index;
+    SwitchAudioDevices();
+    Q_EMIT activeInputDeviceIndexChanged();
+}
+
+void PreferencesViewModel::selectOutputDeviceAtIndex(int index) {
+    if (audioEngine_ == nullptr)
+        return;
+    activeOutputDeviceIndex_ = index;
+    SwitchAudioDevices();
+    Q_EMIT activeOutputDeviceIndexChanged();
+}
+
+void PreferencesViewModel::playTestSound() {
+    if (audioEngine_ == nullptr)
+        return;
+    audioEngine_->GetAudioConnection().PlayTestSound();
+}
+
+QString PreferencesViewModel::getSupportedPlugins() const {
+#if defined(__APPLE__)
+    return QStringLiteral("AudioUnit and VST3");
+#else
+    return QStringLiteral("VST3 and LV2");
+#endif
+}
+
+void PreferencesViewModel::SwitchAudioDevices() const {
+    audioEngine_->GetAudioConnection().SetInputOutputDevices(
+        NameAt(inputDevices_, activeInputDeviceIndex_),
+        NameAt(outputDevices_, activeOutputDeviceIndex_));
+}
+
+}  // namespace quorvin::marnic

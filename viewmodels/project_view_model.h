@@ -1,0 +1,359 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "enumerations.h"
+#include "plugin_slot_data_adaptor.h"
+
+struct DovrenController;
+struct TolvikAudioEngine;
+struct TolvikAudioEngineUpdate;
+
+namespace quorvin::marnic {
+
+class AbstractPluginInstance;
+class Application;
+class AudioPluginLoader;
+class AudioPluginScanner;
+
+// The one object between the QML user interface, the project model and the audio
+// engine (the QML singleton "Project"). It owns no project data: properties read
+// the model or the engine when QML reads them, and the 8 ms tick (`Update`) keeps
+// the engine and the user interface in step with the model. Its own effect slots
+// are the master strip's. Main thread only.
+class ProjectViewModel : public PluginSlotDataAdaptor {
+    Q_OBJECT
+    Q_PROPERTY(QUrl projectLoadPath READ GetProjectLoadPath NOTIFY projectLoadPathChanged)
+    Q_PROPERTY(int samplesPerSecond READ GetSamplesPerSecond WRITE SetSamplesPerSecond NOTIFY samplesPerSecondChanged)
+    Q_PROPERTY(int bufferSize READ GetBufferSize WRITE SetBufferSize NOTIFY bufferSizeChanged)
+    Q_PROPERTY(int inputLatencyInSamples READ GetInputLatencyInSamples WRITE SetInputLatencyInSamples NOTIFY
+                   inputLatencyInSamplesChanged)
+    Q_PROPERTY(int outputLatencyInSamples READ GetOutputLatencyInSamples WRITE SetOutputLatencyInSamples NOTIFY
+                   outputLatencyInSamplesChanged)
+    Q_PROPERTY(double playheadPositionInSeconds READ GetPlayheadPositionInSeconds WRITE SetPlayheadPositionInSeconds
+                   NOTIFY playheadPositionInSecondsChanged)
+    Q_PROPERTY(bool isPlaying READ GetIsPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(bool isRecording READ GetIsRecording NOTIFY isRecordingChanged)
+    Q_PROPERTY(bool isAudioDeviceOpen READ GetIsAudioDeviceOpen NOTIFY isAudioDeviceOpenChanged)
+    Q_PROPERTY(double masterGain READ GetMasterGain NOTIFY masterGainChanged)
+    Q_PROPERTY(int inputChannelCount READ GetInputChannelCount WRITE SetInputChannelCount NOTIFY
+                   inputChannelCountChanged)
+    Q_PROPERTY(int masterOutputChannelCount READ GetMasterOutputChannelCount WRITE SetMasterOutputChannelCount
+                   NOTIFY masterOutputChannelCountChanged)
+    Q_PROPERTY(float inputLevelLeftPeak MEMBER inputLevelLeftPeak_ NOTIFY inputLevelLeftPeakChanged)
+    Q_PROPERTY(float inputLevelRightPeak MEMBER inputLevelRightPeak_ NOTIFY inputLevelRightPeakChanged)
+    Q_PROPERTY(float inputLevelLeftAvg MEMBER inputLevelLeftAvg_ NOTIFY inputLevelLeftAvgChanged)
+    Q_PROPERTY(float inputLevelRightAvg MEMBER inputLevelRightAvg_ NOTIFY inputLevelRightAvgChanged)
+    Q_PROPERTY(float masterOutputLevelLeftPeak MEMBER masterOutputLevelLeftPeak_ NOTIFY
+                   masterOutputLevelLeftPeakChanged)
+    Q_PROPERTY(float masterOutputLevelRightPeak MEMBER masterOutputLevelRightPeak_ NOTIFY
+                   masterOutputLevelRightPeakChanged)
+    Q_PROPERTY(float masterOutputLevelLeftAvg MEMBER masterOutputLevelLeftAvg_ NOTIFY masterOutputLevelLeftAvgChanged)
+    Q_PROPERTY(float masterOutputLevelRightAvg MEMBER masterOutputLevelRightAvg_ NOTIFY
+                   masterOutputLevelRightAvgChanged)
+    Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY pixelsPerSecondChanged)
+    Q_PROPERTY(double timelineVisableStart READ GetTimelineVisableStart WRITE SetTimelineVisableStart NOTIFY
+                   timelineVisableStartChanged)
+    Q_PROPERTY(double timelineVisableEnd READ GetTimelineVisableEnd WRITE SetTimelineVisableEnd NOTIFY
+                   timelineVisableEndChanged)
+    Q_PROPERTY(double projectViewportWidthInSeconds READ GetProjectViewportWidthInSeconds WRITE
+                   SetProjectViewportWidthInSeconds NOTIFY projectViewportWidthInSecondsChanged)
+    Q_PROPERTY(double endOfProjectInSeconds READ GetEndOfProjectInSeconds WRITE SetEndOfProjectInSeconds NOTIFY
+                   endOfProjectInSecondsChanged)
+    Q_PROPERTY(double exportProgress READ GetExportProgress WRITE SetExportProgress NOTIFY exportProgressChanged)
+    Q_PROPERTY(bool canRedo READ GetCanRedo WRITE SetCanRedo NOTIFY canRedoChanged)
+    Q_PROPERTY(bool canUndo READ GetCanUndo WRITE SetCanUndo NOTIFY canUndoChanged)
+    Q_PROPERTY(bool canPaste READ GetCanPaste NOTIFY canPasteChanged)
+    Q_PROPERTY(bool hasSelectedClips READ GetHasSelectedClips NOTIFY hasSelectedClipsChanged)
+    Q_PROPERTY(bool hasSelectedChapters READ GetHasSelectedChapters NOTIFY hasSelectedChaptersChanged)
+    Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn NOTIFY
+                   playheadFollowModeOnChanged)
+    Q_PROPERTY(bool selectionRegionOn READ GetSelectionRegionOn WRITE SetSelectionRegionOn NOTIFY
+                   selectionRegionOnChanged)
+    Q_PROPERTY(bool isPluginScanInProgress READ GetIsPluginScanInProgress WRITE SetIsPluginScanInProgress NOTIFY
+                   isPluginScanInProgressChanged)
+
+public:
+    ProjectViewModel(Application& application, DovrenController& controller, TolvikAudioEngine& engine,
+                     AudioPluginScanner& scanner, AudioPluginLoader& loader);
+    ~ProjectViewModel() override;
+
+    // The master strip.
+    ProjectViewModel* GetProject() const override { return const_cast<ProjectViewModel*>(this); }
+    int GetTrackIdForPluginSlot() const override { return -1; }
+
+    DovrenController& GetDataModelController() const { return controller_; }
+    TolvikAudioEngine& GetAudioEngine() const { return engine_; }
+    AudioPluginScanner& GetPluginScanner() const { return scanner_; }
+    AudioPluginLoader& GetPluginLoader() const { return loader_; }
+
+    // The tick and the autosave timer.
+    void Update();
+    void PerformAutoSave();
+
+    // Engine synchronisation.
+    void UpdateAudioEngine();
+    void UpdateProjectStateWithAudioEngineState();
+    void UpdateInputChannel();
+    void UpdateMasterOutputChannel();
+    void UpdateRecordingSession();
+    void ResetPlaybackSequence();
+    void ResetPlaybackSequenceIfNeeded();
+    void UpdateAppVersionChecking();
+    void UpdatePluginScanner();
+    void ReloadProject(const std::function<void()>& load);
+    void KeepMountedPluginAlive(std::shared_ptr<AbstractPluginInstance> instance);
+    void DropMountedPlugin(const AbstractPluginInstance* instance);
+    std::size_t GetNumberOfPendingBuffers() const { return pendingBufferIds_.size(); }
+    // One engine notification, as UpdateAudioEngine hands each on.
+    void HandleEngineUpdate(const TolvikAudioEngineUpdate& update);
+
+    // The audio device's events; SetAudioDeviceOpen may come from any thread.
+    void SetAudioDeviceOpen(bool open) { audioDeviceOpen_.store(open); }
+
+    // Property accessors.
+    QUrl GetProjectLoadPath() const { return projectLoadPath_; }
+    void SetProjectLoadPath(const QUrl& url);
+    int GetSamplesPerSecond() const { return samplesPerSecond_; }
+    void SetSamplesPerSecond(int value);
+    int GetBufferSize() const { return bufferSize_; }
+    void SetBufferSize(int value);
+    int GetInputLatencyInSamples() const { return inputLatencyInSamples_; }
+    void SetInputLatencyInSamples(int value);
+    int GetOutputLatencyInSamples() const { return outputLatencyInSamples_; }
+    void SetOutputLatencyInSamples(int value);
+    double GetPlayheadPositionInSeconds() const { return playheadPosition_; }
+    void SetPlayheadPositionInSeconds(double seconds);
+    bool GetIsPlaying() const;
+    bool GetIsRecording() const;
+    bool GetIsAudioDeviceOpen() const { return audioDeviceOpenShown_; }
+    double GetMasterGain() const;
+    int GetInputChannelCount() const { return inputChannelCount_; }
+    void SetInputChannelCount(int value);
+    int GetMasterOutputChannelCount() const { return masterOutputChannelCount_; }
+    void SetMasterOutputChannelCount(int value);
+    double GetPixelsPerSecond() const { return pixelsPerSecond_; }
+    void SetPixelsPerSecond(double value);
+    double GetTimelineVisableStart() const { return timelineVisableStart_; }
+    void SetTimelineVisableStart(double value);
+    double GetTimelineVisableEnd() const { return timelineVisableEnd_; }
+    void SetTimelineVisableEnd(double value);
+    double GetProjectViewportWidthInSeconds() const { return projectViewportWidth_; }
+    void SetProjectViewportWidthInSeconds(double value);
+    double GetEndOfProjectInSeconds() const;
+    void SetEndOfProjectInSeconds(double value);
+    double GetExportProgress() const { return exportProgress_; }
+    void SetExportProgress(double value);
+    bool GetCanRedo() const { return canRedo_; }
+    void SetCanRedo(bool value);
+    bool GetCanUndo() const { return canUndo_; }
+    void SetCanUndo(bool value);
+    bool GetCanPaste() const;
+    bool GetHasSelectedClips() const;
+    bool GetHasSelectedChapters() const;
+    bool GetPlayheadFollowModeOn() const { return playheadFollowModeOn_; }
+    void SetPlayheadFollowModeOn(bool value);
+    bool GetSelectionRegionOn() const { return selectionRegionOn_; }
+    void SetSelectionRegionOn(bool value);
+    bool GetIsPluginScanInProgress() const { return isPluginScanInProgress_; }
+    void SetIsPluginScanInProgress(bool value);
+
+    // Information.
+    Q_INVOKABLE QString getAppVersion() const;
+    Q_INVOKABLE QString getAppBuild() const;
+    Q_INVOKABLE QString getCopyright() const;
+    Q_INVOKABLE void showOpenSourceLicenses();
+    Q_INVOKABLE QString getRecordingDirectory() const;
+    Q_INVOKABLE void revealDir(const QString& path);
+    Q_INVOKABLE bool openUrlInBrowser(const QString& url_string);
+
+    // Transport.
+    Q_INVOKABLE void startPlayback();
+    Q_INVOKABLE void stopPlayback();
+    Q_INVOKABLE void startRecording();
+    Q_INVOKABLE void stopRecording();
+    Q_INVOKABLE void togglePlayheadFollowModeOn();
+    Q_INVOKABLE void turnOffPlayheadFollwModeIfNeeded();
+
+    // History.
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    void RefreshUndoState();
+
+    // Files.
+    Q_INVOKABLE void saveProjectTo(const QUrl& file_url, bool update_project_load_path);
+    Q_INVOKABLE quorvin::marnic::ProjectFileIOStateClass::Value loadProjectFrom(const QUrl& file_url);
+    Q_INVOKABLE void resetProject();
+    Q_INVOKABLE void cleanupAutoSave();
+    Q_INVOKABLE bool hasUnsavedChanges() const;
+    QString GetAutoSavePath() const;
+
+    // Audio files.
+    Q_INVOKABLE void importAudioFile(const QUrl& file_url, int at_index, double at_start_in_sec);
+    Q_INVOKABLE void exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
+                                     int channel_count);
+
+    // Mixing.
+    Q_INVOKABLE void setMasterGain(double gain);
+
+    // Clips.
+    Q_INVOKABLE void deleteAllSelectedClips();
+    Q_INVOKABLE void deselectAllClips();
+    Q_INVOKABLE void copySelectedClips();
+    Q_INVOKABLE void cutSelectedClips();
+    Q_INVOKABLE void pasteSelectedClips();
+    Q_INVOKABLE void requestMoveSelectedClips(double offset_in_sec, int offset_in_index, bool released);
+
+    // Update check.
+    Q_INVOKABLE void startCheckingVersionProcess();
+    Q_INVOKABLE void ignoreLatestAppVersion();
+
+    // Plug-ins. A track index of -1 is the master strip.
+    Q_INVOKABLE void scanPlugins();
+    Q_INVOKABLE void cancelPluginScan();
+    Q_INVOKABLE void loadPlugin(const QString& plugin_id, int track_index, int fx_slot_index);
+    Q_INVOKABLE void showPluginEditor(int track_index, int fx_slot_index);
+    Q_INVOKABLE void hidePluginEditor(int track_index, int fx_slot_index);
+    Q_INVOKABLE void bypassPlugin(int track_index, int fx_slot_index, bool bypass);
+    Q_INVOKABLE void swapPlugins(int lhs_track_index, int lhs_fx_slot_index, int rhs_track_index,
+                                 int rhs_fx_slot_index);
+    Q_INVOKABLE void unloadPlugin(int track_index, int fx_slot_index);
+    Q_INVOKABLE void unloadAllPlugins();
+    Q_INVOKABLE int getMasterTrackId() const { return -1; }
+    Q_INVOKABLE int getMasterTrackIndex() const { return -1; }
+
+Q_SIGNALS:
+    void projectLoadPathChanged();
+    void samplesPerSecondChanged();
+    void bufferSizeChanged();
+    void inputLatencyInSamplesChanged();
+    void outputLatencyInSamplesChanged();
+    void playheadPositionInSecondsChanged();
+    void isPlayingChanged();
+    void isRecordingChanged();
+    void isAudioDeviceOpenChanged();
+    void masterGainChanged();
+    void inputChannelCountChanged();
+    void masterOutputChannelCountChanged();
+    void inputLevelLeftPeakChanged();
+    void inputLevelRightPeakChanged();
+    void inputLevelLeftAvgChanged();
+    void inputLevelRightAvgChanged();
+    void masterOutputLevelLeftPeakChanged();
+    void masterOutputLevelRightPeakChanged();
+    void masterOutputLevelLeftAvgChanged();
+    void masterOutputLevelRightAvgChanged();
+    void pixelsPerSecondChanged();
+    void timelineVisableStartChanged();
+    void timelineVisableEndChanged();
+    void projectViewportWidthInSecondsChanged();
+    void endOfProjectInSecondsChanged();
+    void exportProgressChanged();
+    void canRedoChanged();
+    void canUndoChanged();
+    void canPasteChanged();
+    void hasSelectedClipsChanged();
+    void hasSelectedChaptersChanged();
+    void playheadFollowModeOnChanged();
+    void selectionRegionOnChanged();
+    void isPluginScanInProgressChanged();
+
+    void recordingWillStart();
+    void recordingDidStart();
+    void recordingWillStop();
+    void recordingDidStop();
+    void clipsUpdated(std::vector<int> clip_ids);
+    void clipsWillReload(std::vector<int> track_ids);
+    void clipsDidReload(std::vector<int> track_ids);
+    void tracksWillReload();
+    void tracksDidReload();
+    void chaptersWillReload();
+    void chaptersDidReload();
+    void importWillStart(int index);
+    void importHasStarted(int index);
+    void audioBufferUpdated(QString buffer_id);
+    void latestAppVersionPrompt(QString new_version, QString current_version);
+    void errorMessageOccurred(QString title, QString message);
+    void promptMessageOccurred(quorvin::marnic::PromptMessageTypeClass::Value type, QString message);
+    void projectFilePathUpdated(QString project_file_path);
+    void projectFilePathFailed(QString project_file_path);
+    void pluginScanFinished();
+    void loadedPluginsChanged();
+    void updatePluginSlotState();
+    void masterCacheUpdated();
+    void pluginSwapped();
+    void receivedFileOpenEvent(QUrl project_file_path);
+    void selectedClipsMoved(double offset_in_pixels, int offset_in_index, bool released);
+    void trackOutputChannelsLevelChanged();
+
+    // Broadcast by one QML component to the others through the singleton.
+    void seekToStart();
+    void seekToEnd();
+    void deleteSelectedChapter();
+    void deselectChapter();
+    void allClipsSelected();
+    void marqueeChanged(int start_index, int end_index, double start_time, double end_time,
+                        quorvin::marnic::SelectionStyleClass::Value selection_style);
+    void selectedClipsCutAtPlayhead(bool should_selected);
+    void selectionRegionCopied();
+    void selectionRegionCut();
+    void selectionRegionDeleted();
+    void indicatorLinePositionUpdated(double position_in_pixels, bool released);
+
+private:
+    bool UpdatePluginStateAndSave(const QString& path);
+    std::int64_t TrackIdAtIndex(int track_index) const;
+    void MovePlayheadTo(double seconds);
+    void UpdateChannelLevels(bool input);
+
+    Application& application_;
+    DovrenController& controller_;
+    TolvikAudioEngine& engine_;
+    AudioPluginScanner& scanner_;
+    AudioPluginLoader& loader_;
+    QUrl projectLoadPath_;
+    int samplesPerSecond_ = 0;
+    int bufferSize_ = 0;
+    int inputLatencyInSamples_ = 0;
+    int outputLatencyInSamples_ = 0;
+    double playheadPosition_ = 0.0;
+    int inputChannelCount_ = 0;
+    float inputLevelLeftPeak_ = 0.0f;
+    float inputLevelRightPeak_ = 0.0f;
+    float inputLevelLeftAvg_ = 0.0f;
+    float inputLevelRightAvg_ = 0.0f;
+    int masterOutputChannelCount_ = 0;
+    float masterOutputLevelLeftPeak_ = 0.0f;
+    float masterOutputLevelRightPeak_ = 0.0f;
+    float masterOutputLevelLeftAvg_ = 0.0f;
+    float masterOutputLevelRightAvg_ = 0.0f;
+    double exportProgress_ = -1.0;
+    std::vector<std::unique_ptr<AbstractPluginInstance>> offlineExportInstances_;
+    bool canRedo_ = false;
+    bool canUndo_ = false;
+    double pixelsPerSecond_ = 0.0;
+    double timelineVisableStart_ = 0.0;
+    double timelineVisableEnd_ = 0.0;
+    double projectViewportWidth_ = 0.0;
+    double endOfProject_ = 0.0;
+    bool playheadFollowModeOn_ = false;
+    bool selectionRegionOn_ = false;
+    QString lastPromptedAppVersion_;
+    int importTargetTrackIndex_ = 0;
+    double importTargetStart_ = 0.0;
+    bool isPluginScanInProgress_ = false;
+    std::unordered_set<std::string> pendingBufferIds_;
+    std::vector<std::shared_ptr<AbstractPluginInstance>> mountedPlugins_;
+    std::atomic<bool> audioDeviceOpen_{false};
+    bool audioDeviceOpenShown_ = false;
+};
+
+}  // namespace quorvin::marnic

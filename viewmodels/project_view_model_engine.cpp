@@ -1,0 +1,347 @@
+// Keeping the engine and the user interface in step with the model: the 8 ms tick,
+// the engine's notifications, level polling, the playback sequence and the reload
+// of a whole project.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "abstract_plugin_description.h"
+#include "abstract_plugin_instance.h"
+#include "audio_plugin_loader.h"
+#include "audio_plugin_scanner.h"
+#include "c_strings.h"
+#include "dovren.h"
+#include "project_view_model.h"
+#include "tolvik.h"
+
+namespace quorvin::marnic {
+
+namespace {
+
+constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+struct UpdatesDeleter {
+    void operator()(TolvikAudioEngineUpdates* updates) const { tolvik_audio_engine_updates_release(updates); }
+};
+struct UpdateDeleter {
+    void operator()(TolvikAudioEngineUpdate* update) const { tolvik_audio_engine_update_release(update); }
+};
+
+QString text_of(const char* text) { return text != nullptr ? QString::fromUtf8(text) : QString(); }
+
+}  // namespace
+
+void ProjectViewModel::Update() {
+    UpdateAudioEngine();
+    UpdateProjectStateWithAudioEngineState();
+    const auto rate = static_cast<int>(dovren_project_get_samples_per_second(&controller_));
+    if (rate != samplesPerSecond_) {
+        samplesPerSecond_ = rate;
+        Q_EMIT samplesPerSecondChanged();
+    }
+    const double playhead = dovren_project_get_playhead_position_in_seconds(&controller_);
+    if (!(playhead == playheadPosition_)) {  // a NaN counts as a change
+        playheadPosition_ = playhead;
+        Q_EMIT playheadPositionInSecondsChanged();
+    }
+    UpdateInputChannel();
+    UpdateMasterOutputChannel();
+    Q_EMIT trackOutputChannelsLevelChanged();
+    UpdateRecordingSession();
+    ResetPlaybackSequenceIfNeeded();
+    Q_EMIT updatePluginSlotState();
+    UpdateAppVersionChecking();
+    UpdatePluginScanner();
+    // The device opens and closes on other threads' terms; the window learns it here.
+    const bool open = audioDeviceOpen_.load();
+    if (open != audioDeviceOpenShown_) {
+        audioDeviceOpenShown_ = open;
+        Q_EMIT isAudioDeviceOpenChanged();
+    }
+}
+
+void ProjectViewModel::UpdateAudioEngine() {
+    const std::unique_ptr<TolvikAudioEngineUpdates, UpdatesDeleter> updates(tolvik_audio_engine_update(&engine_));
+    const std::size_t count = tolvik_audio_engine_updates_get_size(updates.get());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::unique_ptr<TolvikAudioEngineUpdate, UpdateDeleter> update(
+            tolvik_audio_engine_update_copy_at_index(updates.get(), i));
+        if (update) HandleEngineUpdate(*update);
+    }
+}
+
+void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update) {
+    switch (update.type) {
+        case TOLVIK_UPDATE_PLAYBACK_STATE_CHANGED:
+            Q_EMIT isPlayingChanged();
+            break;
+        case TOLVIK_UPDATE_RECORDING_STATE_CHANGED: {
+            Q_EMIT isRecordingChanged();
+            const QString path = text_of(update.second.string);
+            if (!update.first.boolean && !path.isEmpty()) {
+                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
+                                             QStringLiteral("Recording saved to '%1'.").arg(path));
+            }
+            break;
+        }
+        case TOLVIK_UPDATE_AUDIO_BUFFER_CREATED: {
+            const std::string id = update.first.string != nullptr ? update.first.string : "";
+            if (pendingBufferIds_.erase(id) > 0) {
+                // A buffer of the project being opened.
+                Q_EMIT audioBufferUpdated(QString::fromStdString(id));
+                if (pendingBufferIds_.empty()) ResetPlaybackSequence();
+                break;
+            }
+            Q_EMIT importWillStart(importTargetTrackIndex_);
+            dovren_controller_import_clip(&controller_, static_cast<std::uint64_t>(importTargetTrackIndex_),
+                                          id.c_str(), update.second.number, importTargetStart_);
+            Q_EMIT importHasStarted(importTargetTrackIndex_);
+            break;
+        }
+        case TOLVIK_UPDATE_AUDIO_BUFFER_UPDATED:
+            Q_EMIT audioBufferUpdated(text_of(update.first.string));
+            break;
+        case TOLVIK_UPDATE_IMPORT_FINISHED:
+            // A lasting empty message clears the footer's "Importing" text.
+            Q_EMIT promptMessageOccurred(PromptMessageType::Info, QString());
+            break;
+        case TOLVIK_UPDATE_IMPORT_FAILED: {
+            const QString path = text_of(update.first.string);
+            // An audio file of the project being opened that cannot be read must not
+            // keep the project from playing: the rest plays without it.
+            if (pendingBufferIds_.erase(path.toStdString()) > 0 && pendingBufferIds_.empty()) {
+                ResetPlaybackSequence();
+            }
+            Q_EMIT errorMessageOccurred(
+                QStringLiteral("File Import Failed"),
+                QStringLiteral("Failed to import \"%1\": %2").arg(path, text_of(update.second.string)));
+            break;
+        }
+        case TOLVIK_UPDATE_MASTER_CACHE_UPDATED:
+            Q_EMIT masterCacheUpdated();
+            break;
+        case TOLVIK_UPDATE_EXPORT_STARTED:
+            exportProgress_ = 0.0;
+            Q_EMIT exportProgressChanged();
+            break;
+        case TOLVIK_UPDATE_EXPORT_PROGRESS:
+            exportProgress_ = std::min(1.0, update.second.number / update.first.number);
+            Q_EMIT exportProgressChanged();
+            break;
+        case TOLVIK_UPDATE_EXPORT_FINISHED: {
+            exportProgress_ = -1.0;
+            Q_EMIT exportProgressChanged();
+            while (!offlineExportInstances_.empty()) offlineExportInstances_.pop_back();
+            const QString path = text_of(update.first.string);
+            const QString error = text_of(update.second.string);
+            if (!error.isEmpty()) {
+                Q_EMIT errorMessageOccurred(QStringLiteral("Project Export Failed"),
+                                            QStringLiteral("Failed to Export to \"%1\": %2").arg(path, error));
+            } else if (!path.isEmpty()) {
+                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
+                                             QStringLiteral("Project exported to '%1'.").arg(path));
+            } else {
+                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo, QStringLiteral("Export was cancelled."));
+            }
+            break;
+        }
+        case TOLVIK_UPDATE_PLUGIN_DROPPED:
+            if (update.first.handle != nullptr) DropMountedPlugin(static_cast<AbstractPluginInstance*>(update.first.handle));
+            break;
+        case TOLVIK_UPDATE_RECORDING_FRAMES_LOST:
+            Q_EMIT promptMessageOccurred(
+                PromptMessageType::Warn,
+                QStringLiteral("Recording lost %1 s of audio: the disk was too slow.")
+                    .arg(QString::number(update.first.number, 'f', update.first.number < 10.0 ? 1 : 0)));
+            break;
+        default:
+            break;
+    }
+}
+
+void ProjectViewModel::UpdateProjectStateWithAudioEngineState() {
+    const std::uint32_t rate = tolvik_audio_engine_get_sample_rate(&engine_);
+    if (static_cast<int>(rate) != samplesPerSecond_) dovren_controller_set_samples_per_second(&controller_, rate);
+    const auto buffer = static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_));
+    if (buffer != bufferSize_) {
+        bufferSize_ = buffer;
+        Q_EMIT bufferSizeChanged();
+    }
+    if (GetIsPlaying() || GetIsRecording()) {
+        dovren_controller_set_playhead_position_in_seconds(&controller_,
+                                                           tolvik_audio_engine_get_playhead_position(&engine_));
+    }
+}
+
+void ProjectViewModel::UpdateInputChannel() {
+    const int channels = tolvik_audio_engine_get_input_channel_count(&engine_);
+    if (channels != inputChannelCount_) {
+        inputChannelCount_ = channels;
+        Q_EMIT inputChannelCountChanged();
+    }
+    const TolvikLevelPair peak = tolvik_audio_engine_get_input_peak_level(&engine_);
+    inputLevelLeftPeak_ = tolvik_normalize_decibel(peak.left);
+    inputLevelRightPeak_ = tolvik_normalize_decibel(peak.right);
+    Q_EMIT inputLevelLeftPeakChanged();
+    Q_EMIT inputLevelRightPeakChanged();
+    const TolvikLevelPair average = tolvik_audio_engine_get_input_average_level(&engine_);
+    inputLevelLeftAvg_ = tolvik_normalize_decibel(average.left);
+    inputLevelRightAvg_ = tolvik_normalize_decibel(average.right);
+    Q_EMIT inputLevelLeftAvgChanged();
+    Q_EMIT inputLevelRightAvgChanged();
+}
+
+void ProjectViewModel::UpdateMasterOutputChannel() {
+    const int channels = tolvik_audio_engine_get_master_output_channel_count(&engine_);
+    if (channels != masterOutputChannelCount_) {
+        masterOutputChannelCount_ = channels;
+        Q_EMIT masterOutputChannelCountChanged();
+    }
+    const TolvikLevelPair peak = tolvik_audio_engine_get_master_output_peak_level(&engine_);
+    masterOutputLevelLeftPeak_ = tolvik_normalize_decibel(peak.left);
+    masterOutputLevelRightPeak_ = tolvik_normalize_decibel(peak.right);
+    Q_EMIT masterOutputLevelLeftPeakChanged();
+    Q_EMIT masterOutputLevelRightPeakChanged();
+    const TolvikLevelPair average = tolvik_audio_engine_get_master_output_average_level(&engine_);
+    masterOutputLevelLeftAvg_ = tolvik_normalize_decibel(average.left);
+    masterOutputLevelRightAvg_ = tolvik_normalize_decibel(average.right);
+    Q_EMIT masterOutputLevelLeftAvgChanged();
+    Q_EMIT masterOutputLevelRightAvgChanged();
+}
+
+void ProjectViewModel::UpdateRecordingSession() {
+    if (!GetIsRecording()) return;
+    const auto clip = static_cast<int>(dovren_controller_update_recording(&controller_));
+    Q_EMIT clipsUpdated({clip});
+    endOfProject_ = std::max(endOfProject_, playheadPosition_);
+    Q_EMIT endOfProjectInSecondsChanged();
+}
+
+void ProjectViewModel::ResetPlaybackSequenceIfNeeded() {
+    if (dovren_controller_has_track_sequence_updated(&controller_)) ResetPlaybackSequence();
+}
+
+void ProjectViewModel::ResetPlaybackSequence() {
+    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
+    TolvikPlaybackSequence* sequence = tolvik_playback_sequence_create(tracks);
+    double end = 0.0;
+    for (std::uint64_t i = 0; i < tracks; ++i) {
+        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller_, i);
+        const std::uint64_t clips = dovren_controller_get_number_of_clips(&controller_, track);
+        for (std::uint64_t j = 0; j < clips; ++j) {
+            const std::uint64_t clip = dovren_controller_get_clip_id_at_index(&controller_, track, j);
+            const DovrenAudioRegion source = dovren_clip_get_source_region(&controller_, clip);
+            const DovrenAudioRegion region = dovren_clip_get_track_region(&controller_, clip);
+            char* id = dovren_clip_get_source_audio_id(&controller_, clip);
+            tolvik_playback_sequence_add_clip(sequence, i, id != nullptr ? id : "", &engine_, source.from, region.from,
+                                              region.to, dovren_clip_get_fade_in_duration(&controller_, clip),
+                                              dovren_clip_get_fade_out_duration(&controller_, clip));
+            dovren_c_string_release(id);
+            end = std::max(end, region.to);
+        }
+    }
+    tolvik_audio_engine_take_and_reset_playback_sequence(&engine_, sequence);
+    endOfProject_ = std::max(endOfProject_, end);
+    Q_EMIT endOfProjectInSecondsChanged();
+}
+
+void ProjectViewModel::UpdatePluginScanner() {
+    if (AudioPluginScanner::Outcome outcome = scanner_.Update()) {
+        outcome.reset();
+        Q_EMIT pluginScanFinished();
+        isPluginScanInProgress_ = false;
+        Q_EMIT isPluginScanInProgressChanged();
+    }
+}
+
+void ProjectViewModel::KeepMountedPluginAlive(std::shared_ptr<AbstractPluginInstance> instance) {
+    mountedPlugins_.push_back(std::move(instance));
+}
+
+void ProjectViewModel::DropMountedPlugin(const AbstractPluginInstance* instance) {
+    const auto found = std::find_if(mountedPlugins_.begin(), mountedPlugins_.end(),
+                                    [&](const auto& mounted) { return mounted.get() == instance; });
+    if (found == mountedPlugins_.end()) return;
+    const std::shared_ptr<AbstractPluginInstance> dropped = *found;
+    mountedPlugins_.erase(found);
+    dropped->CloseEditor();
+}
+
+void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
+    endOfProject_ = 0.0;
+    loader_.UnloadAllPlugins();
+    tolvik_audio_engine_unmount_all_plugins(&engine_);
+    Q_EMIT loadedPluginsChanged();
+    tolvik_audio_engine_reset(&engine_);
+    // Buffers of a project opened before are no longer awaited.
+    pendingBufferIds_.clear();
+
+    Q_EMIT chaptersWillReload();
+    Q_EMIT tracksWillReload();
+    Q_EMIT clipsWillReload({});
+    load();
+
+    DovrenPluginSlotList* slots = dovren_controller_create_plugin_slot_list(&controller_);
+    const std::uint64_t slot_count = dovren_plugin_slot_list_get_size(slots);
+    for (std::uint64_t i = 0; i < slot_count; ++i) {
+        const std::uint64_t slot = dovren_plugin_slot_list_get_slot_id_at_index(slots, i);
+        const std::string description_id =
+            q_string_from_owning_c_string(dovren_controller_copy_plugin_description_id(&controller_, slot),
+                                          &dovren_c_string_release)
+                .toStdString();
+        const std::shared_ptr<AbstractPluginDescription> description =
+            scanner_.GetPluginDescriptionById(description_id);
+        if (!description) continue;
+        // An effect that cannot be made now leaves its slot empty; the others still load.
+        std::shared_ptr<AbstractPluginInstance> instance = description->CreatePluginInstance(
+            loader_, tolvik_audio_engine_get_sample_rate(&engine_),
+            tolvik_audio_engine_get_master_output_channel_count(&engine_),
+            static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_)));
+        if (!instance) continue;
+        const std::int64_t size = dovren_controller_get_plugin_state_size(&controller_, slot);
+        if (size < 0) continue;
+        std::vector<std::uint8_t> state(static_cast<std::size_t>(size), 0);
+        if (!dovren_controller_copy_plugin_state(&controller_, slot, state.size(), state.data())) continue;
+        instance->SetPluginState(state);
+        const auto track = static_cast<std::int64_t>(dovren_plugin_slot_list_get_track_id_at_index(slots, i));
+        const std::int64_t track_index =
+            track == -1 ? -1 : dovren_controller_index_of_track(&controller_, static_cast<std::uint64_t>(track));
+        if (track != -1 && track_index == -1) continue;
+        const auto slot_index = static_cast<std::size_t>(dovren_plugin_slot_list_get_slot_index_at_index(slots, i));
+        tolvik_audio_engine_mount_plugin_at_slot(&engine_, track_index, slot_index, instance.get());
+        KeepMountedPluginAlive(instance);
+        tolvik_audio_engine_bypass_plugin_at_slot(&engine_, track_index, slot_index,
+                                                  dovren_controller_get_is_plugin_bypassed(&controller_, slot));
+        loader_.LoadPlugin(slot, instance);
+        Q_EMIT loadedPluginsChanged();
+    }
+    UpdateFxSlots();
+    dovren_plugin_slot_list_release(slots);
+
+    Q_EMIT chaptersDidReload();
+    Q_EMIT tracksDidReload();
+    Q_EMIT clipsDidReload({});
+
+    pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
+    Q_EMIT pixelsPerSecondChanged();
+    Q_EMIT endOfProjectInSecondsChanged();
+
+    DovrenAudioBufferList* buffers = dovren_controller_copy_audio_buffers_in_use(&controller_);
+    const std::uint64_t buffer_count = dovren_audio_buffer_list_get_size(buffers);
+    for (std::uint64_t i = 0; i < buffer_count; ++i) {
+        const std::string id =
+            q_string_from_owning_c_string(dovren_audio_buffer_list_copy_at_index(buffers, i), &dovren_c_string_release)
+                .toStdString();
+        pendingBufferIds_.insert(id);
+        tolvik_audio_engine_create_buffer_from_file(&engine_, id.c_str());
+    }
+
+    RefreshUndoState();
+    Q_EMIT canPasteChanged();
+    Q_EMIT hasSelectedClipsChanged();
+    if (!GetIsRecording()) MovePlayheadTo(dovren_project_get_playhead_position_in_seconds(&controller_));
+    Q_EMIT masterGainChanged();
+    dovren_audio_buffer_list_destroy(buffers);
+}
+
+}  // namespace quorvin::marnic
