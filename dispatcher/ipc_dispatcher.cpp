@@ -1,11 +1,11 @@
 #include "ipc_dispatcher.h"
 
 #include <chrono>
-#include <cstdio>
-#include <pthread.h>
 #include <thread>
 
 #include "child_process.h"
+#include "morvane/log_line.h"
+#include "morvane/named_thread.h"
 
 namespace sarnet {
 namespace {
@@ -13,11 +13,7 @@ namespace {
 constexpr const char* kWorkerThreadName = "Sarnet IPC Dispatcher Worker Thread";
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
-void log_line(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+using morvane::log_line;
 
 std::string quoted(const std::string& text) {
     std::string result = "\"";
@@ -39,21 +35,20 @@ std::string quoted_list(const std::vector<std::string>& items) {
 
 class Worker {
 public:
-    Worker(Channel<IpcCommand>::Receiver commands, Channel<IpcUpdate>::Sender updates)
+    Worker(morvane::Receiver<IpcCommand> commands, morvane::Sender<IpcUpdate> updates)
         : commands_(std::move(commands)), updates_(std::move(updates)) {}
 
     void run() {
         for (bool first_pass = true;; first_pass = false) {
             if (!first_pass) std::this_thread::sleep_for(kPollInterval);
-            std::optional<IpcCommand> command;
-            const auto status = commands_.try_receive(command);
-            if (status == Channel<IpcCommand>::ReceiveStatus::Closed) break;
-            if (status == Channel<IpcCommand>::ReceiveStatus::Received) {
+            if (std::optional<IpcCommand> command = commands_.try_receive()) {
                 if (*command) {
                     start(std::move(**command));
                 } else {
                     cancel();
                 }
+            } else if (commands_.is_closed()) {
+                break;
             } else if (child_) {
                 poll_child();
             }
@@ -66,11 +61,11 @@ public:
 private:
     void start(RunRequest request) {
         if (child_) {
-            log_line("[DEBUG] IPC command ignored: " + quoted(request.program));
+            log_line("[DEBUG] IPC command ignored: ", quoted(request.program));
             return;
         }
-        log_line("[DEBUG] executing IPC command: " + quoted(request.program) +
-                 ", args: " + quoted_list(request.arguments));
+        log_line("[DEBUG] executing IPC command: ", quoted(request.program), ", args: ",
+                 quoted_list(request.arguments));
         std::error_code error;
         ChildProcess child = ChildProcess::spawn(request.program, request.arguments, error);
         if (error) {
@@ -104,8 +99,8 @@ private:
     // The handle may already be released; then nobody wants the update.
     void send(IpcUpdate update) { (void)updates_.send(std::move(update)); }
 
-    Channel<IpcCommand>::Receiver commands_;
-    Channel<IpcUpdate>::Sender updates_;
+    morvane::Receiver<IpcCommand> commands_;
+    morvane::Sender<IpcUpdate> updates_;
     std::optional<ChildProcess> child_;
 };
 
@@ -130,18 +125,13 @@ std::string describe(const IpcUpdate& update) {
 }
 
 std::unique_ptr<IpcDispatcher> IpcDispatcher::create() {
-    auto [command_sender, command_receiver] = Channel<IpcCommand>::create();
-    auto [update_sender, update_receiver] = Channel<IpcUpdate>::create();
+    auto [command_sender, command_receiver] = morvane::make_channel<IpcCommand>();
+    auto [update_sender, update_receiver] = morvane::make_channel<IpcUpdate>();
     try {
         auto worker = std::make_shared<Worker>(std::move(command_receiver), std::move(update_sender));
-        std::thread thread([worker] {
-            // Linux keeps at most 15 characters of a thread name.
-            pthread_setname_np(pthread_self(), std::string(kWorkerThreadName).substr(0, 15).c_str());
-            worker->run();
-        });
-        thread.detach();
+        morvane::start_detached_thread(kWorkerThreadName, [worker] { worker->run(); });
     } catch (const std::system_error& error) {
-        log_line(std::string("[ERROR] failed to create IPC dispatcher: ") + error.what());
+        log_line("[ERROR] failed to create IPC dispatcher: ", error.what());
         return nullptr;
     }
     return std::unique_ptr<IpcDispatcher>(new IpcDispatcher(std::move(command_sender), std::move(update_receiver)));
@@ -158,9 +148,9 @@ void IpcDispatcher::send_command(RunRequest request) { post(IpcCommand(std::move
 void IpcDispatcher::cancel_command() { post(IpcCommand()); }
 
 std::optional<IpcUpdate> IpcDispatcher::poll_update() {
-    std::optional<IpcUpdate> update;
-    if (updates_.try_receive(update) != Channel<IpcUpdate>::ReceiveStatus::Received) return std::nullopt;
-    log_line("[DEBUG] IPC update received: " + describe(*update));
+    std::optional<IpcUpdate> update = updates_.try_receive();
+    if (!update) return std::nullopt;
+    log_line("[DEBUG] IPC update received: ", describe(*update));
     return update;
 }
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "channel.h"
+#include "morvane/channel.h"
 
 namespace sarnet {
 
@@ -47,12 +47,12 @@ public:
     std::optional<IpcUpdate> poll_update();
 
 private:
-    IpcDispatcher(Channel<IpcCommand>::Sender commands, Channel<IpcUpdate>::Receiver updates)
+    IpcDispatcher(morvane::Sender<IpcCommand> commands, morvane::Receiver<IpcUpdate> updates)
         : commands_(std::move(commands)), updates_(std::move(updates)) {}
     void post(IpcCommand command);
 
-    Channel<IpcCommand>::Sender commands_;
-    Channel<IpcUpdate>::Receiver updates_;
+    morvane::Sender<IpcCommand> commands_;
+    morvane::Receiver<IpcUpdate> updates_;
 };
 
 }  // namespace sarnet

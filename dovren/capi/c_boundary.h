@@ -5,17 +5,17 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <string>
 #include <string_view>
 
 #include "controllers/project_controller.h"
 #include "controllers/recent_project_controller.h"
 #include "dovren.h"
+#include "morvane/c_guard.h"
+#include "morvane/owned_c_string.h"
+#include "morvane/utf8.h"
 
 namespace dovren {
 class UpdateController;
@@ -37,21 +37,26 @@ struct DovrenU64Vector {
 
 namespace dovren::capi {
 
-// Whether bytes form valid UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-
 // A C string argument as UTF-8; absent for a null pointer or invalid UTF-8.
-std::optional<std::string> utf8_arg(const char* text);
+inline std::optional<std::string> utf8_arg(const char* text) {
+    const std::optional<std::string_view> view = morvane::utf8_view(text);
+    if (!view) {
+        return std::nullopt;
+    }
+    return std::string(*view);
+}
 
-// A malloc'ed copy released by dovren_c_string_release; empty when the text holds
-// a NUL (it could not be read back whole); null only when memory runs out.
-char* owned_c_string(std::string_view text);
+// Strings handed to C come from malloc; dovren_c_string_release frees them.
+using CStringAllocation = morvane::MallocCString;
+
+// A copy for the caller, released by dovren_c_string_release; empty when the text
+// holds a NUL (it could not be read back whole); null only when memory runs out.
+inline char* owned_c_string(std::string_view text) noexcept {
+    return morvane::owned_c_string<CStringAllocation>(text);
+}
 
 inline std::uint64_t id_or_absent(const auto& optional_id) {
     return optional_id ? optional_id->get() : kAbsentId;
-}
-inline std::uint64_t index_or_absent(const std::optional<std::size_t>& index) {
-    return index ? static_cast<std::uint64_t>(*index) : kAbsentId;
 }
 inline std::int64_t signed_index_or_none(const std::optional<std::size_t>& index) {
     return index ? static_cast<std::int64_t>(*index) : -1;
@@ -70,27 +75,17 @@ void log_unexpected(const char* function, const char* what) noexcept;
 // Runs f and answers its result; any exception becomes one log line and `neutral`.
 template <class R, class F>
 R guarded(const char* function, R neutral, F&& f) noexcept {
-    try {
-        return f();
-    } catch (const std::exception& e) {
-        log_unexpected(function, e.what());
-    } catch (...) {
-        log_unexpected(function, "unknown exception");
-    }
-    return neutral;
+    return morvane::guarded(neutral, std::forward<F>(f), [function](const char* what) {
+        log_unexpected(function, what != nullptr ? what : "unknown exception");
+    });
 }
 
 template <class F>
 void guarded_void(const char* function, F&& f) noexcept {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        log_unexpected(function, e.what());
-    } catch (...) {
-        log_unexpected(function, "unknown exception");
-    }
+    morvane::guarded_void(std::forward<F>(f), [function](const char* what) {
+        log_unexpected(function, what != nullptr ? what : "unknown exception");
+    });
 }
-
 
 // The body of a C function over a handle: a null handle or an exception answers
 // `neutral`; otherwise f(the handle's object). Arguments are converted inside f,

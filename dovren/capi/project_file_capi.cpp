@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "capi/c_boundary.h"
+#include "morvane/log_line.h"
 
 using dovren::ProjectController;
 using dovren::capi::with_controller;
@@ -9,8 +8,7 @@ using dovren::capi::with_controller_void;
 namespace {
 
 void log_error(const char* prefix, const std::string& text) {
-    std::printf("[ERROR] %s%s\n", prefix, text.c_str());
-    std::fflush(stdout);
+    morvane::log_line("[ERROR] ", prefix, text);
 }
 
 }  // namespace

@@ -1,34 +1,19 @@
 #include "controllers/network_task_controller.h"
 
 #include <curl/curl.h>
-#include <pthread.h>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
-#include <thread>
+
+#include "morvane/log_line.h"
+#include "morvane/named_thread.h"
 
 namespace dovren {
 
 namespace {
 
 constexpr const char* kWorkerThreadName = "Dovren Network Task Worker Thread";
-
-void log_line(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-}
-
-void name_this_thread() {
-#ifdef __APPLE__
-    pthread_setname_np(kWorkerThreadName);
-#else
-    // Linux keeps at most 15 bytes of a thread's name.
-    const std::string name(kWorkerThreadName);
-    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-#endif
-}
 
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -122,9 +107,9 @@ NetworkResponse perform(const NetworkRequest& request, const NetworkTimeouts& ti
     return response;
 }
 
-void run_worker(Receiver<NetworkRequest> requests, Sender<NetworkResponseMessage> responses,
+void run_worker(const morvane::Receiver<NetworkRequest>& requests,
+                const morvane::Sender<NetworkResponseMessage>& responses,
                 NetworkTimeouts timeouts) {
-    name_this_thread();
     while (auto request = requests.receive()) {
         NetworkResponseMessage message{request->id, {}};
         try {
@@ -135,29 +120,35 @@ void run_worker(Receiver<NetworkRequest> requests, Sender<NetworkResponseMessage
         // Fails only when the controller is gone and nobody wants the answer.
         responses.send(std::move(message));
     }
-    log_line("[DEBUG] exit the network task thread\n");
+    morvane::log_line("[DEBUG] exit the network task thread");
 }
 
 }  // namespace
 
 NetworkTaskController::NetworkTaskController(NetworkTimeouts timeouts)
-    : NetworkTaskController(timeouts, make_channel<NetworkRequest>(),
-                            make_channel<NetworkResponseMessage>()) {}
+    : NetworkTaskController(timeouts, morvane::make_channel<NetworkRequest>(),
+                            morvane::make_channel<NetworkResponseMessage>()) {}
 
 NetworkTaskController::NetworkTaskController(
-    NetworkTimeouts timeouts, std::pair<Sender<NetworkRequest>, Receiver<NetworkRequest>> requests,
-    std::pair<Sender<NetworkResponseMessage>, Receiver<NetworkResponseMessage>> responses)
+    NetworkTimeouts timeouts,
+    std::pair<morvane::Sender<NetworkRequest>, morvane::Receiver<NetworkRequest>> requests,
+    std::pair<morvane::Sender<NetworkResponseMessage>, morvane::Receiver<NetworkResponseMessage>>
+        responses)
     : requests_(std::move(requests.first)), responses_(std::move(responses.second)) {
     // The worker owns the other ends; it is never joined and ends when the request
     // channel closes.
-    std::thread(run_worker, std::move(requests.second), std::move(responses.first), timeouts)
-        .detach();
+    morvane::start_detached_thread(
+        kWorkerThreadName, [requests = std::move(requests.second),
+                            responses = std::move(responses.first), timeouts] {
+            run_worker(requests, responses, timeouts);
+        });
 }
 
 NetworkTaskController::Sent NetworkTaskController::request(std::string url, QueryParameters query) {
     const std::uint64_t id = counter_ + 1;
     if (!requests_.send(NetworkRequest{id, std::move(url), std::move(query)})) {
-        log_line("[ERROR] failed to send request to thread: the network task thread has ended\n");
+        morvane::log_line(
+            "[ERROR] failed to send request to thread: the network task thread has ended");
         return {false, id};
     }
     counter_ = id;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/channel.h"
+#include "morvane/channel.h"
 
 namespace dovren {
 
@@ -64,12 +64,14 @@ public:
 private:
     NetworkTaskController(
         NetworkTimeouts timeouts,
-        std::pair<Sender<NetworkRequest>, Receiver<NetworkRequest>> requests,
-        std::pair<Sender<NetworkResponseMessage>, Receiver<NetworkResponseMessage>> responses);
+        std::pair<morvane::Sender<NetworkRequest>, morvane::Receiver<NetworkRequest>> requests,
+        std::pair<morvane::Sender<NetworkResponseMessage>,
+                  morvane::Receiver<NetworkResponseMessage>>
+            responses);
 
     std::uint64_t counter_ = 0;
-    Sender<NetworkRequest> requests_;
-    Receiver<NetworkResponseMessage> responses_;
+    morvane::Sender<NetworkRequest> requests_;
+    morvane::Receiver<NetworkResponseMessage> responses_;
     std::unordered_map<std::uint64_t, NetworkResponse> received_;
 };
 

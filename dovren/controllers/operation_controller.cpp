@@ -1,8 +1,8 @@
 #include "controllers/operation_controller.h"
 
 #include <algorithm>
-
-#include "util/overloaded.h"
+#include <utility>
+#include <variant>
 
 namespace dovren {
 
@@ -67,143 +67,191 @@ void OperationController::reset(DataSource data_source) {
 }
 
 Operation OperationController::apply(Operation op) {
-    DataSource& ds = data_source_;
-    return std::visit(
-        Overloaded{
-            [&](op::ClipAdd&& o) -> Operation {
-                track_sequence_flag_ = true;
-                ClipId id = o.clip.id();
-                ds.add_clip(std::move(o.clip));
-                return op::ClipDelete{id};
-            },
-            [&](op::ClipUpdate&& o) -> Operation {
-                track_sequence_flag_ = true;
-                auto replaced = ds.update_clip(o.id, std::move(o.states));
-                if (replaced.empty()) {
-                    return op::Nop{};
-                }
-                return op::ClipUpdate{o.id, reversed(std::move(replaced))};
-            },
-            [&](op::ClipDelete&& o) -> Operation {
-                track_sequence_flag_ = true;
-                auto removed = ds.delete_clip(o.id);
-                if (!removed) {
-                    return op::Nop{};
-                }
-                return op::ClipAdd{std::move(*removed)};
-            },
-            [&](op::ClipConsolidate&& o) -> Operation {
-                track_sequence_flag_ = true;
-                return apply_consolidate(o.id);
-            },
-            [&](op::ClipCut&& o) -> Operation {
-                track_sequence_flag_ = true;
-                return apply_cut(o.id, o.region);
-            },
-            [&](op::ClipMove&& o) -> Operation {
-                track_sequence_flag_ = true;
-                auto previous = ds.move_clip(o.id, o.track_id);
-                if (!previous) {
-                    return op::Nop{};
-                }
-                return op::ClipMove{o.id, *previous};
-            },
-            [&](op::ChapterAdd&& o) -> Operation {
-                ChapterId id = o.chapter.id();
-                ds.add_chapter(std::move(o.chapter));
-                return op::ChapterDelete{id};
-            },
-            [&](op::ChapterUpdate&& o) -> Operation {
-                auto replaced = ds.update_chapter(o.id, std::move(o.states));
-                if (replaced.empty()) {
-                    return op::Nop{};
-                }
-                return op::ChapterUpdate{o.id, reversed(std::move(replaced))};
-            },
-            [&](op::ChapterDelete&& o) -> Operation {
-                auto removed = ds.delete_chapter(o.id);
-                if (!removed) {
-                    return op::Nop{};
-                }
-                return op::ChapterAdd{std::move(*removed)};
-            },
-            [&](op::TrackAdd&& o) -> Operation {
-                track_sequence_flag_ = true;
-                const std::size_t index = std::min(o.index, ds.track_order().size());
-                // A track brought back by undo carries the selection and arming it had;
-                // the neighbour that inherited them gives them back, so exactly one
-                // track stays armed and one selected.
-                const bool armed = o.track.is_armed_for_recording();
-                const bool selected = o.track.is_selected();
-                if (armed || selected) {
-                    for (TrackId other : ds.track_order()) {
-                        auto found = ds.get_track_mut(other);
-                        if (!found) {
-                            continue;
-                        }
-                        Track& t = found->get();
-                        if (armed) {
-                            t.set_armed_for_recording(false);
-                        }
-                        if (selected) {
-                            t.set_selected(false);
-                        }
-                    }
-                }
-                ds.add_track_at_index(std::move(o.track), index);
-                return op::TrackDelete{index};
-            },
-            [&](op::TrackUpdate&& o) -> Operation {
-                auto replaced = ds.update_track(o.id, std::move(o.states));
-                if (replaced.empty()) {
-                    return op::Nop{};
-                }
-                return op::TrackUpdate{o.id, reversed(std::move(replaced))};
-            },
-            [&](op::TrackDelete&& o) -> Operation {
-                track_sequence_flag_ = true;
-                if (o.index >= ds.track_order().size()) {
-                    return op::Nop{};
-                }
-                auto removed = ds.delete_track_at_index(o.index);
-                if (!removed) {
-                    return op::Nop{};
-                }
-                return op::TrackAdd{std::move(*removed), o.index};
-            },
-            [&](op::TrackOrderSwap&& o) -> Operation {
-                track_sequence_flag_ = true;
-                const std::size_t n = ds.track_order().size();
-                if (o.a >= n || o.b >= n) {
-                    return op::Nop{};
-                }
-                ds.swap_tracks(o.a, o.b);
-                return op::TrackOrderSwap{o.a, o.b};
-            },
-            [&](op::ProjectUpdate&& o) -> Operation {
-                if (o.states.empty()) {
-                    return op::Nop{};
-                }
-                auto replaced = ds.update_project(std::move(o.states));
-                return op::ProjectUpdate{reversed(std::move(replaced))};
-            },
-            [&](op::Batch&& o) -> Operation { return apply_batch(std::move(o.ops)); },
-            [&](op::NonRecord&& o) -> Operation {
-                if (o.op) {
-                    apply(std::move(*o.op));
-                }
-                return op::Nop{};
-            },
-            [&](op::Continue&& o) -> Operation { return apply_continue(std::move(o)); },
-            [&](op::Nop&&) -> Operation { return op::Nop{}; },
-        },
-        std::move(op.value));
+    return std::visit([this](auto&& o) -> Operation { return apply_one(std::move(o)); },
+                      std::move(op.value));
 }
 
-Operation OperationController::apply_batch(std::vector<Operation> ops) {
+Operation OperationController::apply_one(op::ClipAdd&& o) {
+    track_sequence_flag_ = true;
+    const ClipId id = o.clip.id();
+    data_source_.add_clip(std::move(o.clip));
+    return op::ClipDelete{id};
+}
+
+Operation OperationController::apply_one(op::ClipUpdate&& o) {
+    track_sequence_flag_ = true;
+    auto replaced = data_source_.update_clip(o.id, std::move(o.states));
+    if (replaced.empty()) {
+        return op::Nop{};
+    }
+    return op::ClipUpdate{o.id, reversed(std::move(replaced))};
+}
+
+Operation OperationController::apply_one(op::ClipDelete&& o) {
+    track_sequence_flag_ = true;
+    auto removed = data_source_.delete_clip(o.id);
+    if (!removed) {
+        return op::Nop{};
+    }
+    return op::ClipAdd{std::move(*removed)};
+}
+
+Operation OperationController::apply_one(op::ClipConsolidate&& o) {
+    track_sequence_flag_ = true;
+    auto found = data_source_.get_clip(o.id);
+    if (!found) {
+        return op::Nop{};
+    }
+    const AudioRegion covered = found->get().track_region();
+    std::vector<Operation> cuts;
+    for (const Clip& other : data_source_.filter_clips_by_region(found->get().track_id(), covered)) {
+        if (other.id() != o.id) {
+            cuts.emplace_back(op::ClipCut{other.id(), covered});
+        }
+    }
+    return apply_one(op::Batch{std::move(cuts)});
+}
+
+Operation OperationController::apply_one(op::ClipCut&& o) {
+    track_sequence_flag_ = true;
+    auto found = data_source_.get_clip(o.id);
+    if (!found) {
+        return op::Nop{};
+    }
+    const Clip& clip = found->get();
+    const AudioRegion& region = o.region;
+    const AudioRegion t = clip.track_region();
+    const AudioRegion s = clip.source_region();
+    const bool has_left = t.from_sec >= 0 && region.from_sec >= 0 && region.from_sec - t.from_sec > 0;
+    const bool has_right = region.to_sec >= 0 && t.to_sec >= 0 && t.to_sec - region.to_sec > 0;
+
+    if (!has_left && !has_right) {
+        return apply_one(op::ClipDelete{o.id});
+    }
+    if (has_left && has_right) {
+        Clip right(data_source_.get_next_clip_id(), clip.track_id(),
+                   std::string(clip.source_audio_id()), clip.source_audio_duration(),
+                   AudioRegion{s.from_sec + region.to_sec - t.from_sec, s.to_sec},
+                   AudioRegion{region.to_sec, t.to_sec}, default_fade_duration,
+                   clip.fade_out_duration());
+        std::vector<Operation> ops;
+        ops.emplace_back(op::ClipUpdate{
+            o.id,
+            {clip_state::TrackRegion{{t.from_sec, region.from_sec}},
+             clip_state::SourceRegion{{s.from_sec, s.to_sec + region.from_sec - t.to_sec}},
+             clip_state::FadeOutDuration{default_fade_duration}}});
+        ops.emplace_back(op::ClipAdd{std::move(right)});
+        return apply_one(op::Batch{std::move(ops)});
+    }
+    const AudioRegion kept = has_left ? AudioRegion{t.from_sec, region.from_sec}
+                                      : AudioRegion{region.to_sec, t.to_sec};
+    const AudioRegion source{s.from_sec + (kept.from_sec - t.from_sec),
+                             s.to_sec + (kept.to_sec - t.to_sec)};
+    return apply_one(op::ClipUpdate{
+        o.id, {clip_state::TrackRegion{kept}, clip_state::SourceRegion{source}}});
+}
+
+Operation OperationController::apply_one(op::ClipMove&& o) {
+    track_sequence_flag_ = true;
+    auto previous = data_source_.move_clip(o.id, o.track_id);
+    if (!previous) {
+        return op::Nop{};
+    }
+    return op::ClipMove{o.id, *previous};
+}
+
+Operation OperationController::apply_one(op::ChapterAdd&& o) {
+    const ChapterId id = o.chapter.id();
+    data_source_.add_chapter(std::move(o.chapter));
+    return op::ChapterDelete{id};
+}
+
+Operation OperationController::apply_one(op::ChapterUpdate&& o) {
+    auto replaced = data_source_.update_chapter(o.id, std::move(o.states));
+    if (replaced.empty()) {
+        return op::Nop{};
+    }
+    return op::ChapterUpdate{o.id, reversed(std::move(replaced))};
+}
+
+Operation OperationController::apply_one(op::ChapterDelete&& o) {
+    auto removed = data_source_.delete_chapter(o.id);
+    if (!removed) {
+        return op::Nop{};
+    }
+    return op::ChapterAdd{std::move(*removed)};
+}
+
+Operation OperationController::apply_one(op::TrackAdd&& o) {
+    track_sequence_flag_ = true;
+    const std::size_t index = std::min(o.index, data_source_.track_order().size());
+    // A track brought back by undo carries the selection and arming it had; the
+    // neighbour that inherited them gives them back, so exactly one track stays
+    // armed and one selected.
+    const bool armed = o.track.is_armed_for_recording();
+    const bool selected = o.track.is_selected();
+    if (armed || selected) {
+        for (TrackId other : data_source_.track_order()) {
+            auto found = data_source_.get_track_mut(other);
+            if (!found) {
+                continue;
+            }
+            Track& t = found->get();
+            if (armed) {
+                t.set_armed_for_recording(false);
+            }
+            if (selected) {
+                t.set_selected(false);
+            }
+        }
+    }
+    data_source_.add_track_at_index(std::move(o.track), index);
+    return op::TrackDelete{index};
+}
+
+Operation OperationController::apply_one(op::TrackUpdate&& o) {
+    auto replaced = data_source_.update_track(o.id, std::move(o.states));
+    if (replaced.empty()) {
+        return op::Nop{};
+    }
+    return op::TrackUpdate{o.id, reversed(std::move(replaced))};
+}
+
+Operation OperationController::apply_one(op::TrackDelete&& o) {
+    track_sequence_flag_ = true;
+    if (o.index >= data_source_.track_order().size()) {
+        return op::Nop{};
+    }
+    auto removed = data_source_.delete_track_at_index(o.index);
+    if (!removed) {
+        return op::Nop{};
+    }
+    return op::TrackAdd{std::move(*removed), o.index};
+}
+
+Operation OperationController::apply_one(op::TrackOrderSwap&& o) {
+    track_sequence_flag_ = true;
+    const std::size_t n = data_source_.track_order().size();
+    if (o.a >= n || o.b >= n) {
+        return op::Nop{};
+    }
+    data_source_.swap_tracks(o.a, o.b);
+    return op::TrackOrderSwap{o.a, o.b};
+}
+
+Operation OperationController::apply_one(op::ProjectUpdate&& o) {
+    if (o.states.empty()) {
+        return op::Nop{};
+    }
+    auto replaced = data_source_.update_project(std::move(o.states));
+    return op::ProjectUpdate{reversed(std::move(replaced))};
+}
+
+// Members apply in order; their inverses undo in the opposite order.
+Operation OperationController::apply_one(op::Batch&& o) {
     std::vector<Operation> inverses;
-    inverses.reserve(ops.size());
-    for (auto& member : ops) {
+    inverses.reserve(o.ops.size());
+    for (auto& member : o.ops) {
         Operation inverse = apply(std::move(member));
         if (!inverse.is_nop()) {
             inverses.push_back(std::move(inverse));
@@ -216,14 +264,23 @@ Operation OperationController::apply_batch(std::vector<Operation> ops) {
     return op::Batch{std::move(inverses)};
 }
 
-Operation OperationController::apply_continue(op::Continue&& cont) {
-    Operation inverse = cont.op ? apply(std::move(*cont.op)) : Operation(op::Nop{});
-    auto open = continuations_.find(cont.key);
-    if (!cont.final) {
+Operation OperationController::apply_one(op::NonRecord&& o) {
+    if (o.op) {
+        apply(std::move(*o.op));
+    }
+    return op::Nop{};
+}
+
+// Each part of an edit under one key applies at once; the edit is recorded only
+// with its final part, as one step that undoes all the parts.
+Operation OperationController::apply_one(op::Continue&& o) {
+    Operation inverse = o.op ? apply(std::move(*o.op)) : Operation(op::Nop{});
+    auto open = continuations_.find(o.key);
+    if (!o.final) {
         if (open == continuations_.end()) {
             std::vector<Operation> list;
             list.push_back(std::move(inverse));
-            continuations_.emplace(std::move(cont.key), std::move(list));
+            continuations_.emplace(std::move(o.key), std::move(list));
         }
         // An open key keeps its first inverse, which already restores the state
         // from before the whole edit.
@@ -236,7 +293,7 @@ Operation OperationController::apply_continue(op::Continue&& cont) {
     std::vector<Operation> list = std::move(open->second);
     continuations_.erase(open);
     list.push_back(std::move(inverse));
-    std::erase_if(list, [](const Operation& o) { return o.is_nop(); });
+    std::erase_if(list, [](const Operation& step) { return step.is_nop(); });
     if (list.empty()) {
         return op::Nop{};
     }
@@ -244,56 +301,6 @@ Operation OperationController::apply_continue(op::Continue&& cont) {
     return op::Batch{std::move(list)};
 }
 
-Operation OperationController::apply_cut(ClipId id, const AudioRegion& region) {
-    auto found = data_source_.get_clip(id);
-    if (!found) {
-        return op::Nop{};
-    }
-    const Clip& clip = found->get();
-    const AudioRegion t = clip.track_region();
-    const AudioRegion s = clip.source_region();
-    const bool has_left = t.from_sec >= 0 && region.from_sec >= 0 && region.from_sec - t.from_sec > 0;
-    const bool has_right = region.to_sec >= 0 && t.to_sec >= 0 && t.to_sec - region.to_sec > 0;
-
-    if (!has_left && !has_right) {
-        return apply(op::ClipDelete{id});
-    }
-    if (has_left && has_right) {
-        Clip right(data_source_.get_next_clip_id(), clip.track_id(),
-                   std::string(clip.source_audio_id()), clip.source_audio_duration(),
-                   AudioRegion{s.from_sec + region.to_sec - t.from_sec, s.to_sec},
-                   AudioRegion{region.to_sec, t.to_sec}, default_fade_duration,
-                   clip.fade_out_duration());
-        std::vector<Operation> ops;
-        ops.emplace_back(op::ClipUpdate{
-            id,
-            {clip_state::TrackRegion{{t.from_sec, region.from_sec}},
-             clip_state::SourceRegion{{s.from_sec, s.to_sec + region.from_sec - t.to_sec}},
-             clip_state::FadeOutDuration{default_fade_duration}}});
-        ops.emplace_back(op::ClipAdd{std::move(right)});
-        return apply_batch(std::move(ops));
-    }
-    const AudioRegion kept = has_left ? AudioRegion{t.from_sec, region.from_sec}
-                                      : AudioRegion{region.to_sec, t.to_sec};
-    const AudioRegion source{s.from_sec + (kept.from_sec - t.from_sec),
-                             s.to_sec + (kept.to_sec - t.to_sec)};
-    return apply(op::ClipUpdate{
-        id, {clip_state::TrackRegion{kept}, clip_state::SourceRegion{source}}});
-}
-
-Operation OperationController::apply_consolidate(ClipId id) {
-    auto found = data_source_.get_clip(id);
-    if (!found) {
-        return op::Nop{};
-    }
-    const AudioRegion covered = found->get().track_region();
-    std::vector<Operation> cuts;
-    for (const Clip& other : data_source_.filter_clips_by_region(found->get().track_id(), covered)) {
-        if (other.id() != id) {
-            cuts.emplace_back(op::ClipCut{other.id(), covered});
-        }
-    }
-    return apply_batch(std::move(cuts));
-}
+Operation OperationController::apply_one(op::Nop&&) { return op::Nop{}; }
 
 }  // namespace dovren

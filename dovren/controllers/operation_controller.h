@@ -27,7 +27,6 @@ public:
 
     // Whether clips, tracks or the track order changed since the last call.
     bool has_track_sequence_updated();
-    void raise_track_sequence_flag() { track_sequence_flag_ = true; }
 
     void reset(DataSource data_source);
 
@@ -41,10 +40,26 @@ public:
     Operation apply(Operation op);
 
 private:
-    Operation apply_cut(ClipId id, const AudioRegion& region);
-    Operation apply_consolidate(ClipId id);
-    Operation apply_batch(std::vector<Operation> ops);
-    Operation apply_continue(op::Continue&& cont);
+    // One per kind of operation, chosen by apply() (a kind without one does not
+    // compile); each answers the inverse.
+    Operation apply_one(op::ClipAdd&& o);
+    Operation apply_one(op::ClipUpdate&& o);
+    Operation apply_one(op::ClipDelete&& o);
+    Operation apply_one(op::ClipConsolidate&& o);
+    Operation apply_one(op::ClipCut&& o);
+    Operation apply_one(op::ClipMove&& o);
+    Operation apply_one(op::ChapterAdd&& o);
+    Operation apply_one(op::ChapterUpdate&& o);
+    Operation apply_one(op::ChapterDelete&& o);
+    Operation apply_one(op::TrackAdd&& o);
+    Operation apply_one(op::TrackUpdate&& o);
+    Operation apply_one(op::TrackDelete&& o);
+    Operation apply_one(op::TrackOrderSwap&& o);
+    Operation apply_one(op::ProjectUpdate&& o);
+    Operation apply_one(op::Batch&& o);
+    Operation apply_one(op::NonRecord&& o);
+    Operation apply_one(op::Continue&& o);
+    Operation apply_one(op::Nop&& o);
 
     std::vector<Operation> undo_history_;
     std::vector<Operation> redo_history_;

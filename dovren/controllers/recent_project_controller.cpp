@@ -1,9 +1,9 @@
 #include "controllers/recent_project_controller.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "morvane/log_line.h"
 #include "util/atomic_file.h"
 
 namespace dovren {
@@ -69,8 +69,7 @@ void RecentProjectController::load_once() {
     } else {
         error = file.error;
     }
-    std::printf("[Error] failed to load recent files list %s\n", error.c_str());
-    std::fflush(stdout);
+    morvane::log_line("[Error] failed to load recent files list ", error);
 }
 
 void RecentProjectController::save() const {
@@ -85,8 +84,7 @@ void RecentProjectController::save() const {
         error = e.what();
     }
     if (error) {
-        std::printf("[Error] failed to save recent files list %s\n", error->c_str());
-        std::fflush(stdout);
+        morvane::log_line("[Error] failed to save recent files list ", *error);
     }
 }
 

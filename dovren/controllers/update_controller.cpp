@@ -1,7 +1,6 @@
 #include "controllers/update_controller.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "morvane/log_line.h"
 #include "util/atomic_file.h"
 
 #ifndef MORVANE_RELEASES_URL
@@ -25,10 +25,7 @@ using nlohmann::json;
 constexpr const char* kReleasesPath = "/releases/Morvane";
 constexpr const char* kIgnoreVersionKey = "ignore_version";
 
-void log_line(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-}
+using morvane::log_line;
 
 std::string releases_base_url() {
     const char* from_environment = std::getenv("MORVANE_RELEASES_URL");
@@ -106,8 +103,7 @@ std::unique_ptr<UpdateController> UpdateController::create(NetworkTimeouts timeo
     try {
         return std::unique_ptr<UpdateController>(new UpdateController(timeouts));
     } catch (const std::system_error& e) {
-        log_line(std::string("[ERROR] failed to start the network task thread: ") + e.what() +
-                 "\n");
+        log_line("[ERROR] failed to start the network task thread: ", e.what());
         return nullptr;
     }
 }
@@ -118,7 +114,7 @@ void UpdateController::start_check_process(std::string_view config_path,
     if (!current_version_) {
         SemanticVersionParse parsed = SemanticVersion::parse(current_version);
         if (!parsed.version) {
-            log_line("[ERROR] failed to parse current app version " + parsed.error + "\n");
+            log_line("[ERROR] failed to parse current app version ", parsed.error);
             return;
         }
         current_version_ = std::move(parsed.version);
@@ -140,12 +136,12 @@ void UpdateController::start_check_process(std::string_view config_path,
 void UpdateController::read_ignored_version(const std::string& config_path) {
     ReadResult file = read_whole_file(config_path);
     if (!file.contents) {
-        log_line("[ERROR] failed to set ignore app version " + file.error + "\n");
+        log_line("[ERROR] failed to set ignore app version ", file.error);
         return;
     }
     auto version = ignored_version_from(*file.contents);
     if (auto* error = std::get_if<std::string>(&version)) {
-        log_line("[ERROR] failed to set ignore app version " + *error + "\n");
+        log_line("[ERROR] failed to set ignore app version ", *error);
         return;
     }
     ignored_version_ = std::move(std::get<SemanticVersion>(version));
@@ -166,12 +162,12 @@ void UpdateController::update() {
 
 void UpdateController::take_response(const NetworkResponse& response) {
     if (!response.body) {
-        log_line("[ERROR] failed to get latest app version " + response.error + "\n");
+        log_line("[ERROR] failed to get latest app version ", response.error);
         return;
     }
     auto latest = latest_version_from(*response.body);
     if (auto* error = std::get_if<std::string>(&latest)) {
-        log_line("[ERROR] failed to get latest app version " + *error + "\n");
+        log_line("[ERROR] failed to get latest app version ", *error);
         return;
     }
     latest_version_ = std::move(std::get<SemanticVersion>(latest));
@@ -196,7 +192,7 @@ void UpdateController::ignore_latest_version(std::string_view config_path) {
     }
     const json config = {{kIgnoreVersionKey, ignored_version_->to_string()}};
     if (auto error = write_file_atomically(std::string(config_path), config.dump(2))) {
-        log_line("[ERROR] failed to save ignore version " + *error + "\n");
+        log_line("[ERROR] failed to save ignore version ", *error);
     }
 }
 

@@ -91,15 +91,6 @@ std::optional<PluginSlotId> DataSource::get_plugin_slot_id(bool is_track, TrackI
     return chain->get()[slot_index];
 }
 
-std::vector<std::reference_wrapper<const PluginSlot>> DataSource::get_all_plugin_slots() const {
-    std::vector<std::reference_wrapper<const PluginSlot>> out;
-    out.reserve(plugin_slots_.size());
-    for (const auto& [id, slot] : plugin_slots_) {
-        out.emplace_back(slot);
-    }
-    return out;
-}
-
 std::vector<std::reference_wrapper<const Clip>> DataSource::get_all_selected_clips() const {
     std::vector<std::reference_wrapper<const Clip>> out;
     for (const auto& [id, clip] : clips_) {

@@ -86,7 +86,6 @@ public:
     OptRef<PluginSlots> get_plugin_slots_mut(bool is_track, TrackId track_id);
     std::optional<PluginSlotId> get_plugin_slot_id(bool is_track, TrackId track_id,
                                                    std::size_t slot_index) const;
-    std::vector<std::reference_wrapper<const PluginSlot>> get_all_plugin_slots() const;
 
     // --- collections ---
     std::vector<std::reference_wrapper<const Clip>> get_all_selected_clips() const;

@@ -84,7 +84,7 @@ TEST(Recording, FramesLostToAStalledWriterBecomeSilenceAndAreReported) {
     test::TempDir dir;
     const std::string path = dir / "stalled.wav";
     Collector collector;
-    auto [loads, load_requests] = Channel<DecodingRequest>::create();
+    auto [loads, load_requests] = morvane::make_channel<DecodingRequest>();
     std::promise<void> disk_free;
     const std::shared_future<void> disk = disk_free.get_future().share();
     // 1000 Hz keeps it small: the queue holds 2000 frames.

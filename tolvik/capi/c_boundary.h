@@ -1,10 +1,13 @@
 #pragma once
 
-#include <cstdio>
-#include <exception>
 #include <optional>
-#include <string>
 #include <string_view>
+#include <utility>
+
+#include "morvane/c_guard.h"
+#include "morvane/log_line.h"
+#include "morvane/owned_c_string.h"
+#include "morvane/utf8.h"
 
 namespace tolvik::capi {
 
@@ -12,15 +15,13 @@ namespace tolvik::capi {
 // nothing crosses the C boundary.
 template <class Result, class Body>
 Result guarded(const char* function, Result fallback, Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        std::fprintf(stdout, "[ERROR] %s failed: %s\n", function, error.what());
-    } catch (...) {
-        std::fprintf(stdout, "[ERROR] %s failed\n", function);
-    }
-    std::fflush(stdout);
-    return fallback;
+    return morvane::guarded(fallback, std::forward<Body>(body), [function](const char* what) {
+        if (what != nullptr) {
+            morvane::log_line("[ERROR] ", function, " failed: ", what);
+        } else {
+            morvane::log_line("[ERROR] ", function, " failed");
+        }
+    });
 }
 
 template <class Body>
@@ -31,15 +32,17 @@ void guarded_void(const char* function, Body&& body) noexcept {
     });
 }
 
-bool is_valid_utf8(std::string_view text) noexcept;
-
 // The text of a C string, or nothing when it is null or not valid UTF-8.
-std::optional<std::string_view> utf8_view(const char* text) noexcept;
+using morvane::utf8_view;
 // The text of a C string; null and invalid UTF-8 give the empty string.
-std::string_view utf8_or_empty(const char* text) noexcept;
+using morvane::utf8_or_empty;
+
+// Strings handed to C come from new[]; tolvik_c_string_release and the release
+// functions of the records that hold strings delete[] them.
+using CStringAllocation = morvane::NewArrayCString;
 
 // A new NUL-terminated copy for the caller (released with tolvik_c_string_release).
 // A string containing a NUL byte is delivered as the empty string.
-char* owned_c_string(std::string_view text);
+inline char* owned_c_string(std::string_view text) { return morvane::owned_c_string<CStringAllocation>(text); }
 
 }  // namespace tolvik::capi

@@ -4,8 +4,10 @@
 
 #include "capi/c_boundary.h"
 #include "capi/handles.h"
+#include "morvane/log_line.h"
 
 using tolvik::EngineUpdate;
+using tolvik::capi::CStringAllocation;
 using tolvik::capi::guarded;
 using tolvik::capi::guarded_void;
 using tolvik::capi::owned_c_string;
@@ -66,8 +68,7 @@ TolvikAudioEngine* tolvik_audio_engine_create(void) {
         try {
             return new TolvikAudioEngine;
         } catch (const std::exception& error) {
-            std::fprintf(stdout, "[ERROR] failed to initialize audio engine: %s\n", error.what());
-            std::fflush(stdout);
+            morvane::log_line("[ERROR] failed to initialize audio engine: ", error.what());
             return static_cast<TolvikAudioEngine*>(nullptr);
         }
     });
@@ -107,16 +108,16 @@ void tolvik_audio_engine_update_release(TolvikAudioEngineUpdate* update) {
         case EngineUpdate::Type::AudioBufferCreated:
         case EngineUpdate::Type::AudioBufferUpdated:
         case EngineUpdate::Type::ImportFinished:
-            delete[] update->first.string;
+            CStringAllocation::release(update->first.string);
             break;
         case EngineUpdate::Type::ImportFailed:
         case EngineUpdate::Type::ExportFinished:
-            delete[] update->first.string;
-            delete[] update->second.string;
+            CStringAllocation::release(update->first.string);
+            CStringAllocation::release(update->second.string);
             break;
         case EngineUpdate::Type::RecordingStateChanged:
         case EngineUpdate::Type::RecordingFramesLost:
-            delete[] update->second.string;
+            CStringAllocation::release(update->second.string);
             break;
         default:
             break;
@@ -126,7 +127,7 @@ void tolvik_audio_engine_update_release(TolvikAudioEngineUpdate* update) {
 
 void tolvik_audio_engine_updates_release(TolvikAudioEngineUpdates* updates) { delete updates; }
 
-void tolvik_c_string_release(char* string) { delete[] string; }
+void tolvik_c_string_release(char* string) { CStringAllocation::release(string); }
 
 char* tolvik_get_version(void) {
     return guarded<char*>("tolvik_get_version", nullptr, [] { return owned_c_string(kVersion); });

@@ -1,8 +1,9 @@
 // Playback sequences and the fade envelope.
-#include <cstdio>
+#include <string>
 
 #include "capi/c_boundary.h"
 #include "capi/handles.h"
+#include "morvane/log_line.h"
 #include "playback/region_envelope.h"
 
 using tolvik::capi::guarded;
@@ -21,16 +22,14 @@ bool tolvik_playback_sequence_add_clip(TolvikPlaybackSequence* sequence, size_t 
     if (sequence == nullptr || engine == nullptr) return false;
     return guarded<bool>("tolvik_playback_sequence_add_clip", false, [&] {
         if (track_index >= sequence->sequence.track_count()) {
-            std::fprintf(stdout, "[WARN] failed to add clip, track index %zu is out of range\n", track_index);
-            std::fflush(stdout);
+            morvane::log_line("[WARN] failed to add clip, track index ", std::to_string(track_index),
+                              " is out of range");
             return false;
         }
         const tolvik::AudioBufferId id{std::string(tolvik::capi::utf8_or_empty(source_audio_id))};
         tolvik::Shared<tolvik::ChunkedLpcmBuffer> buffer = engine->engine.get_lpcm_data(id);
         if (!buffer) {
-            std::fprintf(stdout, "[WARN] failed to add clip, source buffer not found for id %s\n",
-                         id.debug_string().c_str());
-            std::fflush(stdout);
+            morvane::log_line("[WARN] failed to add clip, source buffer not found for id ", id.debug_string());
             return false;
         }
         sequence->sequence.get_track_mut(track_index)

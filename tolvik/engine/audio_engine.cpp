@@ -1,11 +1,11 @@
 #include "engine/audio_engine.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <type_traits>
 
 #include "buffer/saturating.h"
+#include "morvane/log_line.h"
 
 namespace tolvik {
 
@@ -15,23 +15,18 @@ std::uint16_t clamp_channels(std::uint32_t count) {
     return static_cast<std::uint16_t>(std::min<std::uint32_t>(count, UINT16_MAX));
 }
 
-void print_line(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 AudioIoState::AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_, std::uint16_t input_channel_count,
-                           std::size_t master_cache_length, Channel<DecodingRequest>::Sender decoding_requests)
+                           std::size_t master_cache_length, morvane::Sender<DecodingRequest> decoding_requests)
     : renderer(std::move(renderer_)),
       recording(collector, renderer->sample_rate(), input_channel_count, std::move(decoding_requests)),
       sequences(collector),
       plugins(collector),
       master_cache(collector, renderer->sample_rate(), renderer->buffer_size(), master_cache_length) {}
 
-AudioEngine::AudioEngine() : AudioEngine(Channel<DecodingResponse>::create(), Channel<ExportEvent>::create()) {}
+AudioEngine::AudioEngine()
+    : AudioEngine(morvane::make_channel<DecodingResponse>(), morvane::make_channel<ExportEvent>()) {}
 
 AudioEngine::AudioEngine(DecodingChannel decoding, ExportChannel exporting)
     : collector_(std::make_unique<Collector>()),
@@ -152,7 +147,7 @@ void AudioEngine::prepare_audio_io(std::uint32_t buffer_size, std::uint32_t inpu
         audio_thread = std::make_unique<AudioThreadContext>(renderer, std::move(context),
                                                             state->master_cache.make_audio_peer());
     } catch (const std::exception& error) {
-        print_line(std::string("failed to create audio I/O context: ") + error.what());
+        morvane::log_line("failed to create audio I/O context: ", error.what());
         return;
     }
 
@@ -240,7 +235,7 @@ void AudioEngine::create_buffer_from_file(std::string_view path) {
         return;
     }
     if (!decoder_->requests().send(ImportRequest{std::string(path)})) {
-        print_line("[ERROR] failed to send command: the decoding worker is gone");
+        morvane::log_line("[ERROR] failed to send command: the decoding worker is gone");
     }
 }
 
@@ -258,7 +253,7 @@ void AudioEngine::handle(ChunkReady& ready) {
 }
 
 void AudioEngine::handle(DecodingFailed& failed) {
-    print_line("[ERROR] failed decode file '" + quoted_debug(failed.path) + "' ('" + failed.error + "')");
+    morvane::log_line("[ERROR] failed decode file '", quoted_debug(failed.path), "' ('", failed.error, "')");
     updates_.push_back(EngineUpdate::import_failed(std::move(failed.path), std::move(failed.error)));
 }
 
@@ -292,11 +287,15 @@ void AudioEngine::export_to_file(std::string_view path, bool is_mp3, std::uint16
     }
     StartExport start{is_mp3,          channel_count, sample_rate, block_size, std::string(path), std::move(finalized),
                       std::move(renderer)};
-    if (!exporter_->send(std::move(start))) print_line("[ERROR] failed to send command: the export worker is gone");
+    if (!exporter_->send(std::move(start))) {
+        morvane::log_line("[ERROR] failed to send command: the export worker is gone");
+    }
 }
 
 void AudioEngine::cancel_export() {
-    if (!exporter_->send(CancelExport{})) print_line("[ERROR] failed to send command: the export worker is gone");
+    if (!exporter_->send(CancelExport{})) {
+        morvane::log_line("[ERROR] failed to send command: the export worker is gone");
+    }
 }
 
 void AudioEngine::register_buffer(Shared<ChunkedLpcmBuffer> buffer) {

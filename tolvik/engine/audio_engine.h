@@ -29,7 +29,7 @@ namespace tolvik {
 // The control side of one device context; survives stop, replaced by the next prepare.
 struct AudioIoState {
     AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_, std::uint16_t input_channel_count,
-                 std::size_t master_cache_length, Channel<DecodingRequest>::Sender decoding_requests);
+                 std::size_t master_cache_length, morvane::Sender<DecodingRequest> decoding_requests);
 
     Shared<AudioRenderer> renderer;
     RecordingController recording;
@@ -101,8 +101,8 @@ public:
 
 private:
     void send_slot_command(PluginCommand::Kind kind, std::int64_t strip_index, std::size_t slot_index, void* handle);
-    using DecodingChannel = std::pair<Channel<DecodingResponse>::Sender, Channel<DecodingResponse>::Receiver>;
-    using ExportChannel = std::pair<Channel<ExportEvent>::Sender, Channel<ExportEvent>::Receiver>;
+    using DecodingChannel = std::pair<morvane::Sender<DecodingResponse>, morvane::Receiver<DecodingResponse>>;
+    using ExportChannel = std::pair<morvane::Sender<ExportEvent>, morvane::Receiver<ExportEvent>>;
     AudioEngine(DecodingChannel decoding, ExportChannel exporting);
 
     void collect_released_plugins();
@@ -118,8 +118,8 @@ private:
     std::unordered_map<AudioBufferId, Shared<ChunkedLpcmBuffer>, AudioBufferIdHash> registry_;
     // Workers are declared after the collector and the registry: they stop (and
     // release what they hold) before either goes.
-    Channel<DecodingResponse>::Receiver decoding_responses_;
-    Channel<ExportEvent>::Receiver export_events_;
+    morvane::Receiver<DecodingResponse> decoding_responses_;
+    morvane::Receiver<ExportEvent> export_events_;
     std::unique_ptr<DecodingWorker> decoder_;
     std::unique_ptr<ExportWorker> exporter_;
     std::unique_ptr<AudioIoState> io_;

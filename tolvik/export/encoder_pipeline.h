@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/named_thread.h"
 #include "export/export_encoder.h"
+#include "morvane/named_thread.h"
 
 namespace tolvik {
 
@@ -49,7 +49,7 @@ private:
     bool abandoned_ = false;  // stop at once
     bool done_ = false;
     std::exception_ptr error_;
-    NamedThread thread_;  // last: starts after everything above exists
+    morvane::NamedThread thread_;  // last: starts after everything above exists
 };
 
 }  // namespace tolvik

@@ -1,21 +1,18 @@
 #include "export/export_worker.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "engine/audio_renderer_context.h"
 #include "export/chapter_tag.h"
 #include "export/encoder_pipeline.h"
+#include "morvane/log_line.h"
 
 namespace tolvik {
 
 namespace {
 
-void print(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-}
+using morvane::log_line;
 
 struct ActiveExport {
     std::unique_ptr<AudioRenderer> renderer;
@@ -29,8 +26,8 @@ struct ActiveExport {
 };
 
 struct ExportBody {
-    Channel<ExportCommand>::Receiver commands;
-    Channel<ExportEvent>::Sender events;
+    morvane::Receiver<ExportCommand> commands;
+    morvane::Sender<ExportEvent> events;
     std::unique_ptr<ActiveExport> active;
     std::vector<AudioFrame> silence = std::vector<AudioFrame>(kSubBlockFrames);
     std::vector<AudioFrame> block = std::vector<AudioFrame>(kSubBlockFrames);
@@ -44,19 +41,19 @@ struct ExportBody {
             if (command) std::visit([this](auto& c) { handle(c); }, *command);
             if (active) render_block();
         }
-        print("[DEBUG] exiting audio exporting thread\n");
+        log_line("[DEBUG] exiting audio exporting thread");
         active.reset();
     }
 
     void handle(CancelExport&) {
         active.reset();  // the partly written file stays
-        print("[DEBUG] export cancelled\n");
+        log_line("[DEBUG] export cancelled");
         events.send(ExportCancelled{});
     }
 
     void handle(StartExport& start) {
         if (active) {
-            print("[WARN] aborting an existing export in order to start a new one\n");
+            log_line("[WARN] aborting an existing export in order to start a new one");
             active.reset();
         }
         auto next = std::make_unique<ActiveExport>();
@@ -71,7 +68,7 @@ struct ExportBody {
             next->encoder = std::make_unique<EncoderPipeline>(std::make_unique<ExportEncoder>(
                 start.is_mp3, start.path, start.channel_count, start.sample_rate));
         } catch (const std::exception& error) {
-            print(std::string("[DEBUG] failed to start export: ") + error.what() + "\n");
+            log_line("[DEBUG] failed to start export: ", error.what());
             events.send(ExportStartFailed{error.what()});
             return;
         }
@@ -80,7 +77,7 @@ struct ExportBody {
         next->is_mp3 = start.is_mp3;
         next->channel_count = start.channel_count;
         next->chapters = std::move(start.chapters);
-        print("[DEBUG] export started\n");
+        log_line("[DEBUG] export started");
         events.send(ExportStarted{});
         active = std::move(next);
     }
@@ -114,16 +111,16 @@ struct ExportBody {
                 try {
                     write_chapter_tag(e->path, *e->chapters);
                 } catch (const ChapterTagNotBuilt& reason) {
-                    print(std::string("[DEBUG] id3 tag not exported: ") + reason.what() + "\n");
+                    log_line("[DEBUG] id3 tag not exported: ", reason.what());
                 }
             }
         } catch (const std::exception& failure) {
             error = failure.what();
         }
         if (error.empty()) {
-            print("[DEBUG] export completed\n");
+            log_line("[DEBUG] export completed");
         } else {
-            print("[ERROR] export completed with error: " + error + "\n");
+            log_line("[ERROR] export completed with error: ", error);
         }
         events.send(ExportCompleted{e->path, error});
     }
@@ -131,10 +128,11 @@ struct ExportBody {
 
 }  // namespace
 
-ExportWorker::ExportWorker(Channel<ExportEvent>::Sender events) {
-    auto [sender, receiver] = Channel<ExportCommand>::create();
+ExportWorker::ExportWorker(morvane::Sender<ExportEvent> events) {
+    auto [sender, receiver] = morvane::make_channel<ExportCommand>();
     commands_.emplace(std::move(sender));
-    thread_ = NamedThread("Tolvik Audio Export Worker Thread", ExportBody{std::move(receiver), std::move(events), {}});
+    thread_ = morvane::NamedThread("Tolvik Audio Export Worker Thread",
+                                   ExportBody{std::move(receiver), std::move(events), {}});
 }
 
 ExportWorker::~ExportWorker() {

@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "engine/audio_renderer.h"
-#include "engine/channel.h"
-#include "engine/named_thread.h"
 #include "export/chapter_sequence.h"
+#include "morvane/channel.h"
+#include "morvane/named_thread.h"
 
 namespace tolvik {
 
@@ -46,14 +46,14 @@ using ExportEvent = std::variant<ExportStarted, ExportStartFailed, ExportProgres
 // destructor waits for it (at most one block).
 class ExportWorker {
 public:
-    explicit ExportWorker(Channel<ExportEvent>::Sender events);
+    explicit ExportWorker(morvane::Sender<ExportEvent> events);
     ~ExportWorker();
 
     bool send(ExportCommand command) const { return commands_->send(std::move(command)); }
 
 private:
-    std::optional<Channel<ExportCommand>::Sender> commands_;
-    NamedThread thread_;
+    std::optional<morvane::Sender<ExportCommand>> commands_;
+    morvane::NamedThread thread_;
 };
 
 }  // namespace tolvik

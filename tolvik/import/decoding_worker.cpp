@@ -1,11 +1,12 @@
 #include "import/decoding_worker.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "codec/file_decoder.h"
+#include "morvane/log_line.h"
 
 namespace tolvik {
 
@@ -19,7 +20,7 @@ constexpr std::size_t kSplitMinimumChunks = 16;
 // What the two halves of one load share.
 struct LoadState {
     Collector& collector;
-    const Channel<DecodingResponse>::Sender& responses;
+    const morvane::Sender<DecodingResponse>& responses;
     const Shared<ChunkedLpcmBuffer>& buffer;
     const std::atomic<bool>& stopping;
     // Set by the half that fails or finds nobody listening, so the other one stops too.
@@ -71,8 +72,8 @@ RangeOutcome decode_range(LoadState& load, FileDecoder& decoder, std::size_t fir
 
 struct WorkerBody {
     Collector& collector;
-    Channel<DecodingRequest>::Receiver requests;
-    Channel<DecodingResponse>::Sender responses;
+    morvane::Receiver<DecodingRequest> requests;
+    morvane::Sender<DecodingResponse> responses;
     std::shared_ptr<std::atomic<bool>> stopping;
     // The decoder opened to announce a file, kept for the load that normally
     // follows, so the file is not opened (for MP3: scanned) twice.
@@ -85,8 +86,7 @@ struct WorkerBody {
             std::visit([this](auto& r) { handle(r); }, *request);
         }
         announced.reset();
-        std::fputs("[DEBUG] exiting file decoding thread\n", stdout);
-        std::fflush(stdout);
+        morvane::log_line("[DEBUG] exiting file decoding thread");
     }
 
     void handle(ImportRequest& request) {
@@ -137,7 +137,7 @@ struct WorkerBody {
             } catch (const std::exception&) {
                 // The worker decodes both halves itself.
             }
-            std::optional<NamedThread> helper;
+            std::optional<morvane::NamedThread> helper;
             if (second) {
                 try {
                     helper.emplace("Tolvik Audio File Decoding Helper Thread",
@@ -160,19 +160,18 @@ struct WorkerBody {
         }
         if (!first_half.complete || !second_half.complete) return;
         responses.send(DecodingFinished{path, request.from_recording});
-        std::printf("[DEBUG] decoding completed for %s for region AudioRegion { start: 0, end: %zu }\n",
-                    buffer->id().debug_string().c_str(), length);
-        std::fflush(stdout);
+        morvane::log_line("[DEBUG] decoding completed for ", buffer->id().debug_string(),
+                          " for region AudioRegion { start: 0, end: ", std::to_string(length), " }");
     }
 };
 
 }  // namespace
 
-DecodingWorker::DecodingWorker(Collector& collector, Channel<DecodingResponse>::Sender responses)
+DecodingWorker::DecodingWorker(Collector& collector, morvane::Sender<DecodingResponse> responses)
     : stopping_(std::make_shared<std::atomic<bool>>(false)) {
-    auto [sender, receiver] = Channel<DecodingRequest>::create();
+    auto [sender, receiver] = morvane::make_channel<DecodingRequest>();
     requests_.emplace(std::move(sender));
-    thread_ = NamedThread("Tolvik Audio File Decoding Worker Thread",
+    thread_ = morvane::NamedThread("Tolvik Audio File Decoding Worker Thread",
                           WorkerBody{collector, std::move(receiver), std::move(responses), stopping_, {}, {}});
 }
 

@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "buffer/chunked_lpcm_buffer.h"
-#include "engine/channel.h"
-#include "engine/named_thread.h"
 #include "engine/shared.h"
+#include "morvane/channel.h"
+#include "morvane/named_thread.h"
 
 namespace tolvik {
 
@@ -51,16 +51,16 @@ using DecodingResponse = std::variant<BufferInfo, ChunkReady, DecodingFailed, De
 // between chunks); the destructor waits for it.
 class DecodingWorker {
 public:
-    DecodingWorker(Collector& collector, Channel<DecodingResponse>::Sender responses);
+    DecodingWorker(Collector& collector, morvane::Sender<DecodingResponse> responses);
     ~DecodingWorker();
 
-    const Channel<DecodingRequest>::Sender& requests() const noexcept { return *requests_; }
+    const morvane::Sender<DecodingRequest>& requests() const noexcept { return *requests_; }
     void stop();
 
 private:
-    std::optional<Channel<DecodingRequest>::Sender> requests_;
+    std::optional<morvane::Sender<DecodingRequest>> requests_;
     std::shared_ptr<std::atomic<bool>> stopping_;
-    NamedThread thread_;
+    morvane::NamedThread thread_;
 };
 
 }  // namespace tolvik

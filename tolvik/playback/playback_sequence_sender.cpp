@@ -1,6 +1,6 @@
 #include "playback/playback_sequence_sender.h"
 
-#include <cstdio>
+#include "morvane/log_line.h"
 
 namespace tolvik {
 
@@ -14,8 +14,7 @@ bool PlaybackSequenceSender::try_push(Shared<PlaybackSequence>& sequence) {
 
 void PlaybackSequenceSender::send(Shared<PlaybackSequence> sequence) {
     if (try_push(sequence)) return;
-    std::fputs("[DEBUG] failed to update playback sequence, the ringbuffer was full\n", stdout);
-    std::fflush(stdout);
+    morvane::log_line("[DEBUG] failed to update playback sequence, the ringbuffer was full");
     pending_ = std::move(sequence);
 }
 

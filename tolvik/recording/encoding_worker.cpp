@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "codec/wav_writer.h"
+#include "morvane/log_line.h"
 
 namespace tolvik {
 
@@ -23,8 +23,7 @@ constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t kSilenceFrames = 4096;
 
 void print_error(const std::exception& error) {
-    std::printf("[ERROR] failed to process command: %s\n", error.what());
-    std::fflush(stdout);
+    morvane::log_line("[ERROR] failed to process command: ", error.what());
 }
 
 struct Take {
@@ -37,9 +36,9 @@ struct Take {
 };
 
 struct EncoderBody {
-    Channel<EncoderCommand>::Receiver commands;
-    Channel<RecordedFrames>::Sender recorded;
-    Channel<DecodingRequest>::Sender decoding_requests;
+    morvane::Receiver<EncoderCommand> commands;
+    morvane::Sender<RecordedFrames> recorded;
+    morvane::Sender<DecodingRequest> decoding_requests;
     Shared<RecordingQueue> queue;
     std::function<void()> before_taking_frames;
     std::optional<Take> take;
@@ -65,8 +64,7 @@ struct EncoderBody {
                 print_error(error);
             }
         }
-        std::fputs("[DEBUG] exiting file encoding thread\n", stdout);
-        std::fflush(stdout);
+        morvane::log_line("[DEBUG] exiting file encoding thread");
         try {
             // The device went away: what it captured still belongs to the take.
             if (take && queue) take_frames(look(), kNoEnd);
@@ -79,8 +77,7 @@ struct EncoderBody {
     void handle(StartEncoding& start) {
         if (take) {
             take_frames_until(start.first_frame);
-            std::fputs("[WARN] another encoder is active, finalizing it now in order to create a new one\n", stdout);
-            std::fflush(stdout);
+            morvane::log_line("[WARN] another encoder is active, finalizing it now in order to create a new one");
             finish_take();
         }
         take.emplace(Take{start.take, start.path, start.first_frame, start.channel_count, nullptr, Clock::now()});
@@ -205,14 +202,14 @@ struct EncoderBody {
 
 }  // namespace
 
-EncodingWorker::EncodingWorker(Shared<RecordingQueue> queue, Channel<DecodingRequest>::Sender decoding_requests,
+EncodingWorker::EncodingWorker(Shared<RecordingQueue> queue, morvane::Sender<DecodingRequest> decoding_requests,
                                std::function<void()> before_taking_frames)
-    : recorded_(nullptr) {
-    auto [sender, receiver] = Channel<EncoderCommand>::create();
-    auto [recorded_sender, recorded_receiver] = Channel<RecordedFrames>::create();
+{
+    auto [sender, receiver] = morvane::make_channel<EncoderCommand>();
+    auto [recorded_sender, recorded_receiver] = morvane::make_channel<RecordedFrames>();
     commands_.emplace(std::move(sender));
     recorded_ = std::move(recorded_receiver);
-    thread_ = NamedThread("Tolvik Audio File Encoding Worker Thread",
+    thread_ = morvane::NamedThread("Tolvik Audio File Encoding Worker Thread",
                           EncoderBody{std::move(receiver), std::move(recorded_sender), std::move(decoding_requests),
                                       std::move(queue), std::move(before_taking_frames), std::nullopt, 0, 0, {}});
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "buffer/chunked_lpcm_buffer.h"
-#include "engine/channel.h"
-#include "engine/named_thread.h"
 #include "import/decoding_worker.h"
+#include "morvane/channel.h"
+#include "morvane/named_thread.h"
 #include "recording/recording_queue.h"
 
 namespace tolvik {
@@ -52,7 +52,7 @@ class EncodingWorker {
 public:
     // `before_taking_frames` runs on the worker each time it is about to take frames
     // off the queue; tests use it to hold the worker up as a stalled disk would.
-    EncodingWorker(Shared<RecordingQueue> queue, Channel<DecodingRequest>::Sender decoding_requests,
+    EncodingWorker(Shared<RecordingQueue> queue, morvane::Sender<DecodingRequest> decoding_requests,
                    std::function<void()> before_taking_frames = {});
     ~EncodingWorker();
 
@@ -60,9 +60,9 @@ public:
     std::optional<RecordedFrames> try_receive() const { return recorded_.try_receive(); }
 
 private:
-    std::optional<Channel<EncoderCommand>::Sender> commands_;
-    Channel<RecordedFrames>::Receiver recorded_;
-    NamedThread thread_;
+    std::optional<morvane::Sender<EncoderCommand>> commands_;
+    morvane::Receiver<RecordedFrames> recorded_;
+    morvane::NamedThread thread_;
 };
 
 }  // namespace tolvik

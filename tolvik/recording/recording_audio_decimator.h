@@ -17,7 +17,6 @@ public:
     void process(std::span<const AudioFrame> frames);
     std::vector<DecimatedSample> get_decimated_samples(double start_seconds, double end_seconds,
                                                        double points_per_second) const;
-    std::size_t group_size() const noexcept { return group_size_; }
     const std::vector<DecimatedSample>& points() const noexcept { return points_; }
 
 private:

@@ -16,7 +16,7 @@ Shared<RecordingQueue> make_queue(Collector& collector, std::uint32_t sample_rat
 
 RecordingController::RecordingController(Collector& collector, std::uint32_t sample_rate,
                                          std::uint16_t input_channel_count,
-                                         Channel<DecodingRequest>::Sender decoding_requests,
+                                         morvane::Sender<DecodingRequest> decoding_requests,
                                          std::function<void()> before_taking_frames)
     : collector_(collector),
       queue_(make_queue(collector, sample_rate, input_channel_count)),

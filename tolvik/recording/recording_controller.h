@@ -35,7 +35,7 @@ struct LostFrames {
 class RecordingController {
 public:
     RecordingController(Collector& collector, std::uint32_t sample_rate, std::uint16_t input_channel_count,
-                        Channel<DecodingRequest>::Sender decoding_requests,
+                        morvane::Sender<DecodingRequest> decoding_requests,
                         std::function<void()> before_taking_frames = {});
 
     // Empty when the device has no input.
