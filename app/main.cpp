@@ -58,12 +58,12 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
     qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");
     // Enumerations only: their holders are gadgets, registered by their meta-objects.
-    qmlRegisterUncreatableMetaObject(SelectionStyleClass::staticMetaObject, "Marnic.ViewModels", 1, 0,
-                                     "SelectionStyle", kEnumReason);
-    qmlRegisterUncreatableMetaObject(PromptMessageTypeClass::staticMetaObject, "Marnic.ViewModels", 1, 0,
-                                     "PromptMessageType", kEnumReason);
-    qmlRegisterUncreatableMetaObject(ProjectFileIOStateClass::staticMetaObject, "Marnic.ViewModels", 1, 0,
-                                     "ProjectFileIOState", kEnumReason);
+    qmlRegisterUncreatableMetaObject(SelectionStyleClass::staticMetaObject, "Marnic.ViewModels", 1,
+                                     0, "SelectionStyle", kEnumReason);
+    qmlRegisterUncreatableMetaObject(PromptMessageTypeClass::staticMetaObject, "Marnic.ViewModels",
+                                     1, 0, "PromptMessageType", kEnumReason);
+    qmlRegisterUncreatableMetaObject(ProjectFileIOStateClass::staticMetaObject, "Marnic.ViewModels",
+                                     1, 0, "ProjectFileIOState", kEnumReason);
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ public:
     virtual std::string GetNameLowercase() const = 0;
     virtual std::string GetManufacturerNameLowercase() const = 0;
     // A new instance, already prepared with these values, or null.
-    virtual std::unique_ptr<AbstractPluginInstance> CreatePluginInstance(const AudioPluginLoader& loader,
-                                                                         double sampleRate, int numChannels,
-                                                                         int maximumBlockSize) const = 0;
+    virtual std::unique_ptr<AbstractPluginInstance> CreatePluginInstance(
+        const AudioPluginLoader& loader, double sampleRate, int numChannels,
+        int maximumBlockSize) const = 0;
 };
 
 }  // namespace quorvin::marnic

@@ -20,9 +20,9 @@ public:
     std::string GetVersion() const override;
     std::string GetNameLowercase() const override;
     std::string GetManufacturerNameLowercase() const override;
-    std::unique_ptr<AbstractPluginInstance> CreatePluginInstance(const AudioPluginLoader& loader, double sampleRate,
-                                                                 int numChannels,
-                                                                 int maximumBlockSize) const override;
+    std::unique_ptr<AbstractPluginInstance> CreatePluginInstance(
+        const AudioPluginLoader& loader, double sampleRate, int numChannels,
+        int maximumBlockSize) const override;
 
     const juce::PluginDescription& GetJuceDescription() const { return description_; }
 

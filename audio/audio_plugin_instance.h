@@ -1,7 +1,7 @@
 #pragma once
 
-#include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
 #include <memory>
 
 #include "abstract_plugin_instance.h"
@@ -47,7 +47,8 @@ public:
     private:
         ActiveEditor(AudioPluginInstance& instance, std::unique_ptr<AudioPluginWindow> window,
                      std::unique_ptr<juce::AudioProcessorEditor> editor);
-        void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+        void componentMovedOrResized(juce::Component& component, bool wasMoved,
+                                     bool wasResized) override;
 
         AudioPluginInstance& instance_;
         std::unique_ptr<AudioPluginWindow> window_;
@@ -82,8 +83,12 @@ public:
     ActiveEditor* GetActiveEditor() const { return activeEditor_.get(); }
 
 private:
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { stateChanged_.store(true); }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { stateChanged_.store(true); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {
+        stateChanged_.store(true);
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {
+        stateChanged_.store(true);
+    }
 
     std::unique_ptr<juce::AudioPluginInstance> processor_;
     std::atomic<bool> stateChanged_{false};

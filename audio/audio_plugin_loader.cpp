@@ -4,30 +4,39 @@
 
 namespace quorvin::marnic {
 
-AudioPluginLoader::AudioPluginLoader() : formatManager_(std::make_unique<juce::AudioPluginFormatManager>()) {
+AudioPluginLoader::AudioPluginLoader()
+    : formatManager_(std::make_unique<juce::AudioPluginFormatManager>()) {
     juce::MessageManager::getInstance();
     formatManager_->addDefaultFormats();
     plugins_.max_load_factor(1.0f);
 }
 
-void AudioPluginLoader::LoadPlugin(uint64_t slotId, std::shared_ptr<AbstractPluginInstance> instance) {
+void AudioPluginLoader::LoadPlugin(uint64_t slotId,
+                                   std::shared_ptr<AbstractPluginInstance> instance) {
     plugins_[slotId] = std::move(instance);
 }
 
-void AudioPluginLoader::UnloadPlugin(uint64_t slotId) { plugins_.erase(slotId); }
+void AudioPluginLoader::UnloadPlugin(uint64_t slotId) {
+    plugins_.erase(slotId);
+}
 
-void AudioPluginLoader::UnloadAllPlugins() { plugins_.clear(); }
+void AudioPluginLoader::UnloadAllPlugins() {
+    plugins_.clear();
+}
 
-void AudioPluginLoader::PrepareAllPluginsForPlayback(double sampleRate, int numChannels, int maximumBlockSize) {
+void AudioPluginLoader::PrepareAllPluginsForPlayback(double sampleRate, int numChannels,
+                                                     int maximumBlockSize) {
     for (auto& [slotId, instance] : plugins_) {
-        if (instance) instance->Prepare(sampleRate, numChannels, maximumBlockSize);
+        if (instance)
+            instance->Prepare(sampleRate, numChannels, maximumBlockSize);
     }
 }
 
 std::vector<std::shared_ptr<AbstractPluginInstance>> AudioPluginLoader::GetLoadedPlugins() const {
     std::vector<std::shared_ptr<AbstractPluginInstance>> result;
     result.reserve(plugins_.size());
-    for (const auto& [slotId, instance] : plugins_) result.push_back(instance);
+    for (const auto& [slotId, instance] : plugins_)
+        result.push_back(instance);
     return result;
 }
 

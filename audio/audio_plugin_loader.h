@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>

@@ -5,8 +5,8 @@
 
 namespace quorvin::marnic {
 
-AudioPluginParameter::AudioPluginParameter(std::string name, std::string valueSuffix, double defaultValue,
-                                           double minimum, double maximum)
+AudioPluginParameter::AudioPluginParameter(std::string name, std::string valueSuffix,
+                                           double defaultValue, double minimum, double maximum)
     : name_(std::move(name)),
       valueSuffix_(std::move(valueSuffix)),
       defaultValue_(defaultValue),
@@ -22,7 +22,8 @@ AudioPluginParameter::AudioPluginParameter(std::string name, bool initiallyOn)
 
 void AudioPluginParameter::SetCurrentValueClamped(double value) {
     // NaN has no place in a range; it would silence or poison the DSP.
-    if (std::isnan(value)) return;
+    if (std::isnan(value))
+        return;
     if (value > maximum_) {
         value = maximum_;
     } else if (value < minimum_) {
@@ -31,6 +32,8 @@ void AudioPluginParameter::SetCurrentValueClamped(double value) {
     SetCurrentValue(value);
 }
 
-bool AudioPluginParameter::IsOn() const { return !std::signbit(GetCurrentValue()); }
+bool AudioPluginParameter::IsOn() const {
+    return !std::signbit(GetCurrentValue());
+}
 
 }  // namespace quorvin::marnic

@@ -26,8 +26,8 @@ private:
 class AudioPluginParameter {
 public:
     // A continuous parameter.
-    AudioPluginParameter(std::string name, std::string valueSuffix, double defaultValue, double minimum,
-                         double maximum);
+    AudioPluginParameter(std::string name, std::string valueSuffix, double defaultValue,
+                         double minimum, double maximum);
     // An on/off parameter: -1.0 is off, 1.0 is on.
     AudioPluginParameter(std::string name, bool initiallyOn);
 

@@ -30,12 +30,14 @@ void AudioPluginScanner::CollectPluginList(const std::string& path) {
     descriptions_.clear();
     for (auto* format : formatManager_.getFormats()) {
         const std::string formatName = format->getName().toStdString();
-        std::cout << "===== Supported audio plugin format found: " << formatName << " =====" << std::endl;
+        std::cout << "===== Supported audio plugin format found: " << formatName
+                  << " =====" << std::endl;
         for (const auto& type : knownPluginList_.getTypesForFormat(*format)) {
-            const std::string who = type.name.toStdString() + " by " + type.manufacturerName.toStdString();
+            const std::string who =
+                type.name.toStdString() + " by " + type.manufacturerName.toStdString();
             if (type.isInstrument) {
-                std::cout << formatName << " plugin ignored: " << who << " (Instruments are not supported)"
-                          << std::endl;
+                std::cout << formatName << " plugin ignored: " << who
+                          << " (Instruments are not supported)" << std::endl;
                 continue;
             }
             descriptions_.push_back(std::make_shared<AudioPluginDescription>(type));
@@ -49,30 +51,38 @@ void AudioPluginScanner::CollectPluginList(const std::string& path) {
     descriptions_.push_back(BundledNoiseGateInstance::CreatePluginDescription());
 }
 
-void AudioPluginScanner::ScanPlugins(const std::string& executablePath, const std::string& knownPluginFilePath,
+void AudioPluginScanner::ScanPlugins(const std::string& executablePath,
+                                     const std::string& knownPluginFilePath,
                                      const std::string& crashedPluginFilePath,
                                      const std::vector<std::string>& furtherArguments) {
-    if (!dispatcher_) return;
+    if (!dispatcher_)
+        return;
     std::vector<const char*> arguments{knownPluginFilePath.c_str(), crashedPluginFilePath.c_str()};
-    for (const auto& argument : furtherArguments) arguments.push_back(argument.c_str());
+    for (const auto& argument : furtherArguments)
+        arguments.push_back(argument.c_str());
     sarnet_ipc_dispatcher_send_command(dispatcher_.get(), executablePath.c_str(), arguments.data(),
                                        static_cast<int32_t>(arguments.size()));
 }
 
 void AudioPluginScanner::CancelPluginScan() {
-    if (dispatcher_) sarnet_ipc_dispatcher_cancel_command(dispatcher_.get());
+    if (dispatcher_)
+        sarnet_ipc_dispatcher_cancel_command(dispatcher_.get());
 }
 
 AudioPluginScanner::Outcome AudioPluginScanner::Update() {
-    if (!dispatcher_) return Outcome(nullptr, &sarnet_update_release);
+    if (!dispatcher_)
+        return Outcome(nullptr, &sarnet_update_release);
     Outcome outcome(sarnet_ipc_dispatcher_update(dispatcher_.get()), &sarnet_update_release);
-    if (outcome) CollectPluginList(knownPluginFilePath_);
+    if (outcome)
+        CollectPluginList(knownPluginFilePath_);
     return outcome;
 }
 
-std::shared_ptr<AbstractPluginDescription> AudioPluginScanner::GetPluginDescriptionById(const std::string& id) const {
+std::shared_ptr<AbstractPluginDescription> AudioPluginScanner::GetPluginDescriptionById(
+    const std::string& id) const {
     for (const auto& description : descriptions_) {
-        if (description->PortableIdMatches(id)) return description;
+        if (description->PortableIdMatches(id))
+            return description;
     }
     return nullptr;
 }

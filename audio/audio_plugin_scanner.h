@@ -16,7 +16,8 @@ namespace quorvin::marnic {
 // scans plug-in files itself. Main thread only.
 class AudioPluginScanner {
 public:
-    using DispatcherHandle = std::unique_ptr<SarnetIpcDispatcher, decltype(&sarnet_ipc_dispatcher_release)>;
+    using DispatcherHandle =
+        std::unique_ptr<SarnetIpcDispatcher, decltype(&sarnet_ipc_dispatcher_release)>;
     using Outcome = std::unique_ptr<int32_t, decltype(&sarnet_update_release)>;
 
     explicit AudioPluginScanner(const std::string& knownPluginFilePath);
@@ -28,7 +29,8 @@ public:
     // leaves the known plug-ins as they were.
     void CollectPluginList(const std::string& path);
     void ScanPlugins(const std::string& executablePath, const std::string& knownPluginFilePath,
-                     const std::string& crashedPluginFilePath, const std::vector<std::string>& furtherArguments);
+                     const std::string& crashedPluginFilePath,
+                     const std::vector<std::string>& furtherArguments);
     void CancelPluginScan();
     // Null while the scan runs (or none was started); any outcome reloads the list first.
     Outcome Update();
@@ -36,7 +38,8 @@ public:
     const std::vector<std::shared_ptr<AbstractPluginDescription>>& GetPluginDescriptions() const {
         return descriptions_;
     }
-    std::shared_ptr<AbstractPluginDescription> GetPluginDescriptionById(const std::string& id) const;
+    std::shared_ptr<AbstractPluginDescription> GetPluginDescriptionById(
+        const std::string& id) const;
 
 private:
     std::string knownPluginFilePath_;

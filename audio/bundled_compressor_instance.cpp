@@ -27,14 +27,17 @@ std::shared_ptr<AbstractPluginDescription> BundledCompressorInstance::GetPluginD
 
 void BundledCompressorInstance::Prepare(double sampleRate, int numChannels, int maximumBlockSize) {
     numChannels_ = numChannels;
-    compressor_.prepare({sampleRate, static_cast<juce::uint32>(maximumBlockSize), static_cast<juce::uint32>(numChannels)});
+    compressor_.prepare({sampleRate, static_cast<juce::uint32>(maximumBlockSize),
+                         static_cast<juce::uint32>(numChannels)});
     UpdateParameters();
 }
 
 void BundledCompressorInstance::Process(float* buffer, int numChannels, int numFrames) {
     ApplyChangedParameters();
-    if (numChannels != numChannels_) return;
-    const float makeup = tolvik_decibel_to_magnitude(static_cast<float>(ParameterValue(kMakeupGain)));
+    if (numChannels != numChannels_)
+        return;
+    const float makeup =
+        tolvik_decibel_to_magnitude(static_cast<float>(ParameterValue(kMakeupGain)));
     for (int frame = 0; frame < numFrames; ++frame) {
         float* samples = buffer + static_cast<std::ptrdiff_t>(frame) * numChannels;
         for (int channel = 0; channel < numChannels; ++channel) {
@@ -44,7 +47,8 @@ void BundledCompressorInstance::Process(float* buffer, int numChannels, int numF
 }
 
 std::unique_ptr<BundledEffectEditor> BundledCompressorInstance::CreateEditor() {
-    return std::make_unique<BundledEffectEditor>(400, 190, kBundledEffectEditorQmlUrl, "Compressor", GetParameters());
+    return std::make_unique<BundledEffectEditor>(400, 190, kBundledEffectEditorQmlUrl, "Compressor",
+                                                 GetParameters());
 }
 
 void BundledCompressorInstance::UpdateParameters() {

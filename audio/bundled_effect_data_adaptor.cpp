@@ -13,7 +13,8 @@ int BundledEffectDataAdaptor::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant BundledEffectDataAdaptor::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
     const auto& parameter = parameters_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case ParameterNameRole:
@@ -48,11 +49,13 @@ QHash<int, QByteArray> BundledEffectDataAdaptor::roleNames() const {
 }
 
 void BundledEffectDataAdaptor::updateParameterValueAtIndex(int index, float value) {
-    if (index < 0 || index >= rowCount()) return;
+    if (index < 0 || index >= rowCount())
+        return;
     parameters_[static_cast<std::size_t>(index)].SetCurrentValueClamped(static_cast<double>(value));
     const QModelIndex modelIndex = this->index(index);
     Q_EMIT dataChanged(modelIndex, modelIndex, {ParameterValueRole});
-    if (parameterUpdateCallback_) parameterUpdateCallback_();
+    if (parameterUpdateCallback_)
+        parameterUpdateCallback_();
 }
 
 void BundledEffectDataAdaptor::SetParameterUpdateCallback(std::function<void()> callback) {

@@ -12,23 +12,27 @@ namespace quorvin::marnic {
 namespace {
 
 std::string lowercase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
 }  // namespace
 
-BundledEffectDescription::BundledEffectDescription(std::string portableId, std::string name, std::string version)
+BundledEffectDescription::BundledEffectDescription(std::string portableId, std::string name,
+                                                   std::string version)
     : portableId_(std::move(portableId)), name_(std::move(name)), version_(std::move(version)) {}
 
-std::string BundledEffectDescription::GetNameLowercase() const { return lowercase(name_); }
+std::string BundledEffectDescription::GetNameLowercase() const {
+    return lowercase(name_);
+}
 
-std::string BundledEffectDescription::GetManufacturerNameLowercase() const { return lowercase(manufacturerName_); }
+std::string BundledEffectDescription::GetManufacturerNameLowercase() const {
+    return lowercase(manufacturerName_);
+}
 
-std::unique_ptr<AbstractPluginInstance> BundledEffectDescription::CreatePluginInstance(const AudioPluginLoader&,
-                                                                                       double sampleRate,
-                                                                                       int numChannels,
-                                                                                       int maximumBlockSize) const {
+std::unique_ptr<AbstractPluginInstance> BundledEffectDescription::CreatePluginInstance(
+    const AudioPluginLoader&, double sampleRate, int numChannels, int maximumBlockSize) const {
     std::unique_ptr<BundledEffectInstance> instance;
     if (portableId_ == BundledCompressorInstance::kPortableId) {
         instance = std::make_unique<BundledCompressorInstance>();

@@ -20,9 +20,9 @@ public:
     std::string GetVersion() const override { return version_; }
     std::string GetNameLowercase() const override;
     std::string GetManufacturerNameLowercase() const override;
-    std::unique_ptr<AbstractPluginInstance> CreatePluginInstance(const AudioPluginLoader& loader, double sampleRate,
-                                                                 int numChannels,
-                                                                 int maximumBlockSize) const override;
+    std::unique_ptr<AbstractPluginInstance> CreatePluginInstance(
+        const AudioPluginLoader& loader, double sampleRate, int numChannels,
+        int maximumBlockSize) const override;
 
 private:
     std::string formatName_ = "Built-in";

@@ -6,10 +6,12 @@
 namespace quorvin::marnic {
 
 BundledEffectEditor::BundledEffectEditor(int width, int height, const std::string& qmlSourceUrl,
-                                         const std::string& title, std::vector<AudioPluginParameter>& parameters)
+                                         const std::string& title,
+                                         std::vector<AudioPluginParameter>& parameters)
     : BundledEffectDataAdaptor(parameters) {
     window_.setInitialProperties(
-        {{QStringLiteral("dataAdaptor"), QVariant::fromValue(static_cast<BundledEffectDataAdaptor*>(this))}});
+        {{QStringLiteral("dataAdaptor"),
+          QVariant::fromValue(static_cast<BundledEffectDataAdaptor*>(this))}});
     window_.setSource(QUrl(QString::fromStdString(qmlSourceUrl)));
     window_.setTitle(QString::fromStdString(title));
     window_.SetSize(width, height);

@@ -14,8 +14,8 @@ class BundledEffectEditor : public BundledEffectDataAdaptor {
     Q_OBJECT
 
 public:
-    BundledEffectEditor(int width, int height, const std::string& qmlSourceUrl, const std::string& title,
-                        std::vector<AudioPluginParameter>& parameters);
+    BundledEffectEditor(int width, int height, const std::string& qmlSourceUrl,
+                        const std::string& title, std::vector<AudioPluginParameter>& parameters);
     ~BundledEffectEditor() override;
 
     // Set when the user closed the window; the owner destroys the editor later.

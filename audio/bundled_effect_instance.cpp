@@ -18,24 +18,28 @@ std::vector<uint8_t> BundledEffectInstance::GetPluginState() const {
     state.reserve(parameters_.size() * 8);
     for (const auto& parameter : parameters_) {
         const auto bits = std::bit_cast<uint64_t>(parameter.GetCurrentValue());
-        for (int byte = 0; byte < 8; ++byte) state.push_back(static_cast<uint8_t>(bits >> (8 * byte)));
+        for (int byte = 0; byte < 8; ++byte)
+            state.push_back(static_cast<uint8_t>(bits >> (8 * byte)));
     }
     return state;
 }
 
 void BundledEffectInstance::SetPluginState(const std::vector<uint8_t>& state) {
-    if (state.size() % 8 != 0) return;
+    if (state.size() % 8 != 0)
+        return;
     const std::size_t count = std::min(parameters_.size(), state.size() / 8);
     for (std::size_t i = 0; i < count; ++i) {
         uint64_t bits = 0;
-        for (int byte = 0; byte < 8; ++byte) bits |= static_cast<uint64_t>(state[8 * i + byte]) << (8 * byte);
+        for (int byte = 0; byte < 8; ++byte)
+            bits |= static_cast<uint64_t>(state[8 * i + byte]) << (8 * byte);
         parameters_[i].SetCurrentValueClamped(std::bit_cast<double>(bits));
     }
     MarkParametersChanged();
 }
 
 bool BundledEffectInstance::IsShowingEditor() {
-    if (!editor_) return false;
+    if (!editor_)
+        return false;
     if (editor_->IsClosedByUser()) {
         editor_.reset();
         return false;
@@ -46,7 +50,8 @@ bool BundledEffectInstance::IsShowingEditor() {
 void BundledEffectInstance::ShowEditor() {
     editor_.reset();
     auto editor = CreateEditor();
-    if (!editor) return;
+    if (!editor)
+        return;
     editor->SetParameterUpdateCallback([this] {
         MarkParametersChanged();
         stateChanged_ = true;
@@ -54,6 +59,8 @@ void BundledEffectInstance::ShowEditor() {
     editor_ = std::move(editor);
 }
 
-void BundledEffectInstance::CloseEditor() { editor_.reset(); }
+void BundledEffectInstance::CloseEditor() {
+    editor_.reset();
+}
 
 }  // namespace quorvin::marnic

@@ -12,7 +12,8 @@ namespace quorvin::marnic {
 class BundledEffectEditor;
 
 // Where every built-in effect's editor comes from.
-inline constexpr const char* kBundledEffectEditorQmlUrl = "qrc:/BundledEffects/BundledEffectEditor.qml";
+inline constexpr const char* kBundledEffectEditorQmlUrl =
+    "qrc:/BundledEffects/BundledEffectEditor.qml";
 
 // The common part of the built-in effects: a fixed list of parameters whose
 // values are the state, and the generic parameter editor.
@@ -48,7 +49,8 @@ protected:
     // state) reach the DSP object here, on the audio thread, between blocks,
     // instead of being written into it while it processes.
     void ApplyChangedParameters() {
-        if (parametersChanged_.exchange(false, std::memory_order_acquire)) UpdateParameters();
+        if (parametersChanged_.exchange(false, std::memory_order_acquire))
+            UpdateParameters();
     }
 
 private:

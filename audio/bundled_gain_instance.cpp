@@ -22,18 +22,24 @@ std::shared_ptr<AbstractPluginDescription> BundledGainInstance::GetPluginDescrip
     return CreatePluginDescription();
 }
 
-void BundledGainInstance::Prepare(double, int, int) { UpdateParameters(); }
+void BundledGainInstance::Prepare(double, int, int) {
+    UpdateParameters();
+}
 
 void BundledGainInstance::Process(float* buffer, int numChannels, int numFrames) {
-    if (numChannels <= 0 || numFrames <= 0) return;
+    if (numChannels <= 0 || numFrames <= 0)
+        return;
     float gain = tolvik_decibel_to_magnitude(static_cast<float>(ParameterValue(kAmount)));
-    if (GetParameters()[kInversePolarity].IsOn()) gain = -gain;
+    if (GetParameters()[kInversePolarity].IsOn())
+        gain = -gain;
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(numChannels) * numFrames;
-    for (std::ptrdiff_t i = 0; i < count; ++i) buffer[i] *= gain;
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+        buffer[i] *= gain;
 }
 
 std::unique_ptr<BundledEffectEditor> BundledGainInstance::CreateEditor() {
-    return std::make_unique<BundledEffectEditor>(400, 100, kBundledEffectEditorQmlUrl, "Gain", GetParameters());
+    return std::make_unique<BundledEffectEditor>(400, 100, kBundledEffectEditorQmlUrl, "Gain",
+                                                 GetParameters());
 }
 
 }  // namespace quorvin::marnic

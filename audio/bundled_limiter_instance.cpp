@@ -24,36 +24,44 @@ std::shared_ptr<AbstractPluginDescription> BundledLimiterInstance::GetPluginDesc
 void BundledLimiterInstance::Prepare(double sampleRate, int numChannels, int maximumBlockSize) {
     numChannels_ = std::max(numChannels, 0);
     maximumBlockSize_ = std::max(maximumBlockSize, 0);
-    deinterleaved_.assign(static_cast<std::size_t>(numChannels_) * static_cast<std::size_t>(maximumBlockSize_), 0.0f);
+    deinterleaved_.assign(
+        static_cast<std::size_t>(numChannels_) * static_cast<std::size_t>(maximumBlockSize_), 0.0f);
     channelPointers_.resize(static_cast<std::size_t>(numChannels_));
     for (int channel = 0; channel < numChannels_; ++channel) {
         channelPointers_[static_cast<std::size_t>(channel)] =
             deinterleaved_.data() + static_cast<std::ptrdiff_t>(channel) * maximumBlockSize_;
     }
-    limiter_.prepare({sampleRate, static_cast<juce::uint32>(maximumBlockSize_), static_cast<juce::uint32>(numChannels_)});
+    limiter_.prepare({sampleRate, static_cast<juce::uint32>(maximumBlockSize_),
+                      static_cast<juce::uint32>(numChannels_)});
     UpdateParameters();
 }
 
 void BundledLimiterInstance::Process(float* buffer, int numChannels, int numFrames) {
     ApplyChangedParameters();
-    if (numChannels != numChannels_ || numFrames > maximumBlockSize_ || numChannels <= 0 || numFrames <= 0) return;
+    if (numChannels != numChannels_ || numFrames > maximumBlockSize_ || numChannels <= 0 ||
+        numFrames <= 0)
+        return;
     for (int frame = 0; frame < numFrames; ++frame) {
         for (int channel = 0; channel < numChannels; ++channel) {
-            channelPointers_[static_cast<std::size_t>(channel)][frame] = buffer[frame * numChannels + channel];
+            channelPointers_[static_cast<std::size_t>(channel)][frame] =
+                buffer[frame * numChannels + channel];
         }
     }
-    juce::dsp::AudioBlock<float> block(channelPointers_.data(), static_cast<std::size_t>(numChannels),
+    juce::dsp::AudioBlock<float> block(channelPointers_.data(),
+                                       static_cast<std::size_t>(numChannels),
                                        static_cast<std::size_t>(numFrames));
     limiter_.process(juce::dsp::ProcessContextReplacing<float>(block));
     for (int frame = 0; frame < numFrames; ++frame) {
         for (int channel = 0; channel < numChannels; ++channel) {
-            buffer[frame * numChannels + channel] = channelPointers_[static_cast<std::size_t>(channel)][frame];
+            buffer[frame * numChannels + channel] =
+                channelPointers_[static_cast<std::size_t>(channel)][frame];
         }
     }
 }
 
 std::unique_ptr<BundledEffectEditor> BundledLimiterInstance::CreateEditor() {
-    return std::make_unique<BundledEffectEditor>(400, 100, kBundledEffectEditorQmlUrl, "Limiter", GetParameters());
+    return std::make_unique<BundledEffectEditor>(400, 100, kBundledEffectEditorQmlUrl, "Limiter",
+                                                 GetParameters());
 }
 
 void BundledLimiterInstance::UpdateParameters() {

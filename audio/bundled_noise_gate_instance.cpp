@@ -25,13 +25,15 @@ std::shared_ptr<AbstractPluginDescription> BundledNoiseGateInstance::GetPluginDe
 
 void BundledNoiseGateInstance::Prepare(double sampleRate, int numChannels, int maximumBlockSize) {
     numChannels_ = numChannels;
-    gate_.prepare({sampleRate, static_cast<juce::uint32>(maximumBlockSize), static_cast<juce::uint32>(numChannels)});
+    gate_.prepare({sampleRate, static_cast<juce::uint32>(maximumBlockSize),
+                   static_cast<juce::uint32>(numChannels)});
     UpdateParameters();
 }
 
 void BundledNoiseGateInstance::Process(float* buffer, int numChannels, int numFrames) {
     ApplyChangedParameters();
-    if (numChannels != numChannels_ || numChannels <= 0) return;
+    if (numChannels != numChannels_ || numChannels <= 0)
+        return;
     for (int frame = 0; frame < numFrames; ++frame) {
         float* samples = buffer + static_cast<std::ptrdiff_t>(frame) * numChannels;
         for (int channel = 0; channel < numChannels; ++channel) {
@@ -41,7 +43,8 @@ void BundledNoiseGateInstance::Process(float* buffer, int numChannels, int numFr
 }
 
 std::unique_ptr<BundledEffectEditor> BundledNoiseGateInstance::CreateEditor() {
-    return std::make_unique<BundledEffectEditor>(400, 160, kBundledEffectEditorQmlUrl, "Noise Gate", GetParameters());
+    return std::make_unique<BundledEffectEditor>(400, 160, kBundledEffectEditorQmlUrl, "Noise Gate",
+                                                 GetParameters());
 }
 
 void BundledNoiseGateInstance::UpdateParameters() {

@@ -21,11 +21,14 @@ public:
         this->setMaximumSize(QSize(width, height));
         this->resize(width, height);
     }
-    void SetWindowWillCloseCallback(std::function<void()> callback) { windowWillCloseCallback_ = std::move(callback); }
+    void SetWindowWillCloseCallback(std::function<void()> callback) {
+        windowWillCloseCallback_ = std::move(callback);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        if (windowWillCloseCallback_) windowWillCloseCallback_();
+        if (windowWillCloseCallback_)
+            windowWillCloseCallback_();
         Base::closeEvent(event);
     }
 

@@ -22,7 +22,8 @@ JuceEventLoopBridge::~JuceEventLoopBridge() {
 
 #if JUCE_LINUX || JUCE_BSD
 void JuceEventLoopBridge::fdCallbacksChanged() {
-    QMetaObject::invokeMethod(this, [this] { SynchroniseNotifiers(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { SynchroniseNotifiers(); }, Qt::QueuedConnection);
 }
 #endif
 
@@ -40,7 +41,8 @@ void JuceEventLoopBridge::SynchroniseNotifiers() {
         }
     }
     for (const int fd : fds) {
-        if (notifiers_.count(fd) != 0) continue;
+        if (notifiers_.count(fd) != 0)
+            continue;
         auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(notifier.get(), &QSocketNotifier::activated, this,
                 [fd] { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd); });

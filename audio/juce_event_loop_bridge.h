@@ -1,8 +1,8 @@
 #pragma once
 
+#include <juce_events/juce_events.h>
 #include <QObject>
 #include <QSocketNotifier>
-#include <juce_events/juce_events.h>
 #include <map>
 #include <memory>
 

@@ -7,12 +7,15 @@
 namespace quorvin::marnic {
 namespace {
 
-QString data_folder() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
+QString data_folder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
 
 }  // namespace
 
 QUrl plugin_scanner_executable_file_url() {
-    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/MorvanePluginScanner"));
+    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/MorvanePluginScanner"));
 }
 
 QUrl plugin_list_persistence_file_url() {
@@ -27,7 +30,8 @@ std::vector<std::string> DefaultPluginScanFolders() {
 #if defined(__APPLE__)
     return {"/Library/Audio/Plug-ins/VST3"};
 #else
-    return {(QDir::homePath() + QStringLiteral("/.vst3")).toStdString(), "/usr/lib/vst3", "/usr/local/lib/vst3"};
+    return {(QDir::homePath() + QStringLiteral("/.vst3")).toStdString(), "/usr/lib/vst3",
+            "/usr/local/lib/vst3"};
 #endif
 }
 

@@ -4,8 +4,10 @@
 
 namespace quorvin::marnic {
 
-extern "C" void process_plugin(void* handle, float* buffer, uint64_t numChannels, uint64_t numFrames) noexcept {
-    if (handle == nullptr) return;
+extern "C" void process_plugin(void* handle, float* buffer, uint64_t numChannels,
+                               uint64_t numFrames) noexcept {
+    if (handle == nullptr)
+        return;
     static_cast<AbstractPluginInstance*>(handle)->Process(buffer, static_cast<int>(numChannels),
                                                           static_cast<int>(numFrames));
 }

@@ -7,6 +7,7 @@ namespace quorvin::marnic {
 // The engine's entry point for every mounted effect, called on the audio thread:
 // `handle` is the address of an AbstractPluginInstance (null does nothing) and
 // `buffer` holds `numFrames` frames of `numChannels` interleaved samples.
-extern "C" void process_plugin(void* handle, float* buffer, uint64_t numChannels, uint64_t numFrames) noexcept;
+extern "C" void process_plugin(void* handle, float* buffer, uint64_t numChannels,
+                               uint64_t numFrames) noexcept;
 
 }  // namespace quorvin::marnic

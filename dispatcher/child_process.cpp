@@ -1,21 +1,23 @@
 #include "child_process.h"
 
-#include <cerrno>
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cerrno>
+#include <csignal>
 
 extern char** environ;
 
 namespace sarnet {
 
-ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
+ChildProcess ChildProcess::spawn(const std::string& program,
+                                 const std::vector<std::string>& arguments,
                                  std::error_code& error) {
     // argv[0] is the program path itself, followed by the arguments.
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     // The child leads a process group of its own, so that a cancel also reaches
@@ -25,7 +27,8 @@ ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<s
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    const int result =
+        posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
         error = std::error_code(result, std::generic_category());
@@ -46,7 +49,8 @@ ChildProcess::WaitResult ChildProcess::try_wait(std::error_code& error) {
         return {};
     }
     error.clear();
-    if (result == 0) return {};
+    if (result == 0)
+        return {};
     return {true, status};
 }
 
@@ -58,6 +62,8 @@ void ChildProcess::kill_and_reap() {
     }
 }
 
-bool is_success_status(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool is_success_status(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace sarnet

@@ -18,7 +18,8 @@ using morvane::log_line;
 std::string quoted(const std::string& text) {
     std::string result = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') result += '\\';
+        if (c == '"' || c == '\\')
+            result += '\\';
         result += c;
     }
     return result + "\"";
@@ -27,7 +28,8 @@ std::string quoted(const std::string& text) {
 std::string quoted_list(const std::vector<std::string>& items) {
     std::string result = "[";
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) result += ", ";
+        if (i > 0)
+            result += ", ";
         result += quoted(items[i]);
     }
     return result + "]";
@@ -40,7 +42,8 @@ public:
 
     void run() {
         for (bool first_pass = true;; first_pass = false) {
-            if (!first_pass) std::this_thread::sleep_for(kPollInterval);
+            if (!first_pass)
+                std::this_thread::sleep_for(kPollInterval);
             if (std::optional<IpcCommand> command = commands_.try_receive()) {
                 if (*command) {
                     start(std::move(**command));
@@ -64,8 +67,8 @@ private:
             log_line("[DEBUG] IPC command ignored: ", quoted(request.program));
             return;
         }
-        log_line("[DEBUG] executing IPC command: ", quoted(request.program), ", args: ",
-                 quoted_list(request.arguments));
+        log_line("[DEBUG] executing IPC command: ", quoted(request.program),
+                 ", args: ", quoted_list(request.arguments));
         std::error_code error;
         ChildProcess child = ChildProcess::spawn(request.program, request.arguments, error);
         if (error) {
@@ -77,7 +80,8 @@ private:
     }
 
     void cancel() {
-        if (!child_) return;
+        if (!child_)
+            return;
         log_line("[DEBUG] cancelling running child process");
         child_->kill_and_reap();
         child_.reset();
@@ -110,7 +114,8 @@ Outcome outcome_of(const IpcUpdate& update) {
     if (const auto* completed = std::get_if<IpcCommandCompleted>(&update)) {
         return is_success_status(completed->status) ? Outcome::Succeeded : Outcome::Failed;
     }
-    if (std::holds_alternative<IpcCommandFailed>(update)) return Outcome::Failed;
+    if (std::holds_alternative<IpcCommandFailed>(update))
+        return Outcome::Failed;
     return Outcome::Cancelled;
 }
 
@@ -128,13 +133,15 @@ std::unique_ptr<IpcDispatcher> IpcDispatcher::create() {
     auto [command_sender, command_receiver] = morvane::make_channel<IpcCommand>();
     auto [update_sender, update_receiver] = morvane::make_channel<IpcUpdate>();
     try {
-        auto worker = std::make_shared<Worker>(std::move(command_receiver), std::move(update_sender));
+        auto worker =
+            std::make_shared<Worker>(std::move(command_receiver), std::move(update_sender));
         morvane::start_detached_thread(kWorkerThreadName, [worker] { worker->run(); });
     } catch (const std::system_error& error) {
         log_line("[ERROR] failed to create IPC dispatcher: ", error.what());
         return nullptr;
     }
-    return std::unique_ptr<IpcDispatcher>(new IpcDispatcher(std::move(command_sender), std::move(update_receiver)));
+    return std::unique_ptr<IpcDispatcher>(
+        new IpcDispatcher(std::move(command_sender), std::move(update_receiver)));
 }
 
 void IpcDispatcher::post(IpcCommand command) {
@@ -143,13 +150,18 @@ void IpcDispatcher::post(IpcCommand command) {
     }
 }
 
-void IpcDispatcher::send_command(RunRequest request) { post(IpcCommand(std::move(request))); }
+void IpcDispatcher::send_command(RunRequest request) {
+    post(IpcCommand(std::move(request)));
+}
 
-void IpcDispatcher::cancel_command() { post(IpcCommand()); }
+void IpcDispatcher::cancel_command() {
+    post(IpcCommand());
+}
 
 std::optional<IpcUpdate> IpcDispatcher::poll_update() {
     std::optional<IpcUpdate> update = updates_.try_receive();
-    if (!update) return std::nullopt;
+    if (!update)
+        return std::nullopt;
     log_line("[DEBUG] IPC update received: ", describe(*update));
     return update;
 }

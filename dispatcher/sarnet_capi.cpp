@@ -17,7 +17,9 @@ struct SarnetIpcDispatcher {
 namespace {
 
 // Text from C that is missing or not UTF-8 is read as the empty string.
-std::string text_from_c(const char* text) { return std::string(morvane::utf8_or_empty(text)); }
+std::string text_from_c(const char* text) {
+    return std::string(morvane::utf8_or_empty(text));
+}
 
 // The report for an exception that escaped: `failure` says what could not be done.
 auto logged_as(const char* failure) {
@@ -38,17 +40,21 @@ SarnetIpcDispatcher* sarnet_ipc_dispatcher_create(void) {
         nullptr,
         []() -> SarnetIpcDispatcher* {
             auto dispatcher = sarnet::IpcDispatcher::create();
-            if (!dispatcher) return nullptr;
+            if (!dispatcher)
+                return nullptr;
             return new SarnetIpcDispatcher{std::move(dispatcher)};
         },
         logged_as("failed to create IPC dispatcher"));
 }
 
-void sarnet_ipc_dispatcher_release(SarnetIpcDispatcher* dispatcher) { delete dispatcher; }
+void sarnet_ipc_dispatcher_release(SarnetIpcDispatcher* dispatcher) {
+    delete dispatcher;
+}
 
 void sarnet_ipc_dispatcher_send_command(SarnetIpcDispatcher* dispatcher, const char* program,
                                         const char* const* arguments, int32_t argument_count) {
-    if (dispatcher == nullptr) return;
+    if (dispatcher == nullptr)
+        return;
     morvane::guarded_void(
         [&] {
             sarnet::RunRequest request;
@@ -64,23 +70,28 @@ void sarnet_ipc_dispatcher_send_command(SarnetIpcDispatcher* dispatcher, const c
 }
 
 void sarnet_ipc_dispatcher_cancel_command(SarnetIpcDispatcher* dispatcher) {
-    if (dispatcher == nullptr) return;
+    if (dispatcher == nullptr)
+        return;
     morvane::guarded_void([&] { dispatcher->dispatcher->cancel_command(); },
                           logged_as("failed to send command"));
 }
 
 int32_t* sarnet_ipc_dispatcher_update(SarnetIpcDispatcher* dispatcher) {
-    if (dispatcher == nullptr) return nullptr;
+    if (dispatcher == nullptr)
+        return nullptr;
     return morvane::guarded<int32_t*>(
         nullptr,
         [&]() -> int32_t* {
             auto update = dispatcher->dispatcher->poll_update();
-            if (!update) return nullptr;
+            if (!update)
+                return nullptr;
             return new int32_t(static_cast<int32_t>(sarnet::outcome_of(*update)));
         },
         ignored);
 }
 
-void sarnet_update_release(int32_t* update) { delete update; }
+void sarnet_update_release(int32_t* update) {
+    delete update;
+}
 
 }  // extern "C"

@@ -95,8 +95,7 @@ bool dovren_track_is_solo(DovrenController* controller, uint64_t track_id);
 double dovren_track_input_gain(DovrenController* controller, uint64_t track_id);
 double dovren_track_output_gain(DovrenController* controller, uint64_t track_id);
 double dovren_track_set_input_gain(DovrenController* controller, uint64_t track_id, double gain);
-double dovren_track_set_output_gain(DovrenController* controller, uint64_t track_id,
-                                    double gain);
+double dovren_track_set_output_gain(DovrenController* controller, uint64_t track_id, double gain);
 void dovren_track_toggle_mute(DovrenController* controller, uint64_t track_id);
 void dovren_track_toggle_solo(DovrenController* controller, uint64_t track_id);
 
@@ -119,12 +118,10 @@ void dovren_controller_add_clip(DovrenController* controller, uint64_t track_id,
                                 double source_from, double source_to, double track_from,
                                 double track_to);
 uint64_t dovren_controller_import_clip(DovrenController* controller, uint64_t track_index,
-                                       const char* source_audio_id, double duration,
-                                       double start);
+                                       const char* source_audio_id, double duration, double start);
 void dovren_controller_select_clip(DovrenController* controller, uint64_t clip_id);
-void dovren_controller_select_clips(DovrenController* controller,
-                                    const DovrenU64Vector* track_ids, int64_t selection_style,
-                                    double from, double to);
+void dovren_controller_select_clips(DovrenController* controller, const DovrenU64Vector* track_ids,
+                                    int64_t selection_style, double from, double to);
 void dovren_controller_deselect_all_clips(DovrenController* controller);
 bool dovren_controller_has_selected_clips(DovrenController* controller);
 void dovren_controller_update_clip_fade_in(DovrenController* controller, uint64_t clip_id,
@@ -142,27 +139,24 @@ int64_t dovren_controller_shift_clip_offset_in_index(DovrenController* controlle
 void dovren_controller_copy_clips_in_region(DovrenController* controller,
                                             uint64_t first_track_index, uint64_t end_track_index,
                                             double from, double to);
-void dovren_controller_cut_clips_in_region(DovrenController* controller,
-                                           uint64_t first_track_index, uint64_t end_track_index,
-                                           double from, double to);
+void dovren_controller_cut_clips_in_region(DovrenController* controller, uint64_t first_track_index,
+                                           uint64_t end_track_index, double from, double to);
 void dovren_controller_delete_clips_in_region(DovrenController* controller,
-                                              uint64_t first_track_index,
-                                              uint64_t end_track_index, double from, double to);
+                                              uint64_t first_track_index, uint64_t end_track_index,
+                                              double from, double to);
 void dovren_controller_cut_clip_by_region(DovrenController* controller, uint64_t clip_id,
                                           double from, double to);
 void dovren_controller_delete_clip(DovrenController* controller, uint64_t clip_id);
 void dovren_controller_delete_all_selected_clips(DovrenController* controller);
 void dovren_controller_remove_gap(DovrenController* controller, uint64_t track_id, double time);
-bool dovren_controller_delete_clip_and_remove_gap(DovrenController* controller,
-                                                  uint64_t clip_id);
+bool dovren_controller_delete_clip_and_remove_gap(DovrenController* controller, uint64_t clip_id);
 void dovren_controller_copy_clips_to_clipboard(DovrenController* controller, bool cut);
 bool dovren_controller_can_paste(DovrenController* controller);
 double dovren_controller_paste_clips_to_track(DovrenController* controller, double start);
 
 /* ---- chapters ---- */
 uint64_t dovren_controller_get_number_of_chapters(DovrenController* controller);
-uint64_t dovren_controller_get_chapter_id_at_index(DovrenController* controller,
-                                                   uint64_t index);
+uint64_t dovren_controller_get_chapter_id_at_index(DovrenController* controller, uint64_t index);
 void dovren_controller_add_chapter(DovrenController* controller, double start_seconds);
 void dovren_controller_delete_chapter(DovrenController* controller, uint64_t chapter_id);
 void dovren_controller_shift_chapter(DovrenController* controller, uint64_t chapter_id,
@@ -173,8 +167,7 @@ bool dovren_controller_has_selected_chapters(DovrenController* controller);
 char* dovren_chapter_copy_title(DovrenController* controller, uint64_t chapter_id);
 double dovren_chapter_from_sec(DovrenController* controller, uint64_t chapter_id);
 bool dovren_chapter_is_selected(DovrenController* controller, uint64_t chapter_id);
-void dovren_chapter_set_title(DovrenController* controller, uint64_t chapter_id,
-                              const char* title);
+void dovren_chapter_set_title(DovrenController* controller, uint64_t chapter_id, const char* title);
 
 /* ---- recording ---- */
 bool dovren_controller_is_recording(DovrenController* controller);
@@ -210,8 +203,7 @@ void dovren_controller_swap_plugins(DovrenController* controller, int64_t track_
                                     uint64_t slot_index_b);
 uint64_t dovren_controller_get_plugin_slot_id(DovrenController* controller, int64_t track_id,
                                               uint64_t slot_index);
-char* dovren_controller_copy_plugin_description_id(DovrenController* controller,
-                                                   uint64_t slot_id);
+char* dovren_controller_copy_plugin_description_id(DovrenController* controller, uint64_t slot_id);
 char* dovren_controller_copy_plugin_name(DovrenController* controller, uint64_t slot_id);
 int64_t dovren_controller_get_plugin_state_size(DovrenController* controller, uint64_t slot_id);
 bool dovren_controller_copy_plugin_state(DovrenController* controller, uint64_t slot_id,
@@ -243,8 +235,7 @@ void dovren_recent_files_clear_all_entries(DovrenController* controller);
 
 /* ---- update check ---- */
 void dovren_controller_start_check_version_process(DovrenController* controller,
-                                                   const char* config_path,
-                                                   const char* app_version,
+                                                   const char* config_path, const char* app_version,
                                                    const char* build_id);
 char* dovren_controller_get_prompt_app_version(DovrenController* controller);
 void dovren_controller_ignore_latest_app_version(DovrenController* controller,

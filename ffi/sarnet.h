@@ -17,8 +17,9 @@ typedef struct SarnetIpcDispatcher SarnetIpcDispatcher;
 /* Outcome codes, as stored in what sarnet_ipc_dispatcher_update returns. */
 enum {
     SARNET_OUTCOME_SUCCEEDED = 0, /* the child exited with status 0 */
-    SARNET_OUTCOME_FAILED = 1,    /* a non-zero exit, a signal, or the child could not be started or waited for */
-    SARNET_OUTCOME_CANCELLED = 2  /* the child was killed on request */
+    SARNET_OUTCOME_FAILED =
+        1, /* a non-zero exit, a signal, or the child could not be started or waited for */
+    SARNET_OUTCOME_CANCELLED = 2 /* the child was killed on request */
 };
 
 /* NULL when the worker thread cannot be started. */

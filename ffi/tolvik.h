@@ -30,17 +30,18 @@ typedef struct TolvikPluginSubstitutionMap TolvikPluginSubstitutionMap;
 
 /* Update message kinds (the `type` field of TolvikAudioEngineUpdate). */
 enum {
-    TOLVIK_UPDATE_PLAYBACK_STATE_CHANGED = 0,  /* first.boolean: is playing */
-    TOLVIK_UPDATE_RECORDING_STATE_CHANGED = 1, /* first.boolean: is recording; second.string: path */
-    TOLVIK_UPDATE_AUDIO_BUFFER_CREATED = 2,    /* first.string: buffer id; second.number: seconds */
-    TOLVIK_UPDATE_AUDIO_BUFFER_UPDATED = 3,    /* first.string: buffer id */
-    TOLVIK_UPDATE_IMPORT_FINISHED = 4,         /* first.string: buffer id */
-    TOLVIK_UPDATE_IMPORT_FAILED = 5,           /* first.string: path; second.string: error */
-    TOLVIK_UPDATE_MASTER_CACHE_UPDATED = 6,    /* no payload */
-    TOLVIK_UPDATE_EXPORT_STARTED = 7,          /* no payload */
-    TOLVIK_UPDATE_EXPORT_PROGRESS = 8,         /* first.number: length; second.number: position */
-    TOLVIK_UPDATE_EXPORT_FINISHED = 9,         /* first.string: path; second.string: error */
-    TOLVIK_UPDATE_PLUGIN_DROPPED = 10,         /* first.handle: plug-in handle, now the caller's */
+    TOLVIK_UPDATE_PLAYBACK_STATE_CHANGED = 0, /* first.boolean: is playing */
+    TOLVIK_UPDATE_RECORDING_STATE_CHANGED =
+        1,                                  /* first.boolean: is recording; second.string: path */
+    TOLVIK_UPDATE_AUDIO_BUFFER_CREATED = 2, /* first.string: buffer id; second.number: seconds */
+    TOLVIK_UPDATE_AUDIO_BUFFER_UPDATED = 3, /* first.string: buffer id */
+    TOLVIK_UPDATE_IMPORT_FINISHED = 4,      /* first.string: buffer id */
+    TOLVIK_UPDATE_IMPORT_FAILED = 5,        /* first.string: path; second.string: error */
+    TOLVIK_UPDATE_MASTER_CACHE_UPDATED = 6, /* no payload */
+    TOLVIK_UPDATE_EXPORT_STARTED = 7,       /* no payload */
+    TOLVIK_UPDATE_EXPORT_PROGRESS = 8,      /* first.number: length; second.number: position */
+    TOLVIK_UPDATE_EXPORT_FINISHED = 9,      /* first.string: path; second.string: error */
+    TOLVIK_UPDATE_PLUGIN_DROPPED = 10,      /* first.handle: plug-in handle, now the caller's */
     /* The disk fell behind for longer than the recording queue holds and part of a
        take was written as silence (the take stays in time).
        first.number: seconds lost; second.string: path of the recording file */
@@ -94,8 +95,8 @@ void tolvik_audio_engine_reset(TolvikAudioEngine* engine);
 TolvikAudioEngineUpdates* tolvik_audio_engine_update(TolvikAudioEngine* engine);
 size_t tolvik_audio_engine_updates_get_size(const TolvikAudioEngineUpdates* updates);
 /* NULL for an index at or beyond the size. */
-TolvikAudioEngineUpdate* tolvik_audio_engine_update_copy_at_index(const TolvikAudioEngineUpdates* updates,
-                                                                  size_t index);
+TolvikAudioEngineUpdate* tolvik_audio_engine_update_copy_at_index(
+    const TolvikAudioEngineUpdates* updates, size_t index);
 void tolvik_audio_engine_update_release(TolvikAudioEngineUpdate* update);
 void tolvik_audio_engine_updates_release(TolvikAudioEngineUpdates* updates);
 void tolvik_c_string_release(char* string);
@@ -103,8 +104,10 @@ char* tolvik_get_version(void);
 
 /* ---- audio device side ---- */
 void tolvik_audio_engine_prepare_audio_io(TolvikAudioEngine* engine, uint32_t buffer_size,
-                                          uint32_t input_channel_count, uint32_t output_channel_count,
-                                          TolvikPluginProcessCallback process_plugin, double sample_rate);
+                                          uint32_t input_channel_count,
+                                          uint32_t output_channel_count,
+                                          TolvikPluginProcessCallback process_plugin,
+                                          double sample_rate);
 /* Audio thread. A frame count above the prepared buffer size is rendered in pieces. */
 void tolvik_audio_engine_process_audio_io(TolvikAudioEngine* engine, const float* const* inputs,
                                           size_t input_channel_count, float* const* outputs,
@@ -125,41 +128,46 @@ uint32_t tolvik_audio_engine_get_buffer_size(const TolvikAudioEngine* engine);
 /* Never NULL; an unknown id (or invalid UTF-8, read as the empty id) gives an empty array. */
 TolvikDecimatedSampleArray* tolvik_audio_engine_copy_decimated_samples(TolvikAudioEngine* engine,
                                                                        const char* buffer_id,
-                                                                       double start_seconds, double end_seconds,
+                                                                       double start_seconds,
+                                                                       double end_seconds,
                                                                        double points_per_second);
 size_t tolvik_decimated_sample_array_get_length(const TolvikDecimatedSampleArray* array);
 /* {0, 0} for an index at or beyond the length. */
-TolvikDecimatedSample tolvik_decimated_sample_array_get_at_index(const TolvikDecimatedSampleArray* array,
-                                                                 size_t index);
+TolvikDecimatedSample tolvik_decimated_sample_array_get_at_index(
+    const TolvikDecimatedSampleArray* array, size_t index);
 void tolvik_decimated_sample_array_release(TolvikDecimatedSampleArray* array);
 
 /* ---- playback sequences ---- */
 TolvikPlaybackSequence* tolvik_playback_sequence_create(size_t track_count);
 bool tolvik_playback_sequence_add_clip(TolvikPlaybackSequence* sequence, size_t track_index,
                                        const char* source_audio_id, TolvikAudioEngine* engine,
-                                       double buffer_position, double start, double end, double fade_in,
-                                       double fade_out);
+                                       double buffer_position, double start, double end,
+                                       double fade_in, double fade_out);
 /* Takes ownership of `sequence` in every case (it is released when there is no engine). */
 void tolvik_audio_engine_take_and_reset_playback_sequence(TolvikAudioEngine* engine,
                                                           TolvikPlaybackSequence* sequence);
-double tolvik_region_envelope_calculate_gain(double position, double start, double stop, double fade_in_end,
-                                             double fade_out_start);
+double tolvik_region_envelope_calculate_gain(double position, double start, double stop,
+                                             double fade_in_end, double fade_out_start);
 
 /* ---- levels, gains and channel counts ---- */
 uint16_t tolvik_audio_engine_get_input_channel_count(const TolvikAudioEngine* engine);
-uint16_t tolvik_audio_engine_get_output_channel_count_at_index(const TolvikAudioEngine* engine, size_t index);
+uint16_t tolvik_audio_engine_get_output_channel_count_at_index(const TolvikAudioEngine* engine,
+                                                               size_t index);
 uint16_t tolvik_audio_engine_get_master_output_channel_count(const TolvikAudioEngine* engine);
 TolvikLevelPair tolvik_audio_engine_get_input_peak_level(const TolvikAudioEngine* engine);
 TolvikLevelPair tolvik_audio_engine_get_input_average_level(const TolvikAudioEngine* engine);
-TolvikLevelPair tolvik_audio_engine_get_output_peak_level_at_index(const TolvikAudioEngine* engine, size_t index);
-TolvikLevelPair tolvik_audio_engine_get_output_average_level_at_index(const TolvikAudioEngine* engine,
-                                                                      size_t index);
+TolvikLevelPair tolvik_audio_engine_get_output_peak_level_at_index(const TolvikAudioEngine* engine,
+                                                                   size_t index);
+TolvikLevelPair tolvik_audio_engine_get_output_average_level_at_index(
+    const TolvikAudioEngine* engine, size_t index);
 TolvikLevelPair tolvik_audio_engine_get_master_output_peak_level(const TolvikAudioEngine* engine);
-TolvikLevelPair tolvik_audio_engine_get_master_output_average_level(const TolvikAudioEngine* engine);
+TolvikLevelPair tolvik_audio_engine_get_master_output_average_level(
+    const TolvikAudioEngine* engine);
 float tolvik_audio_engine_get_input_gain(const TolvikAudioEngine* engine);
 void tolvik_audio_engine_set_input_gain(TolvikAudioEngine* engine, float normalized_gain);
 float tolvik_audio_engine_get_output_gain_at_index(const TolvikAudioEngine* engine, size_t index);
-void tolvik_audio_engine_set_output_gain_at_index(TolvikAudioEngine* engine, size_t index, float normalized_gain);
+void tolvik_audio_engine_set_output_gain_at_index(TolvikAudioEngine* engine, size_t index,
+                                                  float normalized_gain);
 float tolvik_audio_engine_get_master_output_gain(const TolvikAudioEngine* engine);
 void tolvik_audio_engine_set_master_output_gain(TolvikAudioEngine* engine, float normalized_gain);
 float tolvik_normalize_decibel(float decibel);
@@ -169,20 +177,22 @@ size_t tolvik_get_output_channel_strip_count_max(void);
 size_t tolvik_get_plugin_slot_count_max_per_output_channel(void);
 
 /* ---- recording ---- */
-bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t channel_index, const char* file_path);
+bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t channel_index,
+                                         const char* file_path);
 void tolvik_audio_engine_stop_recording(TolvikAudioEngine* engine);
 
 /* ---- import ---- */
 void tolvik_audio_engine_create_buffer_from_file(TolvikAudioEngine* engine, const char* file_path);
 
 /* ---- export and chapters ---- */
-void tolvik_audio_engine_export_to_file(TolvikAudioEngine* engine, const char* output_path, bool is_mp3,
-                                        uint16_t channel_count, uint32_t sample_rate, uint32_t block_size,
-                                        const TolvikChapterSequence* chapters,
+void tolvik_audio_engine_export_to_file(TolvikAudioEngine* engine, const char* output_path,
+                                        bool is_mp3, uint16_t channel_count, uint32_t sample_rate,
+                                        uint32_t block_size, const TolvikChapterSequence* chapters,
                                         const TolvikPluginSubstitutionMap* substitutions);
 void tolvik_audio_engine_cancel_export(TolvikAudioEngine* engine);
 TolvikChapterSequence* tolvik_chapter_sequence_create(void);
-void tolvik_chapter_sequence_add_chapter(TolvikChapterSequence* sequence, const char* title, double start_seconds);
+void tolvik_chapter_sequence_add_chapter(TolvikChapterSequence* sequence, const char* title,
+                                         double start_seconds);
 void tolvik_chapter_sequence_release(TolvikChapterSequence* sequence);
 TolvikPluginSubstitutionMap* tolvik_plugin_substitution_map_create(void);
 void tolvik_plugin_substitution_map_insert(TolvikPluginSubstitutionMap* map, void* live_handle,
@@ -190,14 +200,15 @@ void tolvik_plugin_substitution_map_insert(TolvikPluginSubstitutionMap* map, voi
 void tolvik_plugin_substitution_map_release(TolvikPluginSubstitutionMap* map);
 
 /* ---- plug-in slots (strip index: 0...15 a track strip, negative the master strip) ---- */
-void tolvik_audio_engine_mount_plugin_at_slot(TolvikAudioEngine* engine, int64_t strip_index, size_t slot_index,
-                                              void* handle);
-void tolvik_audio_engine_bypass_plugin_at_slot(TolvikAudioEngine* engine, int64_t strip_index, size_t slot_index,
-                                               bool bypassed);
+void tolvik_audio_engine_mount_plugin_at_slot(TolvikAudioEngine* engine, int64_t strip_index,
+                                              size_t slot_index, void* handle);
+void tolvik_audio_engine_bypass_plugin_at_slot(TolvikAudioEngine* engine, int64_t strip_index,
+                                               size_t slot_index, bool bypassed);
 void tolvik_audio_engine_unmount_plugin_at_slot(TolvikAudioEngine* engine, int64_t strip_index,
                                                 size_t slot_index);
 void tolvik_audio_engine_unmount_all_plugins(TolvikAudioEngine* engine);
-void tolvik_audio_engine_update_plugin_slot_layout(TolvikAudioEngine* engine, const TolvikPluginSlotEntry* entries,
+void tolvik_audio_engine_update_plugin_slot_layout(TolvikAudioEngine* engine,
+                                                   const TolvikPluginSlotEntry* entries,
                                                    size_t count);
 
 #ifdef __cplusplus

@@ -20,7 +20,8 @@ struct SortKey {
 
 SortKey sort_key(const std::weak_ptr<AbstractPluginDescription>& weak) {
     const std::shared_ptr<AbstractPluginDescription> description = weak.lock();
-    if (!description) return {};
+    if (!description)
+        return {};
     return {description->GetManufacturerNameLowercase(), description->GetNameLowercase(),
             description->GetFormatName()};
 }
@@ -34,18 +35,28 @@ int AudioPluginListViewModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant AudioPluginListViewModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= filtered_.size()) return {};
+    if (!index.isValid() || index.row() < 0 ||
+        static_cast<std::size_t>(index.row()) >= filtered_.size())
+        return {};
     const std::shared_ptr<AbstractPluginDescription> description =
         filtered_[static_cast<std::size_t>(index.row())].lock();
-    if (!description) return {};
+    if (!description)
+        return {};
     switch (role) {
-        case IdRole: return QString::fromStdString(description->GetPortableId());
-        case NameRole: return QString::fromStdString(description->GetName());
-        case VersionRole: return QString::fromStdString(description->GetVersion());
-        case ManufacturerRole: return QString::fromStdString(description->GetManufacturerName());
-        case CategoryRole: return QString::fromStdString(description->GetCategory());
-        case FormatRole: return QString::fromStdString(description->GetFormatName());
-        default: return {};
+        case IdRole:
+            return QString::fromStdString(description->GetPortableId());
+        case NameRole:
+            return QString::fromStdString(description->GetName());
+        case VersionRole:
+            return QString::fromStdString(description->GetVersion());
+        case ManufacturerRole:
+            return QString::fromStdString(description->GetManufacturerName());
+        case CategoryRole:
+            return QString::fromStdString(description->GetCategory());
+        case FormatRole:
+            return QString::fromStdString(description->GetFormatName());
+        default:
+            return {};
     }
 }
 
@@ -71,18 +82,21 @@ void AudioPluginListViewModel::SetProject(ProjectViewModel* project) {
 }
 
 void AudioPluginListViewModel::ReloadPluginDescriptions() {
-    if (!project_) return;
+    if (!project_)
+        return;
     const auto& all = project_->GetPluginScanner().GetPluginDescriptions();
     descriptions_.assign(all.begin(), all.end());
     std::vector<std::pair<SortKey, std::weak_ptr<AbstractPluginDescription>>> keyed;
     keyed.reserve(descriptions_.size());
-    for (const auto& description : descriptions_) keyed.emplace_back(sort_key(description), description);
+    for (const auto& description : descriptions_)
+        keyed.emplace_back(sort_key(description), description);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         return std::tie(a.first.manufacturer, a.first.name, a.first.format) <
                std::tie(b.first.manufacturer, b.first.name, b.first.format);
     });
     descriptions_.clear();
-    for (auto& [key, description] : keyed) descriptions_.push_back(std::move(description));
+    for (auto& [key, description] : keyed)
+        descriptions_.push_back(std::move(description));
     Q_EMIT isEmptyChanged();
     FilterPluginDescriptions();
 }
@@ -98,8 +112,10 @@ void AudioPluginListViewModel::FilterPluginDescriptions() {
     filtered_.clear();
     for (const auto& weak : descriptions_) {
         const std::shared_ptr<AbstractPluginDescription> description = weak.lock();
-        if (!description) continue;
-        if (filter.isEmpty() || QString::fromStdString(description->GetName()).toLower().contains(filter)) {
+        if (!description)
+            continue;
+        if (filter.isEmpty() ||
+            QString::fromStdString(description->GetName()).toLower().contains(filter)) {
             filtered_.push_back(weak);
         }
     }

@@ -17,11 +17,19 @@ class AbstractPluginDescription;
 // matches the name only. The effects window shows one.
 class AudioPluginListViewModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY projectChanged)
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
+                   projectChanged)
     Q_PROPERTY(bool isEmpty READ GetIsEmpty NOTIFY isEmptyChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, VersionRole, ManufacturerRole, CategoryRole, FormatRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        VersionRole,
+        ManufacturerRole,
+        CategoryRole,
+        FormatRole
+    };
 
     explicit AudioPluginListViewModel(QObject* parent = nullptr);
 

@@ -21,25 +21,30 @@ QVariant ChapterListViewModel::data(const QModelIndex& index, int role) const {
         static_cast<std::size_t>(index.row()) >= chapters_.size()) {
         return {};
     }
-    return QVariant::fromValue(static_cast<QObject*>(chapters_[static_cast<std::size_t>(index.row())].get()));
+    return QVariant::fromValue(
+        static_cast<QObject*>(chapters_[static_cast<std::size_t>(index.row())].get()));
 }
 
-QHash<int, QByteArray> ChapterListViewModel::roleNames() const { return {{ChapterRole, "chapter"}}; }
+QHash<int, QByteArray> ChapterListViewModel::roleNames() const {
+    return {{ChapterRole, "chapter"}};
+}
 
 int ChapterListViewModel::GetNumberOfChapters() const {
-    return project_ ? static_cast<int>(dovren_controller_get_number_of_chapters(&project_->GetDataModelController()))
+    return project_ ? static_cast<int>(dovren_controller_get_number_of_chapters(
+                          &project_->GetDataModelController()))
                     : 0;
 }
 
 void ChapterListViewModel::SetProject(ProjectViewModel* project) {
-    for (const QMetaObject::Connection& connection : connections_) disconnect(connection);
+    for (const QMetaObject::Connection& connection : connections_)
+        disconnect(connection);
     connections_.clear();
     project_ = project;
     if (project != nullptr) {
-        connections_.push_back(
-            connect(project, &ProjectViewModel::chaptersWillReload, this, &ChapterListViewModel::beginChaptersReset));
-        connections_.push_back(
-            connect(project, &ProjectViewModel::chaptersDidReload, this, &ChapterListViewModel::endChaptersReset));
+        connections_.push_back(connect(project, &ProjectViewModel::chaptersWillReload, this,
+                                       &ChapterListViewModel::beginChaptersReset));
+        connections_.push_back(connect(project, &ProjectViewModel::chaptersDidReload, this,
+                                       &ChapterListViewModel::endChaptersReset));
     }
     Q_EMIT projectChanged();
     // The project may already hold chapters (a list made after a project was opened).
@@ -48,7 +53,9 @@ void ChapterListViewModel::SetProject(ProjectViewModel* project) {
     endResetModel();
 }
 
-void ChapterListViewModel::beginChaptersReset() { beginResetModel(); }
+void ChapterListViewModel::beginChaptersReset() {
+    beginResetModel();
+}
 
 void ChapterListViewModel::endChaptersReset() {
     ReloadChapterViewModels();
@@ -56,9 +63,11 @@ void ChapterListViewModel::endChaptersReset() {
 }
 
 void ChapterListViewModel::ReloadChapterViewModels() {
-    while (!chapters_.empty()) chapters_.pop_back();
+    while (!chapters_.empty())
+        chapters_.pop_back();
     chapterIndexById_.clear();
-    if (!project_) return;
+    if (!project_)
+        return;
     DovrenController& controller = project_->GetDataModelController();
     const std::uint64_t count = dovren_controller_get_number_of_chapters(&controller);
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -70,7 +79,8 @@ void ChapterListViewModel::ReloadChapterViewModels() {
 }
 
 void ChapterListViewModel::addChapterAt(double position) {
-    if (!project_) return;
+    if (!project_)
+        return;
     beginResetModel();
     dovren_controller_add_chapter(&project_->GetDataModelController(), position);
     ReloadChapterViewModels();
@@ -78,32 +88,41 @@ void ChapterListViewModel::addChapterAt(double position) {
 }
 
 void ChapterListViewModel::deleteChapter(int chapter_id) {
-    if (!project_) return;
+    if (!project_)
+        return;
     beginResetModel();
-    dovren_controller_delete_chapter(&project_->GetDataModelController(), static_cast<std::uint64_t>(chapter_id));
+    dovren_controller_delete_chapter(&project_->GetDataModelController(),
+                                     static_cast<std::uint64_t>(chapter_id));
     ReloadChapterViewModels();
     endResetModel();
 }
 
 void ChapterListViewModel::selectChapter(int chapter_id) {
-    if (!project_) return;
-    dovren_controller_select_chapter(&project_->GetDataModelController(), static_cast<std::uint64_t>(chapter_id));
+    if (!project_)
+        return;
+    dovren_controller_select_chapter(&project_->GetDataModelController(),
+                                     static_cast<std::uint64_t>(chapter_id));
     project_->deselectAllClips();
-    for (const auto& chapter : chapters_) Q_EMIT chapter->isSelectedChanged();
+    for (const auto& chapter : chapters_)
+        Q_EMIT chapter->isSelectedChanged();
 }
 
 void ChapterListViewModel::deselectChapter() {
-    if (!project_) return;
+    if (!project_)
+        return;
     dovren_controller_deselect_chapter(&project_->GetDataModelController());
-    for (const auto& chapter : chapters_) Q_EMIT chapter->isSelectedChanged();
+    for (const auto& chapter : chapters_)
+        Q_EMIT chapter->isSelectedChanged();
 }
 
 void ChapterListViewModel::shiftChapter(int chapter_id, double position) {
-    if (!project_) return;
+    if (!project_)
+        return;
     const auto found = chapterIndexById_.find(chapter_id);
-    if (found == chapterIndexById_.end()) return;
-    dovren_controller_shift_chapter(&project_->GetDataModelController(), static_cast<std::uint64_t>(chapter_id),
-                                    position);
+    if (found == chapterIndexById_.end())
+        return;
+    dovren_controller_shift_chapter(&project_->GetDataModelController(),
+                                    static_cast<std::uint64_t>(chapter_id), position);
     Q_EMIT chapters_[static_cast<std::size_t>(found->second)]->startAtChanged();
 }
 

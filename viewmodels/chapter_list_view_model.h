@@ -16,7 +16,8 @@ class ChapterViewModel;
 // the model's order. Chapter commands are allowed while recording.
 class ChapterListViewModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY projectChanged)
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
+                   projectChanged)
     Q_PROPERTY(int numberOfChapters READ GetNumberOfChapters NOTIFY numberOfChaptersChanged)
 
 public:

@@ -21,34 +21,42 @@ ClipListViewModel::ClipListViewModel(QObject* parent) : QAbstractListModel(paren
 
 ClipListViewModel::~ClipListViewModel() = default;
 
-int ClipListViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GetNumberOfClips(); }
+int ClipListViewModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : GetNumberOfClips();
+}
 
 QVariant ClipListViewModel::data(const QModelIndex& index, int role) const {
     if (role != ClipRole || !index.isValid() || index.row() < 0 ||
         static_cast<std::size_t>(index.row()) >= clips_.size()) {
         return {};
     }
-    return QVariant::fromValue(static_cast<QObject*>(clips_[static_cast<std::size_t>(index.row())].get()));
+    return QVariant::fromValue(
+        static_cast<QObject*>(clips_[static_cast<std::size_t>(index.row())].get()));
 }
 
-QHash<int, QByteArray> ClipListViewModel::roleNames() const { return {{ClipRole, "clip"}}; }
+QHash<int, QByteArray> ClipListViewModel::roleNames() const {
+    return {{ClipRole, "clip"}};
+}
 
 int ClipListViewModel::GetNumberOfClips() const {
-    if (!project_ || trackId_ < 0) return 0;
-    return static_cast<int>(
-        dovren_controller_get_number_of_clips(&project_->GetDataModelController(), static_cast<std::uint64_t>(trackId_)));
+    if (!project_ || trackId_ < 0)
+        return 0;
+    return static_cast<int>(dovren_controller_get_number_of_clips(
+        &project_->GetDataModelController(), static_cast<std::uint64_t>(trackId_)));
 }
 
 void ClipListViewModel::SetProject(ProjectViewModel* project) {
-    for (const QMetaObject::Connection& connection : connections_) disconnect(connection);
+    for (const QMetaObject::Connection& connection : connections_)
+        disconnect(connection);
     connections_.clear();
     project_ = project;
     if (project != nullptr) {
-        connections_.push_back(connect(project, &ProjectViewModel::clipsUpdated, this, &ClipListViewModel::updateAllClips));
-        connections_.push_back(
-            connect(project, &ProjectViewModel::clipsWillReload, this, &ClipListViewModel::willReloadClips));
-        connections_.push_back(
-            connect(project, &ProjectViewModel::clipsDidReload, this, &ClipListViewModel::didReloadClips));
+        connections_.push_back(connect(project, &ProjectViewModel::clipsUpdated, this,
+                                       &ClipListViewModel::updateAllClips));
+        connections_.push_back(connect(project, &ProjectViewModel::clipsWillReload, this,
+                                       &ClipListViewModel::willReloadClips));
+        connections_.push_back(connect(project, &ProjectViewModel::clipsDidReload, this,
+                                       &ClipListViewModel::didReloadClips));
     }
     Q_EMIT projectChanged();
     if (trackId_ >= 0) {
@@ -69,21 +77,26 @@ void ClipListViewModel::SetTrackId(int track_id) {
 }
 
 void ClipListViewModel::ReloadClipViewModels() {
-    if (!project_ || trackId_ < 0) return;
-    while (!clips_.empty()) clips_.pop_back();
+    if (!project_ || trackId_ < 0)
+        return;
+    while (!clips_.empty())
+        clips_.pop_back();
     clipIndexById_.clear();
     DovrenController& controller = project_->GetDataModelController();
     const auto track = static_cast<std::uint64_t>(trackId_);
     const std::uint64_t count = dovren_controller_get_number_of_clips(&controller, track);
     for (std::uint64_t i = 0; i < count; ++i) {
-        const auto id = static_cast<int>(dovren_controller_get_clip_id_at_index(&controller, track, i));
+        const auto id =
+            static_cast<int>(dovren_controller_get_clip_id_at_index(&controller, track, i));
         clips_.push_back(std::make_unique<ClipViewModel>(controller, id));
         clipIndexById_[id] = static_cast<int>(i);
     }
     Q_EMIT numberOfClipsChanged();
 }
 
-void ClipListViewModel::beginClipsReset() { beginResetModel(); }
+void ClipListViewModel::beginClipsReset() {
+    beginResetModel();
+}
 
 void ClipListViewModel::endClipsReset() {
     ReloadClipViewModels();
@@ -91,82 +104,99 @@ void ClipListViewModel::endClipsReset() {
 }
 
 bool ClipListViewModel::Concerns(const std::vector<int>& track_ids) const {
-    return track_ids.empty() || std::find(track_ids.begin(), track_ids.end(), trackId_) != track_ids.end();
+    return track_ids.empty() ||
+           std::find(track_ids.begin(), track_ids.end(), trackId_) != track_ids.end();
 }
 
 void ClipListViewModel::willReloadClips(std::vector<int> track_ids) {
-    if (Concerns(track_ids)) beginResetModel();
+    if (Concerns(track_ids))
+        beginResetModel();
 }
 
 void ClipListViewModel::didReloadClips(std::vector<int> track_ids) {
-    if (!Concerns(track_ids)) return;
+    if (!Concerns(track_ids))
+        return;
     ReloadClipViewModels();
     endResetModel();
 }
 
 void ClipListViewModel::updateAllClips(std::vector<int> clip_ids) {
     if (clip_ids.empty()) {
-        for (const auto& clip : clips_) clip->update();
+        for (const auto& clip : clips_)
+            clip->update();
         return;
     }
     for (const int id : clip_ids) {
         const auto found = clipIndexById_.find(id);
-        if (found != clipIndexById_.end()) clips_[static_cast<std::size_t>(found->second)]->update();
+        if (found != clipIndexById_.end())
+            clips_[static_cast<std::size_t>(found->second)]->update();
     }
 }
 
-bool ClipListViewModel::CanEdit() const { return project_ && !project_->GetIsRecording(); }
+bool ClipListViewModel::CanEdit() const {
+    return project_ && !project_->GetIsRecording();
+}
 
 void ClipListViewModel::selectClip(int clip_id) {
-    if (!CanEdit()) return;
-    dovren_controller_select_clip(&project_->GetDataModelController(), static_cast<std::uint64_t>(clip_id));
+    if (!CanEdit())
+        return;
+    dovren_controller_select_clip(&project_->GetDataModelController(),
+                                  static_cast<std::uint64_t>(clip_id));
     Q_EMIT project_->deselectChapter();
     Q_EMIT project_->clipsUpdated({});
     Q_EMIT project_->hasSelectedClipsChanged();
 }
 
 void ClipListViewModel::adjustClipRegion(int clip_id, double start, double end) {
-    if (!CanEdit() || end - start < kShortestClipSeconds) return;
+    if (!CanEdit() || end - start < kShortestClipSeconds)
+        return;
     beginResetModel();
-    dovren_controller_adjust_clip_region(&project_->GetDataModelController(), static_cast<std::uint64_t>(clip_id), start,
-                                         end);
+    dovren_controller_adjust_clip_region(&project_->GetDataModelController(),
+                                         static_cast<std::uint64_t>(clip_id), start, end);
     project_->RefreshUndoState();
     ReloadClipViewModels();
     endResetModel();
 }
 
 void ClipListViewModel::cutClipByRegion(int clip_id, double start, double end) {
-    if (!CanEdit()) return;
+    if (!CanEdit())
+        return;
     beginResetModel();
-    dovren_controller_cut_clip_by_region(&project_->GetDataModelController(), static_cast<std::uint64_t>(clip_id), start,
-                                         end);
+    dovren_controller_cut_clip_by_region(&project_->GetDataModelController(),
+                                         static_cast<std::uint64_t>(clip_id), start, end);
     ReloadClipViewModels();
     endResetModel();
     project_->RefreshUndoState();
 }
 
 void ClipListViewModel::shiftSelectedClips(int offset_in_index, double offset_in_sec) {
-    if (!CanEdit()) return;
+    if (!CanEdit())
+        return;
     Q_EMIT project_->clipsWillReload({});
-    dovren_controller_shift_clip(&project_->GetDataModelController(), offset_in_index, offset_in_sec);
+    dovren_controller_shift_clip(&project_->GetDataModelController(), offset_in_index,
+                                 offset_in_sec);
     project_->RefreshUndoState();
     Q_EMIT project_->clipsDidReload({});
 }
 
 void ClipListViewModel::deleteClip(int clip_id) {
-    if (!CanEdit()) return;
+    if (!CanEdit())
+        return;
     beginResetModel();
-    dovren_controller_delete_clip(&project_->GetDataModelController(), static_cast<std::uint64_t>(clip_id));
+    dovren_controller_delete_clip(&project_->GetDataModelController(),
+                                  static_cast<std::uint64_t>(clip_id));
     ReloadClipViewModels();
     endResetModel();
     project_->RefreshUndoState();
 }
 
 void ClipListViewModel::removeGap(double postion_in_sec) {
-    if (!CanEdit()) return;
-    dovren_controller_remove_gap(&project_->GetDataModelController(), static_cast<std::uint64_t>(trackId_),
-                                 postion_in_sec);
-    for (const auto& clip : clips_) clip->update();
+    if (!CanEdit())
+        return;
+    dovren_controller_remove_gap(&project_->GetDataModelController(),
+                                 static_cast<std::uint64_t>(trackId_), postion_in_sec);
+    for (const auto& clip : clips_)
+        clip->update();
 }
 
 }  // namespace quorvin::marnic

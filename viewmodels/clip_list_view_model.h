@@ -16,7 +16,8 @@ class ClipViewModel;
 // in the model's order. Follows the project's clip reload signals for its track.
 class ClipListViewModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY projectChanged)
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
+                   projectChanged)
     Q_PROPERTY(int trackId READ GetTrackId WRITE SetTrackId NOTIFY trackIdChanged)
     Q_PROPERTY(int numberOfClips READ GetNumberOfClips NOTIFY numberOfClipsChanged)
 

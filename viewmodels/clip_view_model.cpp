@@ -23,14 +23,30 @@ QString ClipViewModel::GetSourceAudioId() const {
 double ClipViewModel::GetSourceAudioDuration() const {
     return dovren_clip_get_source_audio_duration(&controller_, clipId_);
 }
-double ClipViewModel::GetSourceRegionStart() const { return dovren_clip_get_source_region(&controller_, clipId_).from; }
-double ClipViewModel::GetSourceRegionEnd() const { return dovren_clip_get_source_region(&controller_, clipId_).to; }
-double ClipViewModel::GetTrackRegionStart() const { return dovren_clip_get_track_region(&controller_, clipId_).from; }
-double ClipViewModel::GetTrackRegionEnd() const { return dovren_clip_get_track_region(&controller_, clipId_).to; }
-double ClipViewModel::GetFadeInDuration() const { return dovren_clip_get_fade_in_duration(&controller_, clipId_); }
-double ClipViewModel::GetFadeOutDuration() const { return dovren_clip_get_fade_out_duration(&controller_, clipId_); }
-bool ClipViewModel::GetIsSelected() const { return dovren_clip_is_selected(&controller_, clipId_); }
-bool ClipViewModel::GetIsRecording() const { return dovren_clip_is_recording(&controller_, clipId_); }
+double ClipViewModel::GetSourceRegionStart() const {
+    return dovren_clip_get_source_region(&controller_, clipId_).from;
+}
+double ClipViewModel::GetSourceRegionEnd() const {
+    return dovren_clip_get_source_region(&controller_, clipId_).to;
+}
+double ClipViewModel::GetTrackRegionStart() const {
+    return dovren_clip_get_track_region(&controller_, clipId_).from;
+}
+double ClipViewModel::GetTrackRegionEnd() const {
+    return dovren_clip_get_track_region(&controller_, clipId_).to;
+}
+double ClipViewModel::GetFadeInDuration() const {
+    return dovren_clip_get_fade_in_duration(&controller_, clipId_);
+}
+double ClipViewModel::GetFadeOutDuration() const {
+    return dovren_clip_get_fade_out_duration(&controller_, clipId_);
+}
+bool ClipViewModel::GetIsSelected() const {
+    return dovren_clip_is_selected(&controller_, clipId_);
+}
+bool ClipViewModel::GetIsRecording() const {
+    return dovren_clip_is_recording(&controller_, clipId_);
+}
 
 void ClipViewModel::update() {
     Q_EMIT sourceAudioIdChanged();
@@ -48,12 +64,16 @@ void ClipViewModel::adjustFadeIn(double duration) {
     dovren_controller_update_clip_fade_in(&controller_, clipId_, duration);
     Q_EMIT fadeInDurationChanged();
 }
-void ClipViewModel::resetFadeIn() { adjustFadeIn(kDefaultFadeSeconds); }
+void ClipViewModel::resetFadeIn() {
+    adjustFadeIn(kDefaultFadeSeconds);
+}
 
 void ClipViewModel::adjustFadeOut(double duration) {
     dovren_controller_update_clip_fade_out(&controller_, clipId_, duration);
     Q_EMIT fadeOutDurationChanged();
 }
-void ClipViewModel::resetFadeOut() { adjustFadeOut(kDefaultFadeSeconds); }
+void ClipViewModel::resetFadeOut() {
+    adjustFadeOut(kDefaultFadeSeconds);
+}
 
 }  // namespace quorvin::marnic

@@ -12,7 +12,8 @@ class ClipViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(int clipId READ GetClipId NOTIFY clipIdChanged)
     Q_PROPERTY(QString sourceAudioId READ GetSourceAudioId NOTIFY sourceAudioIdChanged)
-    Q_PROPERTY(double sourceAudioDuration READ GetSourceAudioDuration NOTIFY sourceAudioDurationChanged)
+    Q_PROPERTY(
+        double sourceAudioDuration READ GetSourceAudioDuration NOTIFY sourceAudioDurationChanged)
     Q_PROPERTY(double sourceRegionStart READ GetSourceRegionStart NOTIFY sourceRegionStartChanged)
     Q_PROPERTY(double sourceRegionEnd READ GetSourceRegionEnd NOTIFY sourceRegionEndChanged)
     Q_PROPERTY(double trackRegionStart READ GetTrackRegionStart NOTIFY trackRegionStartChanged)

@@ -23,7 +23,8 @@ std::array<std::uint64_t, kSlotCount> slot_ids(const PluginSlotDataAdaptor& adap
     if (ProjectViewModel* project = adaptor.GetProject()) {
         for (int i = 0; i < kSlotCount; ++i) {
             ids[static_cast<std::size_t>(i)] = dovren_controller_get_plugin_slot_id(
-                &project->GetDataModelController(), adaptor.GetTrackIdForPluginSlot(), static_cast<std::uint64_t>(i));
+                &project->GetDataModelController(), adaptor.GetTrackIdForPluginSlot(),
+                static_cast<std::uint64_t>(i));
         }
     }
     return ids;
@@ -51,9 +52,11 @@ QStringList PluginSlotDataAdaptor::GetFxSlotNameList() const {
     const auto ids = slot_ids(*this);
     for (int i = 0; i < kSlotCount && project != nullptr; ++i) {
         const std::uint64_t id = ids[static_cast<std::size_t>(i)];
-        if (id == kNoSlot) continue;
+        if (id == kNoSlot)
+            continue;
         list[i] = q_string_from_owning_c_string(
-            dovren_controller_copy_plugin_name(&project->GetDataModelController(), id), &dovren_c_string_release);
+            dovren_controller_copy_plugin_name(&project->GetDataModelController(), id),
+            &dovren_c_string_release);
     }
     return list;
 }
@@ -64,7 +67,9 @@ QList<bool> PluginSlotDataAdaptor::GetFxSlotBypassList() const {
     const auto ids = slot_ids(*this);
     for (int i = 0; i < kSlotCount && project != nullptr; ++i) {
         const std::uint64_t id = ids[static_cast<std::size_t>(i)];
-        if (id != kNoSlot) list[i] = dovren_controller_get_is_plugin_bypassed(&project->GetDataModelController(), id);
+        if (id != kNoSlot)
+            list[i] =
+                dovren_controller_get_is_plugin_bypassed(&project->GetDataModelController(), id);
     }
     return list;
 }

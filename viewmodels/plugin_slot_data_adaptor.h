@@ -16,7 +16,8 @@ class PluginSlotDataAdaptor : public QObject {
     Q_PROPERTY(QList<bool> fxSlotReadyList READ GetFxSlotReadyList NOTIFY fxSlotReadyListChanged)
     Q_PROPERTY(QStringList fxSlotNameList READ GetFxSlotNameList NOTIFY fxSlotNameListChanged)
     Q_PROPERTY(QList<bool> fxSlotBypassList READ GetFxSlotBypassList NOTIFY fxSlotBypassListChanged)
-    Q_PROPERTY(QList<bool> fxSlotEditorStateList READ GetFxSlotEditorStateList NOTIFY fxSlotEditorStateListChanged)
+    Q_PROPERTY(QList<bool> fxSlotEditorStateList READ GetFxSlotEditorStateList NOTIFY
+                   fxSlotEditorStateListChanged)
 
 public:
     using QObject::QObject;

@@ -33,13 +33,21 @@ constexpr std::uint32_t kExportBlockSize = 256;
 }  // namespace
 
 ProjectViewModel::ProjectViewModel(Application& application, DovrenController& controller,
-                                   TolvikAudioEngine& engine, AudioPluginScanner& scanner, AudioPluginLoader& loader)
-    : application_(application), controller_(controller), engine_(engine), scanner_(scanner), loader_(loader) {
+                                   TolvikAudioEngine& engine, AudioPluginScanner& scanner,
+                                   AudioPluginLoader& loader)
+    : application_(application),
+      controller_(controller),
+      engine_(engine),
+      scanner_(scanner),
+      loader_(loader) {
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
-    connect(&application_, &Application::fileOpenEvent, this, &ProjectViewModel::receivedFileOpenEvent);
-    connect(this, &ProjectViewModel::loadedPluginsChanged, this, &PluginSlotDataAdaptor::UpdateFxSlots);
+    connect(&application_, &Application::fileOpenEvent, this,
+            &ProjectViewModel::receivedFileOpenEvent);
+    connect(this, &ProjectViewModel::loadedPluginsChanged, this,
+            &PluginSlotDataAdaptor::UpdateFxSlots);
     connect(this, &ProjectViewModel::pluginSwapped, this, &PluginSlotDataAdaptor::UpdateFxSlots);
-    connect(this, &ProjectViewModel::updatePluginSlotState, this, &PluginSlotDataAdaptor::UpdateFxSlotStates);
+    connect(this, &ProjectViewModel::updatePluginSlotState, this,
+            &PluginSlotDataAdaptor::UpdateFxSlotStates);
 }
 
 ProjectViewModel::~ProjectViewModel() = default;
@@ -52,7 +60,8 @@ namespace {
 // less nor greater.
 template <class T>
 bool store(T& field, T value) {
-    if (!(field < value) && !(value < field)) return false;
+    if (!(field < value) && !(value < field))
+        return false;
     field = value;
     return true;
 }
@@ -60,16 +69,19 @@ bool store(T& field, T value) {
 }  // namespace
 
 void ProjectViewModel::SetProjectLoadPath(const QUrl& url) {
-    if (url != projectLoadPath_) Q_EMIT projectFilePathUpdated(url.toLocalFile());
+    if (url != projectLoadPath_)
+        Q_EMIT projectFilePathUpdated(url.toLocalFile());
     projectLoadPath_ = url;
     Q_EMIT projectLoadPathChanged();
 }
 
 void ProjectViewModel::SetSamplesPerSecond(int value) {
-    if (store(samplesPerSecond_, value)) Q_EMIT samplesPerSecondChanged();
+    if (store(samplesPerSecond_, value))
+        Q_EMIT samplesPerSecondChanged();
 }
 void ProjectViewModel::SetBufferSize(int value) {
-    if (store(bufferSize_, value)) Q_EMIT bufferSizeChanged();
+    if (store(bufferSize_, value))
+        Q_EMIT bufferSizeChanged();
 }
 void ProjectViewModel::SetInputLatencyInSamples(int value) {
     inputLatencyInSamples_ = value;
@@ -80,69 +92,97 @@ void ProjectViewModel::SetOutputLatencyInSamples(int value) {
     Q_EMIT outputLatencyInSamplesChanged();
 }
 void ProjectViewModel::SetInputChannelCount(int value) {
-    if (store(inputChannelCount_, value)) Q_EMIT inputChannelCountChanged();
+    if (store(inputChannelCount_, value))
+        Q_EMIT inputChannelCountChanged();
 }
 void ProjectViewModel::SetMasterOutputChannelCount(int value) {
-    if (store(masterOutputChannelCount_, value)) Q_EMIT masterOutputChannelCountChanged();
+    if (store(masterOutputChannelCount_, value))
+        Q_EMIT masterOutputChannelCountChanged();
 }
 void ProjectViewModel::SetTimelineVisableStart(double value) {
-    if (store(timelineVisableStart_, value)) Q_EMIT timelineVisableStartChanged();
+    if (store(timelineVisableStart_, value))
+        Q_EMIT timelineVisableStartChanged();
 }
 void ProjectViewModel::SetTimelineVisableEnd(double value) {
-    if (store(timelineVisableEnd_, value)) Q_EMIT timelineVisableEndChanged();
+    if (store(timelineVisableEnd_, value))
+        Q_EMIT timelineVisableEndChanged();
 }
 void ProjectViewModel::SetProjectViewportWidthInSeconds(double value) {
-    if (!store(projectViewportWidth_, value)) return;
+    if (!store(projectViewportWidth_, value))
+        return;
     Q_EMIT projectViewportWidthInSecondsChanged();
     Q_EMIT endOfProjectInSecondsChanged();
 }
 double ProjectViewModel::GetEndOfProjectInSeconds() const {
-    if (endOfProject_ == 0.0) return projectViewportWidth_;
+    if (endOfProject_ == 0.0)
+        return projectViewportWidth_;
     return std::max(projectViewportWidth_, endOfProject_ + 5.0);
 }
 void ProjectViewModel::SetEndOfProjectInSeconds(double value) {
-    if (!(value > endOfProject_)) return;
+    if (!(value > endOfProject_))
+        return;
     endOfProject_ = value;
     Q_EMIT endOfProjectInSecondsChanged();
 }
 void ProjectViewModel::SetExportProgress(double value) {
-    if (store(exportProgress_, value)) Q_EMIT exportProgressChanged();
+    if (store(exportProgress_, value))
+        Q_EMIT exportProgressChanged();
 }
 void ProjectViewModel::SetCanRedo(bool value) {
-    if (store(canRedo_, value)) Q_EMIT canRedoChanged();
+    if (store(canRedo_, value))
+        Q_EMIT canRedoChanged();
 }
 void ProjectViewModel::SetCanUndo(bool value) {
-    if (store(canUndo_, value)) Q_EMIT canUndoChanged();
+    if (store(canUndo_, value))
+        Q_EMIT canUndoChanged();
 }
 void ProjectViewModel::SetPlayheadFollowModeOn(bool value) {
-    if (store(playheadFollowModeOn_, value)) Q_EMIT playheadFollowModeOnChanged();
+    if (store(playheadFollowModeOn_, value))
+        Q_EMIT playheadFollowModeOnChanged();
 }
 void ProjectViewModel::SetSelectionRegionOn(bool value) {
-    if (store(selectionRegionOn_, value)) Q_EMIT selectionRegionOnChanged();
+    if (store(selectionRegionOn_, value))
+        Q_EMIT selectionRegionOnChanged();
 }
 void ProjectViewModel::SetIsPluginScanInProgress(bool value) {
-    if (store(isPluginScanInProgress_, value)) Q_EMIT isPluginScanInProgressChanged();
+    if (store(isPluginScanInProgress_, value))
+        Q_EMIT isPluginScanInProgressChanged();
 }
 
 void ProjectViewModel::SetPixelsPerSecond(double value) {
     // The model keeps a 32-bit zoom and clamps it; the answer is what counts.
-    pixelsPerSecond_ = dovren_controller_set_pixels_per_second(&controller_, static_cast<float>(value));
+    pixelsPerSecond_ =
+        dovren_controller_set_pixels_per_second(&controller_, static_cast<float>(value));
     Q_EMIT pixelsPerSecondChanged();
 }
 
-bool ProjectViewModel::GetIsPlaying() const { return tolvik_audio_engine_is_playing(&engine_); }
-bool ProjectViewModel::GetIsRecording() const { return tolvik_audio_engine_is_recording(&engine_); }
-double ProjectViewModel::GetMasterGain() const { return dovren_project_get_master_gain(&controller_); }
-bool ProjectViewModel::GetCanPaste() const { return dovren_controller_can_paste(&controller_); }
-bool ProjectViewModel::GetHasSelectedClips() const { return dovren_controller_has_selected_clips(&controller_); }
+bool ProjectViewModel::GetIsPlaying() const {
+    return tolvik_audio_engine_is_playing(&engine_);
+}
+bool ProjectViewModel::GetIsRecording() const {
+    return tolvik_audio_engine_is_recording(&engine_);
+}
+double ProjectViewModel::GetMasterGain() const {
+    return dovren_project_get_master_gain(&controller_);
+}
+bool ProjectViewModel::GetCanPaste() const {
+    return dovren_controller_can_paste(&controller_);
+}
+bool ProjectViewModel::GetHasSelectedClips() const {
+    return dovren_controller_has_selected_clips(&controller_);
+}
 bool ProjectViewModel::GetHasSelectedChapters() const {
     return dovren_controller_has_selected_chapters(&controller_);
 }
 
 // ---- information --------------------------------------------------------------
 
-QString ProjectViewModel::getAppVersion() const { return QString::fromLatin1(kAppVersion); }
-QString ProjectViewModel::getAppBuild() const { return QString::fromLatin1(kAppBuild); }
+QString ProjectViewModel::getAppVersion() const {
+    return QString::fromLatin1(kAppVersion);
+}
+QString ProjectViewModel::getAppBuild() const {
+    return QString::fromLatin1(kAppBuild);
+}
 QString ProjectViewModel::getCopyright() const {
     return QStringLiteral("Copyright \u00A9 2026 the Morvane developers.");
 }
@@ -150,25 +190,30 @@ QString ProjectViewModel::getCopyright() const {
 void ProjectViewModel::showOpenSourceLicenses() {
     const QString path = open_source_licenses_path();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        Q_EMIT promptMessageOccurred(PromptMessageType::Warn,
-                                     QStringLiteral("The open-source licences document is missing."));
+        Q_EMIT promptMessageOccurred(
+            PromptMessageType::Warn,
+            QStringLiteral("The open-source licences document is missing."));
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         Q_EMIT promptMessageOccurred(
             PromptMessageType::Warn,
-            QStringLiteral("No application is set up to open '%1'. Open it in a web browser.").arg(path));
+            QStringLiteral("No application is set up to open '%1'. Open it in a web browser.")
+                .arg(path));
     }
 }
 
 QString ProjectViewModel::getRecordingDirectory() const {
     const QString path = recordings_folder_path();
-    if (path.isEmpty()) return {};
+    if (path.isEmpty())
+        return {};
     QDir(path).mkpath(QStringLiteral("."));
     return path;
 }
 
-void ProjectViewModel::revealDir(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void ProjectViewModel::revealDir(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 bool ProjectViewModel::openUrlInBrowser(const QString& url_string) {
     return QDesktopServices::openUrl(QUrl(url_string));
@@ -176,18 +221,24 @@ bool ProjectViewModel::openUrlInBrowser(const QString& url_string) {
 
 // ---- transport --------------------------------------------------------------
 
-void ProjectViewModel::startPlayback() { tolvik_audio_engine_start_playback(&engine_); }
-void ProjectViewModel::stopPlayback() { tolvik_audio_engine_stop_playback(&engine_); }
+void ProjectViewModel::startPlayback() {
+    tolvik_audio_engine_start_playback(&engine_);
+}
+void ProjectViewModel::stopPlayback() {
+    tolvik_audio_engine_stop_playback(&engine_);
+}
 
 void ProjectViewModel::MovePlayheadTo(double seconds) {
-    const double accepted = dovren_controller_set_playhead_position_in_seconds(&controller_, seconds);
+    const double accepted =
+        dovren_controller_set_playhead_position_in_seconds(&controller_, seconds);
     tolvik_audio_engine_set_playhead_position(&engine_, accepted);
     playheadPosition_ = accepted;
     Q_EMIT playheadPositionInSecondsChanged();
 }
 
 void ProjectViewModel::SetPlayheadPositionInSeconds(double seconds) {
-    if (GetIsRecording()) return;
+    if (GetIsRecording())
+        return;
     MovePlayheadTo(seconds);
 }
 
@@ -210,13 +261,16 @@ void ProjectViewModel::startRecording() {
     QString path;
     const QString folder = recordings_folder_path();
     if (!folder.isEmpty()) {
-        path = folder + QStringLiteral("Recording-%1-%2.wav")
-                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
-                            .arg(++counter);
+        path = folder +
+               QStringLiteral("Recording-%1-%2.wav")
+                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
+                   .arg(++counter);
     }
     const std::int64_t armed = dovren_controller_index_of_armed_track(&controller_);
     const std::string utf8 = to_utf8(path);
-    if (!tolvik_audio_engine_start_recording(&engine_, static_cast<std::size_t>(armed), utf8.c_str())) return;
+    if (!tolvik_audio_engine_start_recording(&engine_, static_cast<std::size_t>(armed),
+                                             utf8.c_str()))
+        return;
     Q_EMIT recordingWillStart();
     dovren_controller_start_recording(&controller_, utf8.c_str());
     Q_EMIT recordingDidStart();
@@ -238,7 +292,8 @@ void ProjectViewModel::RefreshUndoState() {
 }
 
 void ProjectViewModel::undo() {
-    if (GetIsRecording()) return;
+    if (GetIsRecording())
+        return;
     Q_EMIT chaptersWillReload();
     Q_EMIT tracksWillReload();
     Q_EMIT clipsWillReload({});
@@ -250,7 +305,8 @@ void ProjectViewModel::undo() {
 }
 
 void ProjectViewModel::redo() {
-    if (GetIsRecording()) return;
+    if (GetIsRecording())
+        return;
     Q_EMIT chaptersWillReload();
     Q_EMIT tracksWillReload();
     Q_EMIT clipsWillReload({});
@@ -265,7 +321,8 @@ void ProjectViewModel::redo() {
 
 bool ProjectViewModel::hasUnsavedChanges() const {
     for (const auto& [slot, instance] : loader_.GetLoadedPluginPairs()) {
-        if (instance && instance->HasPluginStateChanged()) return true;
+        if (instance && instance->HasPluginStateChanged())
+            return true;
     }
     const std::string path = to_utf8(projectLoadPath_.toLocalFile());
     return dovren_controller_has_project_changed(&controller_, path.c_str());
@@ -273,7 +330,8 @@ bool ProjectViewModel::hasUnsavedChanges() const {
 
 bool ProjectViewModel::UpdatePluginStateAndSave(const QString& path) {
     for (const auto& [slot, instance] : loader_.GetLoadedPluginPairs()) {
-        if (!instance || !instance->HasPluginStateChanged()) continue;
+        if (!instance || !instance->HasPluginStateChanged())
+            continue;
         const std::vector<std::uint8_t> state = instance->GetPluginState();
         dovren_controller_set_plugin_state(&controller_, slot, state.data(), state.size());
         instance->ResetPluginStateChangeFlag();
@@ -286,20 +344,24 @@ void ProjectViewModel::saveProjectTo(const QUrl& file_url, bool update_project_l
     const QString path = file_url.toLocalFile();
     if (!UpdatePluginStateAndSave(path)) {
         Q_EMIT projectFilePathFailed(path);
-        Q_EMIT errorMessageOccurred(QStringLiteral("Save Project Error"),
-                                    QStringLiteral("An error occurred when saving project '%1'.").arg(path));
+        Q_EMIT errorMessageOccurred(
+            QStringLiteral("Save Project Error"),
+            QStringLiteral("An error occurred when saving project '%1'.").arg(path));
         return;
     }
     cleanupAutoSave();
-    if (update_project_load_path) SetProjectLoadPath(file_url);
-    Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo, QStringLiteral("Project saved to '%1'.").arg(path));
+    if (update_project_load_path)
+        SetProjectLoadPath(file_url);
+    Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
+                                 QStringLiteral("Project saved to '%1'.").arg(path));
 }
 
 ProjectFileIOState ProjectViewModel::loadProjectFrom(const QUrl& file_url) {
     const QString path = file_url.toLocalFile();
     const std::string utf8 = to_utf8(path);
     std::uint64_t result = DOVREN_PROJECT_FILE_IO_SUCCESS;
-    ReloadProject([&] { result = dovren_controller_load_project_from(&controller_, utf8.c_str()); });
+    ReloadProject(
+        [&] { result = dovren_controller_load_project_from(&controller_, utf8.c_str()); });
     const auto state = static_cast<ProjectFileIOState>(result);
     if (state != ProjectFileIOState::Success) {
         Q_EMIT projectFilePathFailed(path);
@@ -314,35 +376,44 @@ void ProjectViewModel::resetProject() {
     SetProjectLoadPath(QUrl());
 }
 
-QString ProjectViewModel::GetAutoSavePath() const { return auto_save_path_for(projectLoadPath_.toLocalFile()); }
+QString ProjectViewModel::GetAutoSavePath() const {
+    return auto_save_path_for(projectLoadPath_.toLocalFile());
+}
 
 void ProjectViewModel::PerformAutoSave() {
     const QString path = GetAutoSavePath();
-    if (!QFileInfo::exists(path) && !hasUnsavedChanges()) return;
+    if (!QFileInfo::exists(path) && !hasUnsavedChanges())
+        return;
     // The never-saved project's folder is made on first use; a failure is retried
     // with the next autosave.
     QDir().mkpath(QFileInfo(path).absolutePath());
     UpdatePluginStateAndSave(path);
 }
 
-void ProjectViewModel::cleanupAutoSave() { QFile::remove(GetAutoSavePath()); }
+void ProjectViewModel::cleanupAutoSave() {
+    QFile::remove(GetAutoSavePath());
+}
 
 // ---- audio files ------------------------------------------------------------
 
 void ProjectViewModel::importAudioFile(const QUrl& file_url, int at_index, double at_start_in_sec) {
-    if (GetIsRecording()) return;
+    if (GetIsRecording())
+        return;
     importTargetTrackIndex_ =
-        at_index >= 0 ? at_index : static_cast<int>(dovren_controller_index_of_selected_track(&controller_));
+        at_index >= 0 ? at_index
+                      : static_cast<int>(dovren_controller_index_of_selected_track(&controller_));
     importTargetStart_ = at_start_in_sec >= 0.0 ? at_start_in_sec : playheadPosition_;
     const std::string path = to_utf8(file_url.toLocalFile());
     tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
-    Q_EMIT promptMessageOccurred(PromptMessageType::Info,
-                                 QStringLiteral("Importing '%1'...").arg(file_url.fileName(QUrl::FullyDecoded)));
+    Q_EMIT promptMessageOccurred(
+        PromptMessageType::Info,
+        QStringLiteral("Importing '%1'...").arg(file_url.fileName(QUrl::FullyDecoded)));
 }
 
 void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
                                        int channel_count) {
-    if (GetIsRecording() || exportProgress_ != -1.0) return;
+    if (GetIsRecording() || exportProgress_ != -1.0)
+        return;
     const bool is_mp3 = format != QStringLiteral("WAV");
 
     TolvikChapterSequence* chapters = tolvik_chapter_sequence_create();
@@ -357,22 +428,25 @@ void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& form
 
     // The live instances keep serving the device: the export runs copies of them.
     TolvikPluginSubstitutionMap* substitutions = tolvik_plugin_substitution_map_create();
-    while (!offlineExportInstances_.empty()) offlineExportInstances_.pop_back();
+    while (!offlineExportInstances_.empty())
+        offlineExportInstances_.pop_back();
     for (const std::shared_ptr<AbstractPluginInstance>& live : loader_.GetLoadedPlugins()) {
         const std::shared_ptr<AbstractPluginDescription> description = live->GetPluginDescription();
-        if (!description) continue;
-        std::unique_ptr<AbstractPluginInstance> fresh =
-            description->CreatePluginInstance(loader_, sample_rate, channel_count, static_cast<int>(kExportBlockSize));
-        if (!fresh) continue;
+        if (!description)
+            continue;
+        std::unique_ptr<AbstractPluginInstance> fresh = description->CreatePluginInstance(
+            loader_, sample_rate, channel_count, static_cast<int>(kExportBlockSize));
+        if (!fresh)
+            continue;
         live->CopyPluginStateTo(*fresh);
         tolvik_plugin_substitution_map_insert(substitutions, live.get(), fresh.get());
         offlineExportInstances_.push_back(std::move(fresh));
     }
 
     const std::string path = to_utf8(file_url.toLocalFile());
-    tolvik_audio_engine_export_to_file(&engine_, path.c_str(), is_mp3, static_cast<std::uint16_t>(channel_count),
-                                       static_cast<std::uint32_t>(sample_rate), kExportBlockSize, chapters,
-                                       substitutions);
+    tolvik_audio_engine_export_to_file(
+        &engine_, path.c_str(), is_mp3, static_cast<std::uint16_t>(channel_count),
+        static_cast<std::uint32_t>(sample_rate), kExportBlockSize, chapters, substitutions);
     tolvik_plugin_substitution_map_release(substitutions);
     tolvik_chapter_sequence_release(chapters);
 }
@@ -386,7 +460,8 @@ void ProjectViewModel::setMasterGain(double gain) {
 }
 
 void ProjectViewModel::deleteAllSelectedClips() {
-    if (GetIsRecording()) return;
+    if (GetIsRecording())
+        return;
     Q_EMIT clipsWillReload({});
     dovren_controller_delete_all_selected_clips(&controller_);
     Q_EMIT clipsDidReload({});
@@ -401,13 +476,15 @@ void ProjectViewModel::deselectAllClips() {
 }
 
 void ProjectViewModel::copySelectedClips() {
-    if (GetIsRecording()) return;
+    if (GetIsRecording())
+        return;
     dovren_controller_copy_clips_to_clipboard(&controller_, false);
     Q_EMIT canPasteChanged();
 }
 
 void ProjectViewModel::cutSelectedClips() {
-    if (GetIsRecording()) return;
+    if (GetIsRecording())
+        return;
     Q_EMIT clipsWillReload({});
     dovren_controller_copy_clips_to_clipboard(&controller_, true);
     Q_EMIT clipsDidReload({});
@@ -415,22 +492,27 @@ void ProjectViewModel::cutSelectedClips() {
 }
 
 void ProjectViewModel::pasteSelectedClips() {
-    if (GetIsRecording()) return;
+    if (GetIsRecording())
+        return;
     const double position = playheadPosition_;
     Q_EMIT clipsWillReload({});
     const double length = dovren_controller_paste_clips_to_track(&controller_, position);
     Q_EMIT clipsDidReload({});
-    if (!GetIsPlaying() && !GetIsRecording()) MovePlayheadTo(position + length);
+    if (!GetIsPlaying() && !GetIsRecording())
+        MovePlayheadTo(position + length);
 }
 
-void ProjectViewModel::requestMoveSelectedClips(double offset_in_sec, int offset_in_index, bool released) {
-    if (GetIsRecording()) return;
+void ProjectViewModel::requestMoveSelectedClips(double offset_in_sec, int offset_in_index,
+                                                bool released) {
+    if (GetIsRecording())
+        return;
     if (released) {
         Q_EMIT selectedClipsMoved(0, 0, true);
         return;
     }
     const double seconds = dovren_controller_shift_clip_offset_in_time(&controller_, offset_in_sec);
-    const std::int64_t tracks = dovren_controller_shift_clip_offset_in_index(&controller_, offset_in_index);
+    const std::int64_t tracks =
+        dovren_controller_shift_clip_offset_in_index(&controller_, offset_in_index);
     Q_EMIT selectedClipsMoved(seconds, static_cast<int>(tracks), false);
 }
 
@@ -438,14 +520,16 @@ void ProjectViewModel::requestMoveSelectedClips(double offset_in_sec, int offset
 
 void ProjectViewModel::startCheckingVersionProcess() {
     const std::string config = to_utf8(update_check_config_path());
-    dovren_controller_start_check_version_process(&controller_, config.c_str(), kAppVersion, kAppBuild);
+    dovren_controller_start_check_version_process(&controller_, config.c_str(), kAppVersion,
+                                                  kAppBuild);
 }
 
 void ProjectViewModel::UpdateAppVersionChecking() {
-    if (!lastPromptedAppVersion_.isEmpty()) return;
+    if (!lastPromptedAppVersion_.isEmpty())
+        return;
     dovren_controller_update(&controller_);
-    const QString version = q_string_from_owning_c_string(dovren_controller_get_prompt_app_version(&controller_),
-                                                          &dovren_c_string_release);
+    const QString version = q_string_from_owning_c_string(
+        dovren_controller_get_prompt_app_version(&controller_), &dovren_c_string_release);
     if (!version.isEmpty() && version != lastPromptedAppVersion_) {
         lastPromptedAppVersion_ = version;
         Q_EMIT latestAppVersionPrompt(version, QString::fromLatin1(kAppVersion));
@@ -461,68 +545,80 @@ void ProjectViewModel::ignoreLatestAppVersion() {
 
 std::int64_t ProjectViewModel::TrackIdAtIndex(int track_index) const {
     // The model answers -1 for every index outside the track list: -1 is the master.
-    return static_cast<std::int64_t>(
-        dovren_controller_get_track_id_at_index(&controller_, static_cast<std::uint64_t>(track_index)));
+    return static_cast<std::int64_t>(dovren_controller_get_track_id_at_index(
+        &controller_, static_cast<std::uint64_t>(track_index)));
 }
 
 void ProjectViewModel::scanPlugins() {
     scanner_.ScanPlugins(to_utf8(plugin_scanner_executable_file_url().toLocalFile()),
                          to_utf8(plugin_list_persistence_file_url().toLocalFile()),
-                         to_utf8(plugin_blacklist_persistence_file_url().toLocalFile()), DefaultPluginScanFolders());
+                         to_utf8(plugin_blacklist_persistence_file_url().toLocalFile()),
+                         DefaultPluginScanFolders());
     isPluginScanInProgress_ = true;
     Q_EMIT isPluginScanInProgressChanged();
 }
 
-void ProjectViewModel::cancelPluginScan() { scanner_.CancelPluginScan(); }
+void ProjectViewModel::cancelPluginScan() {
+    scanner_.CancelPluginScan();
+}
 
 void ProjectViewModel::loadPlugin(const QString& plugin_id, int track_index, int fx_slot_index) {
     const std::shared_ptr<AbstractPluginDescription> description =
         scanner_.GetPluginDescriptionById(to_utf8(plugin_id));
-    if (!description) return;
+    if (!description)
+        return;
     std::shared_ptr<AbstractPluginInstance> instance = description->CreatePluginInstance(
         loader_, tolvik_audio_engine_get_sample_rate(&engine_),
         tolvik_audio_engine_get_master_output_channel_count(&engine_),
         static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_)));
-    if (!instance) return;
+    if (!instance)
+        return;
     instance->ShowEditor();
     const std::vector<std::uint8_t> state = instance->GetPluginState();
     const std::string id = description->GetPortableId();
     const std::string name = description->GetName();
     std::uint64_t to_load = kNone;
     std::uint64_t to_unload = kNone;
-    dovren_controller_mount_plugin(&controller_, TrackIdAtIndex(track_index), static_cast<std::uint64_t>(fx_slot_index),
-                                   id.c_str(), name.c_str(), state.data(), state.size(), &to_load, &to_unload);
-    tolvik_audio_engine_mount_plugin_at_slot(&engine_, track_index, static_cast<std::size_t>(fx_slot_index),
-                                             instance.get());
+    dovren_controller_mount_plugin(&controller_, TrackIdAtIndex(track_index),
+                                   static_cast<std::uint64_t>(fx_slot_index), id.c_str(),
+                                   name.c_str(), state.data(), state.size(), &to_load, &to_unload);
+    tolvik_audio_engine_mount_plugin_at_slot(
+        &engine_, track_index, static_cast<std::size_t>(fx_slot_index), instance.get());
     KeepMountedPluginAlive(instance);
-    if (to_unload != kNone) loader_.UnloadPlugin(to_unload);
-    if (to_load != kNone) loader_.LoadPlugin(to_load, instance);
+    if (to_unload != kNone)
+        loader_.UnloadPlugin(to_unload);
+    if (to_load != kNone)
+        loader_.LoadPlugin(to_load, instance);
     Q_EMIT loadedPluginsChanged();
 }
 
 void ProjectViewModel::showPluginEditor(int track_index, int fx_slot_index) {
-    const std::uint64_t slot = dovren_controller_get_plugin_slot_id(&controller_, TrackIdAtIndex(track_index),
-                                                                    static_cast<std::uint64_t>(fx_slot_index));
-    if (AbstractPluginInstance* instance = loader_.GetLoadedPlugin(slot)) instance->ShowEditor();
+    const std::uint64_t slot = dovren_controller_get_plugin_slot_id(
+        &controller_, TrackIdAtIndex(track_index), static_cast<std::uint64_t>(fx_slot_index));
+    if (AbstractPluginInstance* instance = loader_.GetLoadedPlugin(slot))
+        instance->ShowEditor();
 }
 
 void ProjectViewModel::hidePluginEditor(int track_index, int fx_slot_index) {
-    const std::uint64_t slot = dovren_controller_get_plugin_slot_id(&controller_, TrackIdAtIndex(track_index),
-                                                                    static_cast<std::uint64_t>(fx_slot_index));
-    if (AbstractPluginInstance* instance = loader_.GetLoadedPlugin(slot)) instance->CloseEditor();
+    const std::uint64_t slot = dovren_controller_get_plugin_slot_id(
+        &controller_, TrackIdAtIndex(track_index), static_cast<std::uint64_t>(fx_slot_index));
+    if (AbstractPluginInstance* instance = loader_.GetLoadedPlugin(slot))
+        instance->CloseEditor();
 }
 
 void ProjectViewModel::bypassPlugin(int track_index, int fx_slot_index, bool bypass) {
-    const std::uint64_t slot = dovren_controller_get_plugin_slot_id(&controller_, TrackIdAtIndex(track_index),
-                                                                    static_cast<std::uint64_t>(fx_slot_index));
+    const std::uint64_t slot = dovren_controller_get_plugin_slot_id(
+        &controller_, TrackIdAtIndex(track_index), static_cast<std::uint64_t>(fx_slot_index));
     dovren_controller_set_is_plugin_bypassed(&controller_, slot, bypass);
-    tolvik_audio_engine_bypass_plugin_at_slot(&engine_, track_index, static_cast<std::size_t>(fx_slot_index), bypass);
+    tolvik_audio_engine_bypass_plugin_at_slot(&engine_, track_index,
+                                              static_cast<std::size_t>(fx_slot_index), bypass);
 }
 
 void ProjectViewModel::swapPlugins(int lhs_track_index, int lhs_fx_slot_index, int rhs_track_index,
                                    int rhs_fx_slot_index) {
     dovren_controller_swap_plugins(&controller_, TrackIdAtIndex(lhs_track_index),
-                                   static_cast<std::uint64_t>(lhs_fx_slot_index), TrackIdAtIndex(rhs_track_index),
+                                   static_cast<std::uint64_t>(lhs_fx_slot_index),
+                                   TrackIdAtIndex(rhs_track_index),
                                    static_cast<std::uint64_t>(rhs_fx_slot_index));
     Q_EMIT pluginSwapped();
 }
@@ -532,7 +628,8 @@ void ProjectViewModel::unloadPlugin(int track_index, int fx_slot_index) {
     dovren_controller_unmount_plugin(&controller_, TrackIdAtIndex(track_index),
                                      static_cast<std::uint64_t>(fx_slot_index), &removed);
     loader_.UnloadPlugin(removed);
-    tolvik_audio_engine_unmount_plugin_at_slot(&engine_, track_index, static_cast<std::size_t>(fx_slot_index));
+    tolvik_audio_engine_unmount_plugin_at_slot(&engine_, track_index,
+                                               static_cast<std::size_t>(fx_slot_index));
     Q_EMIT loadedPluginsChanged();
 }
 

@@ -32,58 +32,65 @@ class AudioPluginScanner;
 class ProjectViewModel : public PluginSlotDataAdaptor {
     Q_OBJECT
     Q_PROPERTY(QUrl projectLoadPath READ GetProjectLoadPath NOTIFY projectLoadPathChanged)
-    Q_PROPERTY(int samplesPerSecond READ GetSamplesPerSecond WRITE SetSamplesPerSecond NOTIFY samplesPerSecondChanged)
+    Q_PROPERTY(int samplesPerSecond READ GetSamplesPerSecond WRITE SetSamplesPerSecond NOTIFY
+                   samplesPerSecondChanged)
     Q_PROPERTY(int bufferSize READ GetBufferSize WRITE SetBufferSize NOTIFY bufferSizeChanged)
-    Q_PROPERTY(int inputLatencyInSamples READ GetInputLatencyInSamples WRITE SetInputLatencyInSamples NOTIFY
-                   inputLatencyInSamplesChanged)
-    Q_PROPERTY(int outputLatencyInSamples READ GetOutputLatencyInSamples WRITE SetOutputLatencyInSamples NOTIFY
-                   outputLatencyInSamplesChanged)
-    Q_PROPERTY(double playheadPositionInSeconds READ GetPlayheadPositionInSeconds WRITE SetPlayheadPositionInSeconds
-                   NOTIFY playheadPositionInSecondsChanged)
+    Q_PROPERTY(int inputLatencyInSamples READ GetInputLatencyInSamples WRITE
+                   SetInputLatencyInSamples NOTIFY inputLatencyInSamplesChanged)
+    Q_PROPERTY(int outputLatencyInSamples READ GetOutputLatencyInSamples WRITE
+                   SetOutputLatencyInSamples NOTIFY outputLatencyInSamplesChanged)
+    Q_PROPERTY(double playheadPositionInSeconds READ GetPlayheadPositionInSeconds WRITE
+                   SetPlayheadPositionInSeconds NOTIFY playheadPositionInSecondsChanged)
     Q_PROPERTY(bool isPlaying READ GetIsPlaying NOTIFY isPlayingChanged)
     Q_PROPERTY(bool isRecording READ GetIsRecording NOTIFY isRecordingChanged)
     Q_PROPERTY(bool isAudioDeviceOpen READ GetIsAudioDeviceOpen NOTIFY isAudioDeviceOpenChanged)
     Q_PROPERTY(double masterGain READ GetMasterGain NOTIFY masterGainChanged)
     Q_PROPERTY(int inputChannelCount READ GetInputChannelCount WRITE SetInputChannelCount NOTIFY
                    inputChannelCountChanged)
-    Q_PROPERTY(int masterOutputChannelCount READ GetMasterOutputChannelCount WRITE SetMasterOutputChannelCount
-                   NOTIFY masterOutputChannelCountChanged)
+    Q_PROPERTY(int masterOutputChannelCount READ GetMasterOutputChannelCount WRITE
+                   SetMasterOutputChannelCount NOTIFY masterOutputChannelCountChanged)
     Q_PROPERTY(float inputLevelLeftPeak MEMBER inputLevelLeftPeak_ NOTIFY inputLevelLeftPeakChanged)
-    Q_PROPERTY(float inputLevelRightPeak MEMBER inputLevelRightPeak_ NOTIFY inputLevelRightPeakChanged)
+    Q_PROPERTY(
+        float inputLevelRightPeak MEMBER inputLevelRightPeak_ NOTIFY inputLevelRightPeakChanged)
     Q_PROPERTY(float inputLevelLeftAvg MEMBER inputLevelLeftAvg_ NOTIFY inputLevelLeftAvgChanged)
     Q_PROPERTY(float inputLevelRightAvg MEMBER inputLevelRightAvg_ NOTIFY inputLevelRightAvgChanged)
     Q_PROPERTY(float masterOutputLevelLeftPeak MEMBER masterOutputLevelLeftPeak_ NOTIFY
                    masterOutputLevelLeftPeakChanged)
     Q_PROPERTY(float masterOutputLevelRightPeak MEMBER masterOutputLevelRightPeak_ NOTIFY
                    masterOutputLevelRightPeakChanged)
-    Q_PROPERTY(float masterOutputLevelLeftAvg MEMBER masterOutputLevelLeftAvg_ NOTIFY masterOutputLevelLeftAvgChanged)
+    Q_PROPERTY(float masterOutputLevelLeftAvg MEMBER masterOutputLevelLeftAvg_ NOTIFY
+                   masterOutputLevelLeftAvgChanged)
     Q_PROPERTY(float masterOutputLevelRightAvg MEMBER masterOutputLevelRightAvg_ NOTIFY
                    masterOutputLevelRightAvgChanged)
-    Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY pixelsPerSecondChanged)
-    Q_PROPERTY(double timelineVisableStart READ GetTimelineVisableStart WRITE SetTimelineVisableStart NOTIFY
-                   timelineVisableStartChanged)
-    Q_PROPERTY(double timelineVisableEnd READ GetTimelineVisableEnd WRITE SetTimelineVisableEnd NOTIFY
-                   timelineVisableEndChanged)
+    Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY
+                   pixelsPerSecondChanged)
+    Q_PROPERTY(double timelineVisableStart READ GetTimelineVisableStart WRITE
+                   SetTimelineVisableStart NOTIFY timelineVisableStartChanged)
+    Q_PROPERTY(double timelineVisableEnd READ GetTimelineVisableEnd WRITE SetTimelineVisableEnd
+                   NOTIFY timelineVisableEndChanged)
     Q_PROPERTY(double projectViewportWidthInSeconds READ GetProjectViewportWidthInSeconds WRITE
                    SetProjectViewportWidthInSeconds NOTIFY projectViewportWidthInSecondsChanged)
-    Q_PROPERTY(double endOfProjectInSeconds READ GetEndOfProjectInSeconds WRITE SetEndOfProjectInSeconds NOTIFY
-                   endOfProjectInSecondsChanged)
-    Q_PROPERTY(double exportProgress READ GetExportProgress WRITE SetExportProgress NOTIFY exportProgressChanged)
+    Q_PROPERTY(double endOfProjectInSeconds READ GetEndOfProjectInSeconds WRITE
+                   SetEndOfProjectInSeconds NOTIFY endOfProjectInSecondsChanged)
+    Q_PROPERTY(double exportProgress READ GetExportProgress WRITE SetExportProgress NOTIFY
+                   exportProgressChanged)
     Q_PROPERTY(bool canRedo READ GetCanRedo WRITE SetCanRedo NOTIFY canRedoChanged)
     Q_PROPERTY(bool canUndo READ GetCanUndo WRITE SetCanUndo NOTIFY canUndoChanged)
     Q_PROPERTY(bool canPaste READ GetCanPaste NOTIFY canPasteChanged)
     Q_PROPERTY(bool hasSelectedClips READ GetHasSelectedClips NOTIFY hasSelectedClipsChanged)
-    Q_PROPERTY(bool hasSelectedChapters READ GetHasSelectedChapters NOTIFY hasSelectedChaptersChanged)
-    Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn NOTIFY
-                   playheadFollowModeOnChanged)
+    Q_PROPERTY(
+        bool hasSelectedChapters READ GetHasSelectedChapters NOTIFY hasSelectedChaptersChanged)
+    Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn
+                   NOTIFY playheadFollowModeOnChanged)
     Q_PROPERTY(bool selectionRegionOn READ GetSelectionRegionOn WRITE SetSelectionRegionOn NOTIFY
                    selectionRegionOnChanged)
-    Q_PROPERTY(bool isPluginScanInProgress READ GetIsPluginScanInProgress WRITE SetIsPluginScanInProgress NOTIFY
-                   isPluginScanInProgressChanged)
+    Q_PROPERTY(bool isPluginScanInProgress READ GetIsPluginScanInProgress WRITE
+                   SetIsPluginScanInProgress NOTIFY isPluginScanInProgressChanged)
 
 public:
-    ProjectViewModel(Application& application, DovrenController& controller, TolvikAudioEngine& engine,
-                     AudioPluginScanner& scanner, AudioPluginLoader& loader);
+    ProjectViewModel(Application& application, DovrenController& controller,
+                     TolvikAudioEngine& engine, AudioPluginScanner& scanner,
+                     AudioPluginLoader& loader);
     ~ProjectViewModel() override;
 
     // The master strip.
@@ -190,7 +197,8 @@ public:
 
     // Files.
     Q_INVOKABLE void saveProjectTo(const QUrl& file_url, bool update_project_load_path);
-    Q_INVOKABLE quorvin::marnic::ProjectFileIOStateClass::Value loadProjectFrom(const QUrl& file_url);
+    Q_INVOKABLE quorvin::marnic::ProjectFileIOStateClass::Value loadProjectFrom(
+        const QUrl& file_url);
     Q_INVOKABLE void resetProject();
     Q_INVOKABLE void cleanupAutoSave();
     Q_INVOKABLE bool hasUnsavedChanges() const;
@@ -210,7 +218,8 @@ public:
     Q_INVOKABLE void copySelectedClips();
     Q_INVOKABLE void cutSelectedClips();
     Q_INVOKABLE void pasteSelectedClips();
-    Q_INVOKABLE void requestMoveSelectedClips(double offset_in_sec, int offset_in_index, bool released);
+    Q_INVOKABLE void requestMoveSelectedClips(double offset_in_sec, int offset_in_index,
+                                              bool released);
 
     // Update check.
     Q_INVOKABLE void startCheckingVersionProcess();
@@ -282,7 +291,8 @@ Q_SIGNALS:
     void audioBufferUpdated(QString buffer_id);
     void latestAppVersionPrompt(QString new_version, QString current_version);
     void errorMessageOccurred(QString title, QString message);
-    void promptMessageOccurred(quorvin::marnic::PromptMessageTypeClass::Value type, QString message);
+    void promptMessageOccurred(quorvin::marnic::PromptMessageTypeClass::Value type,
+                               QString message);
     void projectFilePathUpdated(QString project_file_path);
     void projectFilePathFailed(QString project_file_path);
     void pluginScanFinished();

@@ -21,13 +21,19 @@ namespace {
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
 struct UpdatesDeleter {
-    void operator()(TolvikAudioEngineUpdates* updates) const { tolvik_audio_engine_updates_release(updates); }
+    void operator()(TolvikAudioEngineUpdates* updates) const {
+        tolvik_audio_engine_updates_release(updates);
+    }
 };
 struct UpdateDeleter {
-    void operator()(TolvikAudioEngineUpdate* update) const { tolvik_audio_engine_update_release(update); }
+    void operator()(TolvikAudioEngineUpdate* update) const {
+        tolvik_audio_engine_update_release(update);
+    }
 };
 
-QString text_of(const char* text) { return text != nullptr ? QString::fromUtf8(text) : QString(); }
+QString text_of(const char* text) {
+    return text != nullptr ? QString::fromUtf8(text) : QString();
+}
 
 }  // namespace
 
@@ -61,12 +67,14 @@ void ProjectViewModel::Update() {
 }
 
 void ProjectViewModel::UpdateAudioEngine() {
-    const std::unique_ptr<TolvikAudioEngineUpdates, UpdatesDeleter> updates(tolvik_audio_engine_update(&engine_));
+    const std::unique_ptr<TolvikAudioEngineUpdates, UpdatesDeleter> updates(
+        tolvik_audio_engine_update(&engine_));
     const std::size_t count = tolvik_audio_engine_updates_get_size(updates.get());
     for (std::size_t i = 0; i < count; ++i) {
         const std::unique_ptr<TolvikAudioEngineUpdate, UpdateDeleter> update(
             tolvik_audio_engine_update_copy_at_index(updates.get(), i));
-        if (update) HandleEngineUpdate(*update);
+        if (update)
+            HandleEngineUpdate(*update);
     }
 }
 
@@ -89,11 +97,13 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
             if (pendingBufferIds_.erase(id) > 0) {
                 // A buffer of the project being opened.
                 Q_EMIT audioBufferUpdated(QString::fromStdString(id));
-                if (pendingBufferIds_.empty()) ResetPlaybackSequence();
+                if (pendingBufferIds_.empty())
+                    ResetPlaybackSequence();
                 break;
             }
             Q_EMIT importWillStart(importTargetTrackIndex_);
-            dovren_controller_import_clip(&controller_, static_cast<std::uint64_t>(importTargetTrackIndex_),
+            dovren_controller_import_clip(&controller_,
+                                          static_cast<std::uint64_t>(importTargetTrackIndex_),
                                           id.c_str(), update.second.number, importTargetStart_);
             Q_EMIT importHasStarted(importTargetTrackIndex_);
             break;
@@ -112,9 +122,9 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
             if (pendingBufferIds_.erase(path.toStdString()) > 0 && pendingBufferIds_.empty()) {
                 ResetPlaybackSequence();
             }
-            Q_EMIT errorMessageOccurred(
-                QStringLiteral("File Import Failed"),
-                QStringLiteral("Failed to import \"%1\": %2").arg(path, text_of(update.second.string)));
+            Q_EMIT errorMessageOccurred(QStringLiteral("File Import Failed"),
+                                        QStringLiteral("Failed to import \"%1\": %2")
+                                            .arg(path, text_of(update.second.string)));
             break;
         }
         case TOLVIK_UPDATE_MASTER_CACHE_UPDATED:
@@ -131,28 +141,33 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
         case TOLVIK_UPDATE_EXPORT_FINISHED: {
             exportProgress_ = -1.0;
             Q_EMIT exportProgressChanged();
-            while (!offlineExportInstances_.empty()) offlineExportInstances_.pop_back();
+            while (!offlineExportInstances_.empty())
+                offlineExportInstances_.pop_back();
             const QString path = text_of(update.first.string);
             const QString error = text_of(update.second.string);
             if (!error.isEmpty()) {
-                Q_EMIT errorMessageOccurred(QStringLiteral("Project Export Failed"),
-                                            QStringLiteral("Failed to Export to \"%1\": %2").arg(path, error));
+                Q_EMIT errorMessageOccurred(
+                    QStringLiteral("Project Export Failed"),
+                    QStringLiteral("Failed to Export to \"%1\": %2").arg(path, error));
             } else if (!path.isEmpty()) {
                 Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
                                              QStringLiteral("Project exported to '%1'.").arg(path));
             } else {
-                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo, QStringLiteral("Export was cancelled."));
+                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
+                                             QStringLiteral("Export was cancelled."));
             }
             break;
         }
         case TOLVIK_UPDATE_PLUGIN_DROPPED:
-            if (update.first.handle != nullptr) DropMountedPlugin(static_cast<AbstractPluginInstance*>(update.first.handle));
+            if (update.first.handle != nullptr)
+                DropMountedPlugin(static_cast<AbstractPluginInstance*>(update.first.handle));
             break;
         case TOLVIK_UPDATE_RECORDING_FRAMES_LOST:
             Q_EMIT promptMessageOccurred(
                 PromptMessageType::Warn,
                 QStringLiteral("Recording lost %1 s of audio: the disk was too slow.")
-                    .arg(QString::number(update.first.number, 'f', update.first.number < 10.0 ? 1 : 0)));
+                    .arg(QString::number(update.first.number, 'f',
+                                         update.first.number < 10.0 ? 1 : 0)));
             break;
         default:
             break;
@@ -161,15 +176,16 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
 
 void ProjectViewModel::UpdateProjectStateWithAudioEngineState() {
     const std::uint32_t rate = tolvik_audio_engine_get_sample_rate(&engine_);
-    if (static_cast<int>(rate) != samplesPerSecond_) dovren_controller_set_samples_per_second(&controller_, rate);
+    if (static_cast<int>(rate) != samplesPerSecond_)
+        dovren_controller_set_samples_per_second(&controller_, rate);
     const auto buffer = static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_));
     if (buffer != bufferSize_) {
         bufferSize_ = buffer;
         Q_EMIT bufferSizeChanged();
     }
     if (GetIsPlaying() || GetIsRecording()) {
-        dovren_controller_set_playhead_position_in_seconds(&controller_,
-                                                           tolvik_audio_engine_get_playhead_position(&engine_));
+        dovren_controller_set_playhead_position_in_seconds(
+            &controller_, tolvik_audio_engine_get_playhead_position(&engine_));
     }
 }
 
@@ -210,7 +226,8 @@ void ProjectViewModel::UpdateMasterOutputChannel() {
 }
 
 void ProjectViewModel::UpdateRecordingSession() {
-    if (!GetIsRecording()) return;
+    if (!GetIsRecording())
+        return;
     const auto clip = static_cast<int>(dovren_controller_update_recording(&controller_));
     Q_EMIT clipsUpdated({clip});
     endOfProject_ = std::max(endOfProject_, playheadPosition_);
@@ -218,7 +235,8 @@ void ProjectViewModel::UpdateRecordingSession() {
 }
 
 void ProjectViewModel::ResetPlaybackSequenceIfNeeded() {
-    if (dovren_controller_has_track_sequence_updated(&controller_)) ResetPlaybackSequence();
+    if (dovren_controller_has_track_sequence_updated(&controller_))
+        ResetPlaybackSequence();
 }
 
 void ProjectViewModel::ResetPlaybackSequence() {
@@ -229,13 +247,15 @@ void ProjectViewModel::ResetPlaybackSequence() {
         const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller_, i);
         const std::uint64_t clips = dovren_controller_get_number_of_clips(&controller_, track);
         for (std::uint64_t j = 0; j < clips; ++j) {
-            const std::uint64_t clip = dovren_controller_get_clip_id_at_index(&controller_, track, j);
+            const std::uint64_t clip =
+                dovren_controller_get_clip_id_at_index(&controller_, track, j);
             const DovrenAudioRegion source = dovren_clip_get_source_region(&controller_, clip);
             const DovrenAudioRegion region = dovren_clip_get_track_region(&controller_, clip);
             char* id = dovren_clip_get_source_audio_id(&controller_, clip);
-            tolvik_playback_sequence_add_clip(sequence, i, id != nullptr ? id : "", &engine_, source.from, region.from,
-                                              region.to, dovren_clip_get_fade_in_duration(&controller_, clip),
-                                              dovren_clip_get_fade_out_duration(&controller_, clip));
+            tolvik_playback_sequence_add_clip(
+                sequence, i, id != nullptr ? id : "", &engine_, source.from, region.from, region.to,
+                dovren_clip_get_fade_in_duration(&controller_, clip),
+                dovren_clip_get_fade_out_duration(&controller_, clip));
             dovren_c_string_release(id);
             end = std::max(end, region.to);
         }
@@ -261,7 +281,8 @@ void ProjectViewModel::KeepMountedPluginAlive(std::shared_ptr<AbstractPluginInst
 void ProjectViewModel::DropMountedPlugin(const AbstractPluginInstance* instance) {
     const auto found = std::find_if(mountedPlugins_.begin(), mountedPlugins_.end(),
                                     [&](const auto& mounted) { return mounted.get() == instance; });
-    if (found == mountedPlugins_.end()) return;
+    if (found == mountedPlugins_.end())
+        return;
     const std::shared_ptr<AbstractPluginInstance> dropped = *found;
     mountedPlugins_.erase(found);
     dropped->CloseEditor();
@@ -286,32 +307,43 @@ void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
     for (std::uint64_t i = 0; i < slot_count; ++i) {
         const std::uint64_t slot = dovren_plugin_slot_list_get_slot_id_at_index(slots, i);
         const std::string description_id =
-            q_string_from_owning_c_string(dovren_controller_copy_plugin_description_id(&controller_, slot),
-                                          &dovren_c_string_release)
+            q_string_from_owning_c_string(
+                dovren_controller_copy_plugin_description_id(&controller_, slot),
+                &dovren_c_string_release)
                 .toStdString();
         const std::shared_ptr<AbstractPluginDescription> description =
             scanner_.GetPluginDescriptionById(description_id);
-        if (!description) continue;
+        if (!description)
+            continue;
         // An effect that cannot be made now leaves its slot empty; the others still load.
         std::shared_ptr<AbstractPluginInstance> instance = description->CreatePluginInstance(
             loader_, tolvik_audio_engine_get_sample_rate(&engine_),
             tolvik_audio_engine_get_master_output_channel_count(&engine_),
             static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_)));
-        if (!instance) continue;
+        if (!instance)
+            continue;
         const std::int64_t size = dovren_controller_get_plugin_state_size(&controller_, slot);
-        if (size < 0) continue;
+        if (size < 0)
+            continue;
         std::vector<std::uint8_t> state(static_cast<std::size_t>(size), 0);
-        if (!dovren_controller_copy_plugin_state(&controller_, slot, state.size(), state.data())) continue;
+        if (!dovren_controller_copy_plugin_state(&controller_, slot, state.size(), state.data()))
+            continue;
         instance->SetPluginState(state);
-        const auto track = static_cast<std::int64_t>(dovren_plugin_slot_list_get_track_id_at_index(slots, i));
+        const auto track =
+            static_cast<std::int64_t>(dovren_plugin_slot_list_get_track_id_at_index(slots, i));
         const std::int64_t track_index =
-            track == -1 ? -1 : dovren_controller_index_of_track(&controller_, static_cast<std::uint64_t>(track));
-        if (track != -1 && track_index == -1) continue;
-        const auto slot_index = static_cast<std::size_t>(dovren_plugin_slot_list_get_slot_index_at_index(slots, i));
+            track == -1
+                ? -1
+                : dovren_controller_index_of_track(&controller_, static_cast<std::uint64_t>(track));
+        if (track != -1 && track_index == -1)
+            continue;
+        const auto slot_index =
+            static_cast<std::size_t>(dovren_plugin_slot_list_get_slot_index_at_index(slots, i));
         tolvik_audio_engine_mount_plugin_at_slot(&engine_, track_index, slot_index, instance.get());
         KeepMountedPluginAlive(instance);
-        tolvik_audio_engine_bypass_plugin_at_slot(&engine_, track_index, slot_index,
-                                                  dovren_controller_get_is_plugin_bypassed(&controller_, slot));
+        tolvik_audio_engine_bypass_plugin_at_slot(
+            &engine_, track_index, slot_index,
+            dovren_controller_get_is_plugin_bypassed(&controller_, slot));
         loader_.LoadPlugin(slot, instance);
         Q_EMIT loadedPluginsChanged();
     }
@@ -330,7 +362,8 @@ void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
     const std::uint64_t buffer_count = dovren_audio_buffer_list_get_size(buffers);
     for (std::uint64_t i = 0; i < buffer_count; ++i) {
         const std::string id =
-            q_string_from_owning_c_string(dovren_audio_buffer_list_copy_at_index(buffers, i), &dovren_c_string_release)
+            q_string_from_owning_c_string(dovren_audio_buffer_list_copy_at_index(buffers, i),
+                                          &dovren_c_string_release)
                 .toStdString();
         pendingBufferIds_.insert(id);
         tolvik_audio_engine_create_buffer_from_file(&engine_, id.c_str());
@@ -339,7 +372,8 @@ void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
     RefreshUndoState();
     Q_EMIT canPasteChanged();
     Q_EMIT hasSelectedClipsChanged();
-    if (!GetIsRecording()) MovePlayheadTo(dovren_project_get_playhead_position_in_seconds(&controller_));
+    if (!GetIsRecording())
+        MovePlayheadTo(dovren_project_get_playhead_position_in_seconds(&controller_));
     Q_EMIT masterGainChanged();
     dovren_audio_buffer_list_destroy(buffers);
 }

@@ -8,13 +8,13 @@
 
 namespace quorvin::marnic {
 
-
 // The "Open Recent" entries (role "recent_file": the path), kept by the model in
 // the recent-projects file. Saved and opened projects move to the front; one that
 // fails to open leaves the list.
 class RecentFileListViewModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY projectChanged)
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
+                   projectChanged)
 
 public:
     enum Role { RecentFileRole = Qt::UserRole + 1 };

@@ -1,17 +1,19 @@
 #include "track_list_view_model.h"
 
 #include "audio_plugin_loader.h"
+#include "c_strings.h"
 #include "dovren.h"
 #include "project_view_model.h"
 #include "tolvik.h"
 #include "track_view_model.h"
-#include "c_strings.h"
 
 namespace quorvin::marnic {
 
 TrackListViewModel::TrackListViewModel(QObject* parent) : QAbstractListModel(parent) {}
 
-TrackListViewModel::~TrackListViewModel() { DestroyTrackViewModels(); }
+TrackListViewModel::~TrackListViewModel() {
+    DestroyTrackViewModels();
+}
 
 int TrackListViewModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : GetNumberOfTracks();
@@ -22,18 +24,24 @@ QVariant TrackListViewModel::data(const QModelIndex& index, int role) const {
         static_cast<std::size_t>(index.row()) >= tracks_.size()) {
         return {};
     }
-    return QVariant::fromValue(static_cast<QObject*>(tracks_[static_cast<std::size_t>(index.row())].get()));
+    return QVariant::fromValue(
+        static_cast<QObject*>(tracks_[static_cast<std::size_t>(index.row())].get()));
 }
 
-QHash<int, QByteArray> TrackListViewModel::roleNames() const { return {{TrackRole, "track"}}; }
+QHash<int, QByteArray> TrackListViewModel::roleNames() const {
+    return {{TrackRole, "track"}};
+}
 
 int TrackListViewModel::GetNumberOfTracks() const {
-    return project_ ? static_cast<int>(dovren_controller_get_number_of_tracks(&project_->GetDataModelController())) : 0;
+    return project_ ? static_cast<int>(dovren_controller_get_number_of_tracks(
+                          &project_->GetDataModelController()))
+                    : 0;
 }
 
 void TrackListViewModel::SetProject(ProjectViewModel* project) {
     // A list follows one project: the previous one's reloads no longer reach it.
-    for (const QMetaObject::Connection& connection : connections_) disconnect(connection);
+    for (const QMetaObject::Connection& connection : connections_)
+        disconnect(connection);
     connections_.clear();
     project_ = project;
     if (project != nullptr) {
@@ -50,7 +58,9 @@ void TrackListViewModel::SetProject(ProjectViewModel* project) {
     endResetModel();
 }
 
-void TrackListViewModel::beginTracksReset() { beginResetModel(); }
+void TrackListViewModel::beginTracksReset() {
+    beginResetModel();
+}
 
 void TrackListViewModel::endTracksReset() {
     ReloadTrackViewModels();
@@ -60,22 +70,27 @@ void TrackListViewModel::endTracksReset() {
 
 void TrackListViewModel::DestroyTrackViewModels() {
     // The last first, as they were made in order.
-    while (!tracks_.empty()) tracks_.pop_back();
+    while (!tracks_.empty())
+        tracks_.pop_back();
 }
 
 void TrackListViewModel::ReloadTrackViewModels() {
     DestroyTrackViewModels();
-    if (!project_) return;
+    if (!project_)
+        return;
     DovrenController& controller = project_->GetDataModelController();
     const std::uint64_t count = dovren_controller_get_number_of_tracks(&controller);
     for (std::uint64_t i = 0; i < count; ++i) {
         tracks_.push_back(std::make_unique<TrackViewModel>(
-            project_, static_cast<int>(dovren_controller_get_track_id_at_index(&controller, i)), i));
+            project_, static_cast<int>(dovren_controller_get_track_id_at_index(&controller, i)),
+            i));
     }
     Q_EMIT numberOfTracksChanged();
 }
 
-bool TrackListViewModel::IsRecording() const { return project_ && project_->GetIsRecording(); }
+bool TrackListViewModel::IsRecording() const {
+    return project_ && project_->GetIsRecording();
+}
 
 int TrackListViewModel::getTrackCountMax() const {
     return static_cast<int>(tolvik_get_output_channel_strip_count_max());
@@ -86,10 +101,11 @@ int TrackListViewModel::getPluginSlotMaxPerTrack() const {
 }
 
 void TrackListViewModel::addTrack(int at_index) {
-    if (!project_) return;
+    if (!project_)
+        return;
     beginResetModel();
-    const auto id = static_cast<int>(
-        dovren_controller_add_track(&project_->GetDataModelController(), static_cast<std::uint64_t>(at_index)));
+    const auto id = static_cast<int>(dovren_controller_add_track(
+        &project_->GetDataModelController(), static_cast<std::uint64_t>(at_index)));
     ReloadTrackViewModels();
     endResetModel();
     UpdateTrackChannelsInAudioEngine();
@@ -98,9 +114,11 @@ void TrackListViewModel::addTrack(int at_index) {
 }
 
 void TrackListViewModel::swapTracks(int index_a, int index_b) {
-    if (!project_) return;
+    if (!project_)
+        return;
     beginResetModel();
-    dovren_controller_swap_tracks(&project_->GetDataModelController(), static_cast<std::uint64_t>(index_a),
+    dovren_controller_swap_tracks(&project_->GetDataModelController(),
+                                  static_cast<std::uint64_t>(index_a),
                                   static_cast<std::uint64_t>(index_b));
     ReloadTrackViewModels();
     endResetModel();
@@ -109,9 +127,11 @@ void TrackListViewModel::swapTracks(int index_a, int index_b) {
 }
 
 void TrackListViewModel::deleteTrack(int at_index) {
-    if (!project_ || IsRecording()) return;
+    if (!project_ || IsRecording())
+        return;
     beginResetModel();
-    dovren_controller_delete_track(&project_->GetDataModelController(), static_cast<std::uint64_t>(at_index));
+    dovren_controller_delete_track(&project_->GetDataModelController(),
+                                   static_cast<std::uint64_t>(at_index));
     ReloadTrackViewModels();
     endResetModel();
     UpdateTrackChannelsInAudioEngine();
@@ -119,104 +139,131 @@ void TrackListViewModel::deleteTrack(int at_index) {
 }
 
 void TrackListViewModel::changeTrackName(int track_id, const QString& name) {
-    if (!project_) return;
+    if (!project_)
+        return;
     const std::string utf8 = to_utf8(name);
-    dovren_controller_set_track_name(&project_->GetDataModelController(), static_cast<std::uint64_t>(track_id),
-                                     utf8.c_str());
+    dovren_controller_set_track_name(&project_->GetDataModelController(),
+                                     static_cast<std::uint64_t>(track_id), utf8.c_str());
     for (const auto& track : tracks_) {
-        if (track->GetTrackId() == track_id) Q_EMIT track->nameChanged();
+        if (track->GetTrackId() == track_id)
+            Q_EMIT track->nameChanged();
     }
 }
 
 void TrackListViewModel::selectTrack(int track_id) {
-    if (!project_) return;
-    dovren_controller_select_track(&project_->GetDataModelController(), static_cast<std::uint64_t>(track_id));
-    for (const auto& track : tracks_) Q_EMIT track->isSelectedChanged();
+    if (!project_)
+        return;
+    dovren_controller_select_track(&project_->GetDataModelController(),
+                                   static_cast<std::uint64_t>(track_id));
+    for (const auto& track : tracks_)
+        Q_EMIT track->isSelectedChanged();
     Q_EMIT project_->deselectChapter();
 }
 
 void TrackListViewModel::armTrackForRecording(int track_id) {
-    if (!project_ || IsRecording()) return;
+    if (!project_ || IsRecording())
+        return;
     dovren_controller_arm_track_for_recording(&project_->GetDataModelController(),
                                               static_cast<std::uint64_t>(track_id));
-    for (const auto& track : tracks_) Q_EMIT track->isArmedForRecordingChanged();
+    for (const auto& track : tracks_)
+        Q_EMIT track->isArmedForRecordingChanged();
     UpdateTrackChannelsInAudioEngine();
 }
 
 void TrackListViewModel::toggleMuteForTrack(int track_id) {
-    if (!project_) return;
-    dovren_track_toggle_mute(&project_->GetDataModelController(), static_cast<std::uint64_t>(track_id));
-    for (const auto& track : tracks_) Q_EMIT track->isMuteChanged();
+    if (!project_)
+        return;
+    dovren_track_toggle_mute(&project_->GetDataModelController(),
+                             static_cast<std::uint64_t>(track_id));
+    for (const auto& track : tracks_)
+        Q_EMIT track->isMuteChanged();
     UpdateTrackChannelsInAudioEngine();
 }
 
 void TrackListViewModel::toggleSoloForTrack(int track_id) {
-    if (!project_) return;
-    dovren_track_toggle_solo(&project_->GetDataModelController(), static_cast<std::uint64_t>(track_id));
-    for (const auto& track : tracks_) Q_EMIT track->isSoloChanged();
+    if (!project_)
+        return;
+    dovren_track_toggle_solo(&project_->GetDataModelController(),
+                             static_cast<std::uint64_t>(track_id));
+    for (const auto& track : tracks_)
+        Q_EMIT track->isSoloChanged();
     UpdateTrackChannelsInAudioEngine();
 }
 
 void TrackListViewModel::selectClips(int from_index, int to_index, double from_sec, double to_sec,
                                      SelectionStyle selection_style) {
-    if (!project_ || IsRecording()) return;
+    if (!project_ || IsRecording())
+        return;
     const int rows = GetNumberOfTracks();
-    if (from_index >= rows) return;
+    if (from_index >= rows)
+        return;
     const int last = std::min(to_index, rows - 1);
     const int first = std::max(from_index, 0);
     DovrenController& controller = project_->GetDataModelController();
     DovrenU64Vector* ids = dovren_controller_u64_vector_create();
     for (int i = first; i <= last; ++i) {
-        dovren_controller_u64_vector_add(ids,
-                                         dovren_controller_get_track_id_at_index(&controller, static_cast<std::uint64_t>(i)));
+        dovren_controller_u64_vector_add(ids, dovren_controller_get_track_id_at_index(
+                                                  &controller, static_cast<std::uint64_t>(i)));
     }
-    dovren_controller_select_clips(&controller, ids, static_cast<std::int64_t>(selection_style), from_sec, to_sec);
+    dovren_controller_select_clips(&controller, ids, static_cast<std::int64_t>(selection_style),
+                                   from_sec, to_sec);
     dovren_controller_u64_vector_release(ids);
     Q_EMIT project_->clipsUpdated({});
     Q_EMIT project_->hasSelectedClipsChanged();
 }
 
-void TrackListViewModel::cutClipsInRegion(int from_index, int to_index, double from_sec, double to_sec) {
-    if (!project_) return;
+void TrackListViewModel::cutClipsInRegion(int from_index, int to_index, double from_sec,
+                                          double to_sec) {
+    if (!project_)
+        return;
     Q_EMIT project_->clipsWillReload({});
-    dovren_controller_cut_clips_in_region(&project_->GetDataModelController(), static_cast<std::uint64_t>(from_index),
+    dovren_controller_cut_clips_in_region(&project_->GetDataModelController(),
+                                          static_cast<std::uint64_t>(from_index),
                                           static_cast<std::uint64_t>(to_index), from_sec, to_sec);
     Q_EMIT project_->clipsDidReload({});
     Q_EMIT project_->canPasteChanged();
 }
 
-void TrackListViewModel::copyClipsInRegion(int from_index, int to_index, double from_sec, double to_sec) {
-    if (!project_) return;
-    dovren_controller_copy_clips_in_region(&project_->GetDataModelController(), static_cast<std::uint64_t>(from_index),
+void TrackListViewModel::copyClipsInRegion(int from_index, int to_index, double from_sec,
+                                           double to_sec) {
+    if (!project_)
+        return;
+    dovren_controller_copy_clips_in_region(&project_->GetDataModelController(),
+                                           static_cast<std::uint64_t>(from_index),
                                            static_cast<std::uint64_t>(to_index), from_sec, to_sec);
     Q_EMIT project_->canPasteChanged();
 }
 
-void TrackListViewModel::deleteClipsInRegion(int from_index, int to_index, double from_sec, double to_sec) {
-    if (!project_) return;
+void TrackListViewModel::deleteClipsInRegion(int from_index, int to_index, double from_sec,
+                                             double to_sec) {
+    if (!project_)
+        return;
     Q_EMIT project_->clipsWillReload({});
-    dovren_controller_delete_clips_in_region(&project_->GetDataModelController(),
-                                             static_cast<std::uint64_t>(from_index),
-                                             static_cast<std::uint64_t>(to_index), from_sec, to_sec);
+    dovren_controller_delete_clips_in_region(
+        &project_->GetDataModelController(), static_cast<std::uint64_t>(from_index),
+        static_cast<std::uint64_t>(to_index), from_sec, to_sec);
     Q_EMIT project_->clipsDidReload({});
 }
 
 void TrackListViewModel::UpdateTrackChannelsInAudioEngine() {
-    if (!project_) return;
+    if (!project_)
+        return;
     DovrenController& controller = project_->GetDataModelController();
     TolvikAudioEngine& engine = project_->GetAudioEngine();
     for (const auto& track : tracks_) {
-        tolvik_audio_engine_set_output_gain_at_index(&engine, track->GetIndex(),
-                                                     static_cast<float>(engine_output_gain(controller, track->GetTrackId())));
+        tolvik_audio_engine_set_output_gain_at_index(
+            &engine, track->GetIndex(),
+            static_cast<float>(engine_output_gain(controller, track->GetTrackId())));
         if (dovren_track_is_armed_for_recording(&controller, track->GetTrackId())) {
-            tolvik_audio_engine_set_input_gain(&engine,
-                                               static_cast<float>(dovren_track_input_gain(&controller, track->GetTrackId())));
+            tolvik_audio_engine_set_input_gain(&engine, static_cast<float>(dovren_track_input_gain(
+                                                            &controller, track->GetTrackId())));
         }
     }
     // The whole slot layout: every channel strip, then the master strip last.
     const std::size_t strips = tolvik_get_output_channel_strip_count_max();
     const std::size_t slots = tolvik_get_plugin_slot_count_max_per_output_channel();
-    std::vector<TolvikPluginSlotEntry> layout((strips + 1) * slots, TolvikPluginSlotEntry{nullptr, false});
+    std::vector<TolvikPluginSlotEntry> layout((strips + 1) * slots,
+                                              TolvikPluginSlotEntry{nullptr, false});
     const AudioPluginLoader& loader = project_->GetPluginLoader();
     for (std::size_t k = 0; k <= strips; ++k) {
         std::int64_t track_id = 0;
@@ -228,10 +275,13 @@ void TrackListViewModel::UpdateTrackChannelsInAudioEngine() {
             continue;
         }
         for (std::size_t s = 0; s < slots; ++s) {
-            const std::uint64_t slot = dovren_controller_get_plugin_slot_id(&controller, track_id, s);
-            if (slot == ~std::uint64_t{0}) continue;
+            const std::uint64_t slot =
+                dovren_controller_get_plugin_slot_id(&controller, track_id, s);
+            if (slot == ~std::uint64_t{0})
+                continue;
             if (AbstractPluginInstance* instance = loader.GetLoadedPlugin(slot)) {
-                layout[k * slots + s] = {instance, dovren_controller_get_is_plugin_bypassed(&controller, slot)};
+                layout[k * slots + s] = {
+                    instance, dovren_controller_get_is_plugin_bypassed(&controller, slot)};
             }
         }
     }

@@ -19,7 +19,8 @@ class TrackViewModel;
 // layout) in step with the model.
 class TrackListViewModel : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY projectChanged)
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
+                   projectChanged)
     Q_PROPERTY(int numberOfTracks READ GetNumberOfTracks NOTIFY numberOfTracksChanged)
 
 public:
@@ -35,7 +36,9 @@ public:
     ProjectViewModel* GetProject() const { return project_; }
     void SetProject(ProjectViewModel* project);
     int GetNumberOfTracks() const;
-    const std::vector<std::unique_ptr<TrackViewModel>>& GetTrackViewModels() const { return tracks_; }
+    const std::vector<std::unique_ptr<TrackViewModel>>& GetTrackViewModels() const {
+        return tracks_;
+    }
 
     Q_INVOKABLE int getTrackCountMax() const;
     Q_INVOKABLE int getPluginSlotMaxPerTrack() const;
@@ -50,8 +53,10 @@ public:
     Q_INVOKABLE void selectClips(int from_index, int to_index, double from_sec, double to_sec,
                                  quorvin::marnic::SelectionStyleClass::Value selection_style);
     Q_INVOKABLE void cutClipsInRegion(int from_index, int to_index, double from_sec, double to_sec);
-    Q_INVOKABLE void copyClipsInRegion(int from_index, int to_index, double from_sec, double to_sec);
-    Q_INVOKABLE void deleteClipsInRegion(int from_index, int to_index, double from_sec, double to_sec);
+    Q_INVOKABLE void copyClipsInRegion(int from_index, int to_index, double from_sec,
+                                       double to_sec);
+    Q_INVOKABLE void deleteClipsInRegion(int from_index, int to_index, double from_sec,
+                                         double to_sec);
 
 public Q_SLOTS:
     void beginTracksReset();

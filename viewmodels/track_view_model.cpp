@@ -9,12 +9,16 @@ namespace quorvin::marnic {
 
 namespace {
 
-DovrenController& controller_of(ProjectViewModel* project) { return project->GetDataModelController(); }
+DovrenController& controller_of(ProjectViewModel* project) {
+    return project->GetDataModelController();
+}
 
 bool any_track_solo(DovrenController& controller) {
     const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller);
     for (std::uint64_t i = 0; i < tracks; ++i) {
-        if (dovren_track_is_solo(&controller, dovren_controller_get_track_id_at_index(&controller, i))) return true;
+        if (dovren_track_is_solo(&controller,
+                                 dovren_controller_get_track_id_at_index(&controller, i)))
+            return true;
     }
     return false;
 }
@@ -22,12 +26,15 @@ bool any_track_solo(DovrenController& controller) {
 }  // namespace
 
 double engine_output_gain(DovrenController& controller, std::uint64_t track_id) {
-    if (dovren_track_is_mute(&controller, track_id)) return 0.0;
-    if (!dovren_track_is_solo(&controller, track_id) && any_track_solo(controller)) return 0.0;
+    if (dovren_track_is_mute(&controller, track_id))
+        return 0.0;
+    if (!dovren_track_is_solo(&controller, track_id) && any_track_solo(controller))
+        return 0.0;
     return dovren_track_output_gain(&controller, track_id);
 }
 
-TrackViewModel::TrackViewModel(ProjectViewModel* project, int track_id, std::uint64_t index, QObject* parent)
+TrackViewModel::TrackViewModel(ProjectViewModel* project, int track_id, std::uint64_t index,
+                               QObject* parent)
     : PluginSlotDataAdaptor(parent), project_(project), trackId_(track_id), index_(index) {
     connect(project_, &ProjectViewModel::trackOutputChannelsLevelChanged, this, [this] {
         Q_EMIT outputChannelCountChanged();
@@ -36,40 +43,60 @@ TrackViewModel::TrackViewModel(ProjectViewModel* project, int track_id, std::uin
         Q_EMIT outputLevelLeftAvgChanged();
         Q_EMIT outputLevelRightAvgChanged();
     });
-    connect(project_, &ProjectViewModel::loadedPluginsChanged, this, &PluginSlotDataAdaptor::UpdateFxSlots);
-    connect(project_, &ProjectViewModel::pluginSwapped, this, &PluginSlotDataAdaptor::UpdateFxSlots);
-    connect(project_, &ProjectViewModel::updatePluginSlotState, this, &PluginSlotDataAdaptor::UpdateFxSlotStates);
+    connect(project_, &ProjectViewModel::loadedPluginsChanged, this,
+            &PluginSlotDataAdaptor::UpdateFxSlots);
+    connect(project_, &ProjectViewModel::pluginSwapped, this,
+            &PluginSlotDataAdaptor::UpdateFxSlots);
+    connect(project_, &ProjectViewModel::updatePluginSlotState, this,
+            &PluginSlotDataAdaptor::UpdateFxSlotStates);
 }
 
 QString TrackViewModel::GetName() const {
     return q_string_from_owning_c_string(dovren_track_copy_name(&controller_of(project_), trackId_),
                                          &dovren_c_string_release);
 }
-bool TrackViewModel::GetIsSelected() const { return dovren_track_is_selected(&controller_of(project_), trackId_); }
+bool TrackViewModel::GetIsSelected() const {
+    return dovren_track_is_selected(&controller_of(project_), trackId_);
+}
 bool TrackViewModel::GetIsArmedForRecording() const {
     return dovren_track_is_armed_for_recording(&controller_of(project_), trackId_);
 }
-bool TrackViewModel::GetIsSolo() const { return dovren_track_is_solo(&controller_of(project_), trackId_); }
-bool TrackViewModel::GetIsMute() const { return dovren_track_is_mute(&controller_of(project_), trackId_); }
-double TrackViewModel::GetInputGain() const { return dovren_track_input_gain(&controller_of(project_), trackId_); }
-double TrackViewModel::GetOutputGain() const { return dovren_track_output_gain(&controller_of(project_), trackId_); }
+bool TrackViewModel::GetIsSolo() const {
+    return dovren_track_is_solo(&controller_of(project_), trackId_);
+}
+bool TrackViewModel::GetIsMute() const {
+    return dovren_track_is_mute(&controller_of(project_), trackId_);
+}
+double TrackViewModel::GetInputGain() const {
+    return dovren_track_input_gain(&controller_of(project_), trackId_);
+}
+double TrackViewModel::GetOutputGain() const {
+    return dovren_track_output_gain(&controller_of(project_), trackId_);
+}
 
 int TrackViewModel::GetOutputChannelCount() const {
-    return tolvik_audio_engine_get_output_channel_count_at_index(&project_->GetAudioEngine(), index_);
+    return tolvik_audio_engine_get_output_channel_count_at_index(&project_->GetAudioEngine(),
+                                                                 index_);
 }
 float TrackViewModel::GetOutputLevelLeftPeak() const {
-    return tolvik_normalize_decibel(tolvik_audio_engine_get_output_peak_level_at_index(&project_->GetAudioEngine(), index_).left);
+    return tolvik_normalize_decibel(
+        tolvik_audio_engine_get_output_peak_level_at_index(&project_->GetAudioEngine(), index_)
+            .left);
 }
 float TrackViewModel::GetOutputLevelRightPeak() const {
-    return tolvik_normalize_decibel(tolvik_audio_engine_get_output_peak_level_at_index(&project_->GetAudioEngine(), index_).right);
+    return tolvik_normalize_decibel(
+        tolvik_audio_engine_get_output_peak_level_at_index(&project_->GetAudioEngine(), index_)
+            .right);
 }
 float TrackViewModel::GetOutputLevelLeftAvg() const {
     return tolvik_normalize_decibel(
-        tolvik_audio_engine_get_output_average_level_at_index(&project_->GetAudioEngine(), index_).left);
+        tolvik_audio_engine_get_output_average_level_at_index(&project_->GetAudioEngine(), index_)
+            .left);
 }
 float TrackViewModel::GetOutputLevelRightAvg() const {
     return tolvik_normalize_decibel(
-        tolvik_audio_engine_get_output_average_level_at_index(&project_->GetAudioEngine(), index_).right);
+        tolvik_audio_engine_get_output_average_level_at_index(&project_->GetAudioEngine(), index_)
+            .right);
 }
 
 void TrackViewModel::setInputGain(double gain) {
@@ -85,8 +112,9 @@ void TrackViewModel::setInputGain(double gain) {
 void TrackViewModel::setOutputGain(double gain) {
     DovrenController& controller = controller_of(project_);
     dovren_track_set_output_gain(&controller, trackId_, gain);
-    tolvik_audio_engine_set_output_gain_at_index(&project_->GetAudioEngine(), index_,
-                                                 static_cast<float>(engine_output_gain(controller, trackId_)));
+    tolvik_audio_engine_set_output_gain_at_index(
+        &project_->GetAudioEngine(), index_,
+        static_cast<float>(engine_output_gain(controller, trackId_)));
     Q_EMIT outputGainChanged();
 }
 

@@ -18,19 +18,24 @@ class TrackViewModel : public PluginSlotDataAdaptor {
     Q_PROPERTY(int trackId READ GetTrackId NOTIFY trackIdChanged)
     Q_PROPERTY(QString name READ GetName NOTIFY nameChanged)
     Q_PROPERTY(bool isSelected READ GetIsSelected NOTIFY isSelectedChanged)
-    Q_PROPERTY(bool isArmedForRecording READ GetIsArmedForRecording NOTIFY isArmedForRecordingChanged)
+    Q_PROPERTY(
+        bool isArmedForRecording READ GetIsArmedForRecording NOTIFY isArmedForRecordingChanged)
     Q_PROPERTY(bool isSolo READ GetIsSolo NOTIFY isSoloChanged)
     Q_PROPERTY(bool isMute READ GetIsMute NOTIFY isMuteChanged)
     Q_PROPERTY(double inputGain READ GetInputGain NOTIFY inputGainChanged)
     Q_PROPERTY(double outputGain READ GetOutputGain NOTIFY outputGainChanged)
     Q_PROPERTY(int outputChannelCount READ GetOutputChannelCount NOTIFY outputChannelCountChanged)
-    Q_PROPERTY(float outputLevelLeftPeak READ GetOutputLevelLeftPeak NOTIFY outputLevelLeftPeakChanged)
-    Q_PROPERTY(float outputLevelRightPeak READ GetOutputLevelRightPeak NOTIFY outputLevelRightPeakChanged)
+    Q_PROPERTY(
+        float outputLevelLeftPeak READ GetOutputLevelLeftPeak NOTIFY outputLevelLeftPeakChanged)
+    Q_PROPERTY(
+        float outputLevelRightPeak READ GetOutputLevelRightPeak NOTIFY outputLevelRightPeakChanged)
     Q_PROPERTY(float outputLevelLeftAvg READ GetOutputLevelLeftAvg NOTIFY outputLevelLeftAvgChanged)
-    Q_PROPERTY(float outputLevelRightAvg READ GetOutputLevelRightAvg NOTIFY outputLevelRightAvgChanged)
+    Q_PROPERTY(
+        float outputLevelRightAvg READ GetOutputLevelRightAvg NOTIFY outputLevelRightAvgChanged)
 
 public:
-    TrackViewModel(ProjectViewModel* project, int track_id, std::uint64_t index, QObject* parent = nullptr);
+    TrackViewModel(ProjectViewModel* project, int track_id, std::uint64_t index,
+                   QObject* parent = nullptr);
 
     ProjectViewModel* GetProject() const override { return project_; }
     int GetTrackIdForPluginSlot() const override { return trackId_; }

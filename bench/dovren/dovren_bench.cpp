@@ -25,9 +25,9 @@ DovrenController* make_large_project() {
         const uint64_t track = dovren_controller_get_track_id_at_index(c, static_cast<uint64_t>(t));
         for (int i = 0; i < kClipsPerTrack; ++i) {
             // Clips come from a handful of long takes per track, as edited speech does.
-            const std::string take = "/home/host/Music/Morvane/Recordings/Recording-20260101-120000-" +
-                                     std::to_string(t * kTakesPerTrack + i * kTakesPerTrack / kClipsPerTrack) +
-                                     ".wav";
+            const std::string take =
+                "/home/host/Music/Morvane/Recordings/Recording-20260101-120000-" +
+                std::to_string(t * kTakesPerTrack + i * kTakesPerTrack / kClipsPerTrack) + ".wav";
             const double at = i * 2.0;
             dovren_controller_add_clip(c, track, take.c_str(), 3600.0, at, at + 1.5, at, at + 1.5);
         }
@@ -82,8 +82,8 @@ void BM_MountUnmountPluginSlot(benchmark::State& state) {
     for (auto _ : state) {
         uint64_t new_id = 0;
         uint64_t replaced = 0;
-        dovren_controller_mount_plugin(c, 5, 2, "vst3:ZamCompX2:123456", "ZamCompX2",
-                                       plugin_state, sizeof plugin_state, &new_id, &replaced);
+        dovren_controller_mount_plugin(c, 5, 2, "vst3:ZamCompX2:123456", "ZamCompX2", plugin_state,
+                                       sizeof plugin_state, &new_id, &replaced);
         uint64_t removed = 0;
         dovren_controller_unmount_plugin(c, 5, 2, &removed);
         benchmark::DoNotOptimize(removed);

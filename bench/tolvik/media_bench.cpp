@@ -16,8 +16,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string& work_dir() {
     static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvik-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tolvik-bench-XXXXXX").string();
         return std::string(mkdtemp(pattern.data()));
     }();
     return dir;
@@ -67,8 +68,10 @@ void wait_for(TolvikAudioEngine* engine, std::uint32_t type) {
             tolvik_audio_engine_update_release(update);
         }
         tolvik_audio_engine_updates_release(updates);
-        if (found) return;
-        if (failed) break;
+        if (found)
+            return;
+        if (failed)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
     }
     std::fprintf(stderr, "benchmark failed: no update %u\n", static_cast<unsigned>(type));
@@ -79,7 +82,8 @@ const std::string& ten_minute_mp3() {
     static const std::string path = [] {
         const std::string wav = work_dir() + "/talk.wav";
         const std::string mp3 = work_dir() + "/talk.mp3";
-        run_or_die("sox -r 44100 -n -c 2 -b 16 " + wav + " synth 600 pinknoise sine 220 tremolo 3 60 vol 0.3");
+        run_or_die("sox -r 44100 -n -c 2 -b 16 " + wav +
+                   " synth 600 pinknoise sine 220 tremolo 3 60 vol 0.3");
         run_or_die("lame --quiet -b 128 " + wav + " " + mp3);
         std::filesystem::remove(wav);
         return mp3;
@@ -129,7 +133,8 @@ void ExportMp3(benchmark::State& state) {
             std::vector<float> samples(tolvik::kChunkFrames);
             for (std::size_t i = 0; i < samples.size(); ++i) {
                 const auto n = static_cast<float>(cell * tolvik::kChunkFrames + i);
-                samples[i] = 0.2f * std::sin(n * 0.01f * static_cast<float>(track + 1)) * std::sin(n * 0.00003f);
+                samples[i] = 0.2f * std::sin(n * 0.01f * static_cast<float>(track + 1)) *
+                             std::sin(n * 0.00003f);
             }
             buffer->set(cell, tolvik::make_shared_object<tolvik::LpcmDataChunk>(
                                   collector, std::vector<std::vector<float>>{std::move(samples)}));
@@ -172,20 +177,23 @@ long peak_resident_kb() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
     }
     return -1;
 }
 
 void ImportPeakMemory(benchmark::State& state) {
     const std::string wav = work_dir() + "/hour.wav";
-    if (!std::filesystem::exists(wav)) run_or_die("sox -r 44100 -n -c 2 -b 16 " + wav + " synth 3600 sine 300 vol 0.3");
+    if (!std::filesystem::exists(wav))
+        run_or_die("sox -r 44100 -n -c 2 -b 16 " + wav + " synth 3600 sine 300 vol 0.3");
     double peak_mb = 0.0;
     for (auto _ : state) {
         const auto start = Clock::now();
         // A fresh program of its own: a forked child would count the pages it
         // shares with this process, which earlier benchmarks have filled.
-        const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --import-peak " + wav;
+        const std::string command =
+            "/proc/" + std::to_string(getpid()) + "/exe --import-peak " + wav;
         FILE* child = popen(command.c_str(), "r");
         long kb = -1;
         // The engine's log lines come first; the figure is the line "peak_kb=N".

@@ -32,12 +32,12 @@ double thread_cpu_seconds() {
 
 void no_op_plugin(void*, float*, std::uint64_t, std::uint64_t) {}
 
-tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_buffer(tolvik::Collector& collector, const std::string& id,
-                                                      std::uint32_t rate, std::uint16_t channels, std::size_t frames,
+tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_buffer(tolvik::Collector& collector,
+                                                      const std::string& id, std::uint32_t rate,
+                                                      std::uint16_t channels, std::size_t frames,
                                                       std::size_t distinct_chunks) {
-    auto buffer = tolvik::make_shared_object<tolvik::ChunkedLpcmBuffer>(collector, collector,
-                                                                        tolvik::AudioBufferId(id), channels, rate,
-                                                                        frames);
+    auto buffer = tolvik::make_shared_object<tolvik::ChunkedLpcmBuffer>(
+        collector, collector, tolvik::AudioBufferId(id), channels, rate, frames);
     std::vector<tolvik::Shared<tolvik::LpcmDataChunk>> chunks;
     for (std::size_t c = 0; c < std::min(distinct_chunks, buffer->number_of_chunks()); ++c) {
         std::vector<std::vector<float>> data(channels, std::vector<float>(tolvik::kChunkFrames));
@@ -46,9 +46,11 @@ tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_buffer(tolvik::Collector& collect
                 data[ch][i] = 0.5f * std::sin(0.002f * static_cast<float>(i * (c + ch + 1)));
             }
         }
-        chunks.push_back(tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(data)));
+        chunks.push_back(
+            tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(data)));
     }
-    for (std::size_t cell = 0; cell < buffer->number_of_chunks(); ++cell) buffer->set(cell, chunks[cell % chunks.size()]);
+    for (std::size_t cell = 0; cell < buffer->number_of_chunks(); ++cell)
+        buffer->set(cell, chunks[cell % chunks.size()]);
     return buffer;
 }
 
@@ -63,15 +65,17 @@ void BM_ProcessAudioIo(benchmark::State& state) {
         const std::uint32_t rate = track % 2 == 0 ? 44100 : 48000;
         const std::string id = "/bench/" + std::to_string(track) + ".wav";
         const auto frames = static_cast<std::size_t>(kSourceSeconds * rate);
-        engine->engine.register_buffer(make_buffer(collector, id, rate, track % 4 == 0 ? 1 : 2, frames, frames));
-        tolvik_playback_sequence_add_clip(sequence, track, id.c_str(), engine, 0.0, 0.0, kSourceSeconds - 0.5, 1.0,
-                                          1.0);
+        engine->engine.register_buffer(
+            make_buffer(collector, id, rate, track % 4 == 0 ? 1 : 2, frames, frames));
+        tolvik_playback_sequence_add_clip(sequence, track, id.c_str(), engine, 0.0, 0.0,
+                                          kSourceSeconds - 0.5, 1.0, 1.0);
     }
     tolvik_audio_engine_take_and_reset_playback_sequence(engine, sequence);
     static int plugins[68];
     if (with_plugins) {
         std::vector<TolvikPluginSlotEntry> layout;
-        for (int& plugin : plugins) layout.push_back({&plugin, false});
+        for (int& plugin : plugins)
+            layout.push_back({&plugin, false});
         tolvik_audio_engine_update_plugin_slot_layout(engine, layout.data(), layout.size());
     }
     tolvik_audio_engine_set_playhead_position(engine, 0.01);  // every clip already running
@@ -94,7 +98,8 @@ void BM_ProcessAudioIo(benchmark::State& state) {
         benchmark::DoNotOptimize(out[0][0]);
         // The control thread's side, outside the measurement: about 125 updates a
         // second against 172 blocks, and a loop before the sources end.
-        if (++blocks % 4 != 0) tolvik_audio_engine_updates_release(tolvik_audio_engine_update(engine));
+        if (++blocks % 4 != 0)
+            tolvik_audio_engine_updates_release(tolvik_audio_engine_update(engine));
         if (tolvik_audio_engine_get_playhead_position(engine) > kSourceSeconds - 1.5) {
             tolvik_audio_engine_set_playhead_position(engine, 0.01);
         }
@@ -103,16 +108,22 @@ void BM_ProcessAudioIo(benchmark::State& state) {
     state.counters["rt_fraction"] = seconds / static_cast<double>(blocks) / block_seconds;
     tolvik_audio_engine_release(engine);
 }
-BENCHMARK(BM_ProcessAudioIo)->ArgName("plugins")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessAudioIo)
+    ->ArgName("plugins")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CopyDecimatedSamples(benchmark::State& state) {
     TolvikAudioEngine* engine = tolvik_audio_engine_create();
     const std::size_t hour = 3600 * 48000;
     // Cells share a few chunks: the summary reads per-chunk mip-maps only.
-    engine->engine.register_buffer(make_buffer(engine->engine.collector(), "/bench/hour.wav", 48000, 1, hour, 16));
+    engine->engine.register_buffer(
+        make_buffer(engine->engine.collector(), "/bench/hour.wav", 48000, 1, hour, 16));
     for (auto _ : state) {
-        TolvikDecimatedSampleArray* array =
-            tolvik_audio_engine_copy_decimated_samples(engine, "/bench/hour.wav", 0.0, 3600.0, 1920.0 / 3600.0);
+        TolvikDecimatedSampleArray* array = tolvik_audio_engine_copy_decimated_samples(
+            engine, "/bench/hour.wav", 0.0, 3600.0, 1920.0 / 3600.0);
         benchmark::DoNotOptimize(tolvik_decimated_sample_array_get_length(array));
         tolvik_decimated_sample_array_release(array);
     }

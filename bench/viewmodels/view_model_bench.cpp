@@ -2,6 +2,7 @@
 // the real engine, controller and list models the tracks area keeps connected.
 #include <benchmark/benchmark.h>
 
+#include <sndfile.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <sndfile.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +48,8 @@ std::string write_tone(const QString& name, double seconds) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     std::vector<short> samples(static_cast<std::size_t>(seconds * 44100));
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>((i * 37) % 8000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<short>((i * 37) % 8000);
     sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
     return path;
@@ -68,19 +69,23 @@ struct Session {
     // A project of `tracks` tracks with `clips_per_track` clips each, saved and opened
     // again through the view model, so every list is built as in the application.
     void Open(int track_count, int clips_per_track, const std::vector<std::string>& sources) {
-        while (static_cast<int>(dovren_controller_get_number_of_tracks(controller.get())) < track_count) {
-            dovren_controller_add_track(controller.get(), dovren_controller_get_number_of_tracks(controller.get()));
+        while (static_cast<int>(dovren_controller_get_number_of_tracks(controller.get())) <
+               track_count) {
+            dovren_controller_add_track(controller.get(),
+                                        dovren_controller_get_number_of_tracks(controller.get()));
         }
         for (int t = 0; t < track_count; ++t) {
-            const std::uint64_t track = dovren_controller_get_track_id_at_index(controller.get(), t);
+            const std::uint64_t track =
+                dovren_controller_get_track_id_at_index(controller.get(), t);
             const std::string& source = sources[static_cast<std::size_t>(t) % sources.size()];
             for (int i = 0; i < clips_per_track; ++i) {
                 const double at = i * 0.5;
-                dovren_controller_add_clip(controller.get(), track, source.c_str(), 3600.0, at, at + 0.4, at,
-                                           at + 0.4);
+                dovren_controller_add_clip(controller.get(), track, source.c_str(), 3600.0, at,
+                                           at + 0.4, at, at + 0.4);
             }
         }
-        path = QUrl::fromLocalFile(the_folder->path() + QStringLiteral("/bench-%1.morvane").arg(clips_per_track));
+        path = QUrl::fromLocalFile(the_folder->path() +
+                                   QStringLiteral("/bench-%1.morvane").arg(clips_per_track));
         project.saveProjectTo(path, true);
         project.loadProjectFrom(path);
         clips.clear();
@@ -105,7 +110,8 @@ struct Session {
 void BM_TickWhilePlaying(benchmark::State& state) {
     Session session;
     std::vector<std::string> sources;
-    for (int i = 0; i < 16; ++i) sources.push_back(write_tone(QStringLiteral("tone-%1.wav").arg(i), 40.0));
+    for (int i = 0; i < 16; ++i)
+        sources.push_back(write_tone(QStringLiteral("tone-%1.wav").arg(i), 40.0));
     session.Open(16, 1000 / 16 + 1, sources);
     while (session.project.GetNumberOfPendingBuffers() > 0) {
         session.project.Update();

@@ -27,4 +27,6 @@ extern "C" void dovren_controller_u64_vector_add(DovrenU64Vector* vector, uint64
     dovren::capi::guarded_void(__func__, [&] { vector->values.push_back(value); });
 }
 
-extern "C" void dovren_controller_u64_vector_release(DovrenU64Vector* vector) { delete vector; }
+extern "C" void dovren_controller_u64_vector_release(DovrenU64Vector* vector) {
+    delete vector;
+}

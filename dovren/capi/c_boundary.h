@@ -91,7 +91,8 @@ void guarded_void(const char* function, F&& f) noexcept {
 // `neutral`; otherwise f(the handle's object). Arguments are converted inside f,
 // so nothing they throw reaches C either.
 template <class R, class F>
-R with_handle(DovrenController* controller, R neutral, F&& f, const char* where = __builtin_FUNCTION()) noexcept {
+R with_handle(DovrenController* controller, R neutral, F&& f,
+              const char* where = __builtin_FUNCTION()) noexcept {
     if (controller == nullptr) {
         return neutral;
     }
@@ -99,7 +100,8 @@ R with_handle(DovrenController* controller, R neutral, F&& f, const char* where 
 }
 
 template <class F>
-void with_handle_void(DovrenController* controller, F&& f, const char* where = __builtin_FUNCTION()) noexcept {
+void with_handle_void(DovrenController* controller, F&& f,
+                      const char* where = __builtin_FUNCTION()) noexcept {
     if (controller == nullptr) {
         return;
     }
@@ -110,13 +112,15 @@ void with_handle_void(DovrenController* controller, F&& f, const char* where = _
 template <class R, class F>
 R with_controller(DovrenController* controller, R neutral, F&& f,
                   const char* where = __builtin_FUNCTION()) noexcept {
-    return with_handle(controller, neutral, [&](DovrenController& c) -> R { return f(c.project); }, where);
+    return with_handle(
+        controller, neutral, [&](DovrenController& c) -> R { return f(c.project); }, where);
 }
 
 template <class F>
 void with_controller_void(DovrenController* controller, F&& f,
                           const char* where = __builtin_FUNCTION()) noexcept {
-    with_handle_void(controller, [&](DovrenController& c) { f(c.project); }, where);
+    with_handle_void(
+        controller, [&](DovrenController& c) { f(c.project); }, where);
 }
 
 }  // namespace dovren::capi

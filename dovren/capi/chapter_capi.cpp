@@ -13,15 +13,15 @@ uint64_t dovren_controller_get_number_of_chapters(DovrenController* controller) 
                            [](ProjectController& p) { return uint64_t{p.number_of_chapters()}; });
 }
 
-uint64_t dovren_controller_get_chapter_id_at_index(DovrenController* controller,
-                                                   uint64_t index) {
+uint64_t dovren_controller_get_chapter_id_at_index(DovrenController* controller, uint64_t index) {
     return with_controller(controller, dovren::kAbsentId, [&](ProjectController& p) {
         return id_or_absent(p.chapter_id_at_index(index));
     });
 }
 
 void dovren_controller_add_chapter(DovrenController* controller, double start_seconds) {
-    if (!dovren::capi::all_finite(start_seconds)) return;
+    if (!dovren::capi::all_finite(start_seconds))
+        return;
     with_controller_void(controller,
                          [&](ProjectController& p) { p.add_new_chapter(start_seconds); });
 }
@@ -33,7 +33,8 @@ void dovren_controller_delete_chapter(DovrenController* controller, uint64_t cha
 
 void dovren_controller_shift_chapter(DovrenController* controller, uint64_t chapter_id,
                                      double new_start_seconds) {
-    if (!dovren::capi::all_finite(new_start_seconds)) return;
+    if (!dovren::capi::all_finite(new_start_seconds))
+        return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.shift_chapter(ChapterId(chapter_id), new_start_seconds);
     });

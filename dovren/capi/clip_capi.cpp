@@ -20,7 +20,9 @@ R with_clip(DovrenController* controller, uint64_t clip_id, R neutral, F&& f) {
     });
 }
 
-DovrenAudioRegion to_c(const AudioRegion& region) { return {region.from_sec, region.to_sec}; }
+DovrenAudioRegion to_c(const AudioRegion& region) {
+    return {region.from_sec, region.to_sec};
+}
 
 }  // namespace
 
@@ -60,8 +62,7 @@ double dovren_clip_get_fade_in_duration(DovrenController* controller, uint64_t c
 }
 
 double dovren_clip_get_fade_out_duration(DovrenController* controller, uint64_t clip_id) {
-    return with_clip(controller, clip_id, 0.0,
-                     [](const Clip& c) { return c.fade_out_duration(); });
+    return with_clip(controller, clip_id, 0.0, [](const Clip& c) { return c.fade_out_duration(); });
 }
 
 double dovren_clip_get_source_audio_duration(DovrenController* controller, uint64_t clip_id) {
@@ -81,7 +82,9 @@ void dovren_controller_add_clip(DovrenController* controller, uint64_t track_id,
                                 const char* source_audio_id, double source_audio_duration,
                                 double source_from, double source_to, double track_from,
                                 double track_to) {
-    if (!dovren::capi::all_finite(source_audio_duration, source_from, source_to, track_from, track_to)) return;
+    if (!dovren::capi::all_finite(source_audio_duration, source_from, source_to, track_from,
+                                  track_to))
+        return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.add_clip(TrackId(track_id), dovren::capi::utf8_arg(source_audio_id).value_or(""),
                    source_audio_duration, AudioRegion{source_from, source_to},
@@ -93,9 +96,8 @@ void dovren_controller_select_clip(DovrenController* controller, uint64_t clip_i
     with_controller_void(controller, [&](ProjectController& p) { p.select_clip(ClipId(clip_id)); });
 }
 
-void dovren_controller_select_clips(DovrenController* controller,
-                                    const DovrenU64Vector* track_ids, int64_t selection_style,
-                                    double from, double to) {
+void dovren_controller_select_clips(DovrenController* controller, const DovrenU64Vector* track_ids,
+                                    int64_t selection_style, double from, double to) {
     if (track_ids == nullptr) {
         return;
     }

@@ -9,29 +9,32 @@ using dovren::capi::with_controller_void;
 extern "C" {
 
 uint64_t dovren_controller_import_clip(DovrenController* controller, uint64_t track_index,
-                                       const char* source_audio_id, double duration,
-                                       double start) {
-    if (!dovren::capi::all_finite(duration, start)) return dovren::kAbsentId;
+                                       const char* source_audio_id, double duration, double start) {
+    if (!dovren::capi::all_finite(duration, start))
+        return dovren::kAbsentId;
     return with_controller(controller, dovren::kAbsentId, [&](ProjectController& p) {
         if (track_index >= p.number_of_tracks()) {
             return dovren::kAbsentId;
         }
-        return p.import_clip(track_index, dovren::capi::utf8_arg(source_audio_id).value_or(""),
-                             duration, start)
+        return p
+            .import_clip(track_index, dovren::capi::utf8_arg(source_audio_id).value_or(""),
+                         duration, start)
             .get();
     });
 }
 
 void dovren_controller_update_clip_fade_in(DovrenController* controller, uint64_t clip_id,
                                            double seconds) {
-    if (!dovren::capi::all_finite(seconds)) return;
-    with_controller_void(controller,
-                         [&](ProjectController& p) { p.update_clip_fade_in(ClipId(clip_id), seconds); });
+    if (!dovren::capi::all_finite(seconds))
+        return;
+    with_controller_void(
+        controller, [&](ProjectController& p) { p.update_clip_fade_in(ClipId(clip_id), seconds); });
 }
 
 void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64_t clip_id,
                                             double seconds) {
-    if (!dovren::capi::all_finite(seconds)) return;
+    if (!dovren::capi::all_finite(seconds))
+        return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.update_clip_fade_out(ClipId(clip_id), seconds);
     });
@@ -39,7 +42,8 @@ void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64
 
 void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t clip_id,
                                           double track_from, double track_to) {
-    if (!dovren::capi::all_finite(track_from, track_to)) return;
+    if (!dovren::capi::all_finite(track_from, track_to))
+        return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.adjust_clip_track_region(ClipId(clip_id), track_from, track_to);
     });
@@ -47,7 +51,8 @@ void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t
 
 bool dovren_controller_shift_clip(DovrenController* controller, int64_t track_offset,
                                   double time_offset) {
-    if (!dovren::capi::all_finite(time_offset)) return false;
+    if (!dovren::capi::all_finite(time_offset))
+        return false;
     return with_controller(controller, false, [&](ProjectController& p) {
         return p.shift_clip(track_offset, time_offset);
     });
@@ -75,19 +80,20 @@ void dovren_controller_copy_clips_in_region(DovrenController* controller,
     });
 }
 
-void dovren_controller_cut_clips_in_region(DovrenController* controller,
-                                           uint64_t first_track_index, uint64_t end_track_index,
-                                           double from, double to) {
-    if (!dovren::capi::all_finite(from, to)) return;
+void dovren_controller_cut_clips_in_region(DovrenController* controller, uint64_t first_track_index,
+                                           uint64_t end_track_index, double from, double to) {
+    if (!dovren::capi::all_finite(from, to))
+        return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.cut_clips_in_region(first_track_index, end_track_index, from, to);
     });
 }
 
 void dovren_controller_delete_clips_in_region(DovrenController* controller,
-                                              uint64_t first_track_index,
-                                              uint64_t end_track_index, double from, double to) {
-    if (!dovren::capi::all_finite(from, to)) return;
+                                              uint64_t first_track_index, uint64_t end_track_index,
+                                              double from, double to) {
+    if (!dovren::capi::all_finite(from, to))
+        return;
     with_controller_void(controller, [&](ProjectController& p) {
         p.delete_clips_in_region(first_track_index, end_track_index, from, to);
     });
@@ -95,9 +101,10 @@ void dovren_controller_delete_clips_in_region(DovrenController* controller,
 
 void dovren_controller_cut_clip_by_region(DovrenController* controller, uint64_t clip_id,
                                           double from, double to) {
-    if (!dovren::capi::all_finite(from, to)) return;
-    with_controller_void(controller,
-                         [&](ProjectController& p) { p.cut_clip_by_region(ClipId(clip_id), from, to); });
+    if (!dovren::capi::all_finite(from, to))
+        return;
+    with_controller_void(
+        controller, [&](ProjectController& p) { p.cut_clip_by_region(ClipId(clip_id), from, to); });
 }
 
 void dovren_controller_delete_clip(DovrenController* controller, uint64_t clip_id) {
@@ -109,13 +116,13 @@ void dovren_controller_delete_all_selected_clips(DovrenController* controller) {
 }
 
 void dovren_controller_remove_gap(DovrenController* controller, uint64_t track_id, double time) {
-    if (!dovren::capi::all_finite(time)) return;
+    if (!dovren::capi::all_finite(time))
+        return;
     with_controller_void(controller,
                          [&](ProjectController& p) { p.remove_gap(TrackId(track_id), time); });
 }
 
-bool dovren_controller_delete_clip_and_remove_gap(DovrenController* controller,
-                                                  uint64_t clip_id) {
+bool dovren_controller_delete_clip_and_remove_gap(DovrenController* controller, uint64_t clip_id) {
     return with_controller(controller, false, [&](ProjectController& p) {
         return p.delete_clip_and_remove_gap(ClipId(clip_id));
     });
@@ -130,7 +137,8 @@ bool dovren_controller_can_paste(DovrenController* controller) {
 }
 
 double dovren_controller_paste_clips_to_track(DovrenController* controller, double start) {
-    if (!dovren::capi::all_finite(start)) return 0.0;
+    if (!dovren::capi::all_finite(start))
+        return 0.0;
     return with_controller(controller, 0.0, [&](ProjectController& p) {
         return p.paste_clips_start_at(start).value_or(0.0);
     });

@@ -22,7 +22,9 @@ DovrenController* dovren_controller_create(void) {
                    [] { return new DovrenController(); });
 }
 
-void dovren_controller_destroy(DovrenController* controller) { delete controller; }
+void dovren_controller_destroy(DovrenController* controller) {
+    delete controller;
+}
 
 void dovren_controller_update(DovrenController* controller) {
     dovren::capi::with_handle_void(controller, [](DovrenController& c) {
@@ -58,15 +60,14 @@ bool dovren_controller_has_track_sequence_updated(DovrenController* controller) 
 }
 
 DovrenAudioBufferList* dovren_controller_copy_audio_buffers_in_use(DovrenController* controller) {
-    return with_controller(controller, static_cast<DovrenAudioBufferList*>(nullptr),
-                           [](ProjectController& p) {
-                               auto list = std::make_unique<DovrenAudioBufferList>();
-                               for (std::string_view path :
-                                    p.data_source().get_audio_buffer_list()) {
-                                   list->paths.emplace_back(path);
-                               }
-                               return list.release();
-                           });
+    return with_controller(
+        controller, static_cast<DovrenAudioBufferList*>(nullptr), [](ProjectController& p) {
+            auto list = std::make_unique<DovrenAudioBufferList>();
+            for (std::string_view path : p.data_source().get_audio_buffer_list()) {
+                list->paths.emplace_back(path);
+            }
+            return list.release();
+        });
 }
 
 uint64_t dovren_audio_buffer_list_get_size(const DovrenAudioBufferList* list) {
@@ -80,6 +81,8 @@ char* dovren_audio_buffer_list_copy_at_index(const DovrenAudioBufferList* list, 
     return dovren::capi::owned_c_string(list->paths[index]);
 }
 
-void dovren_audio_buffer_list_destroy(DovrenAudioBufferList* list) { delete list; }
+void dovren_audio_buffer_list_destroy(DovrenAudioBufferList* list) {
+    delete list;
+}
 
 }  // extern "C"

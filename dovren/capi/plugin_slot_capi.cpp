@@ -117,8 +117,7 @@ uint64_t dovren_controller_get_plugin_slot_id(DovrenController* controller, int6
     });
 }
 
-char* dovren_controller_copy_plugin_description_id(DovrenController* controller,
-                                                   uint64_t slot_id) {
+char* dovren_controller_copy_plugin_description_id(DovrenController* controller, uint64_t slot_id) {
     char* text = with_slot(controller, slot_id, static_cast<char*>(nullptr), [](PluginSlot& s) {
         return dovren::capi::owned_c_string(s.plugin_description_id());
     });
@@ -126,15 +125,15 @@ char* dovren_controller_copy_plugin_description_id(DovrenController* controller,
 }
 
 char* dovren_controller_copy_plugin_name(DovrenController* controller, uint64_t slot_id) {
-    char* text = with_slot(controller, slot_id, static_cast<char*>(nullptr),
-                           [](PluginSlot& s) { return dovren::capi::owned_c_string(s.plugin_name()); });
+    char* text = with_slot(controller, slot_id, static_cast<char*>(nullptr), [](PluginSlot& s) {
+        return dovren::capi::owned_c_string(s.plugin_name());
+    });
     return text != nullptr ? text : dovren::capi::owned_c_string({});
 }
 
 int64_t dovren_controller_get_plugin_state_size(DovrenController* controller, uint64_t slot_id) {
-    return with_slot(controller, slot_id, int64_t{-1}, [](PluginSlot& s) {
-        return static_cast<int64_t>(s.plugin_state().size());
-    });
+    return with_slot(controller, slot_id, int64_t{-1},
+                     [](PluginSlot& s) { return static_cast<int64_t>(s.plugin_state().size()); });
 }
 
 bool dovren_controller_copy_plugin_state(DovrenController* controller, uint64_t slot_id,
@@ -176,24 +175,23 @@ void dovren_controller_set_is_plugin_bypassed(DovrenController* controller, uint
 }
 
 DovrenPluginSlotList* dovren_controller_create_plugin_slot_list(DovrenController* controller) {
-    return with_controller(controller, static_cast<DovrenPluginSlotList*>(nullptr),
-                           [](ProjectController& p) {
-                               auto list = std::make_unique<DovrenPluginSlotList>();
-                               const DataSource& ds = p.data_source();
-                               auto add_chain = [&](uint64_t track_id,
-                                                    const dovren::PluginSlots& chain) {
-                                   for (uint64_t i = 0; i < chain.size(); ++i) {
-                                       if (chain[i]) {
-                                           list->entries.push_back({track_id, i, chain[i]->get()});
-                                       }
-                                   }
-                               };
-                               for (const auto& [id, track] : ds.tracks()) {
-                                   add_chain(id.get(), track.plugin_slots());
-                               }
-                               add_chain(dovren::kAbsentId, ds.project().master_plugin_slots());
-                               return list.release();
-                           });
+    return with_controller(
+        controller, static_cast<DovrenPluginSlotList*>(nullptr), [](ProjectController& p) {
+            auto list = std::make_unique<DovrenPluginSlotList>();
+            const DataSource& ds = p.data_source();
+            auto add_chain = [&](uint64_t track_id, const dovren::PluginSlots& chain) {
+                for (uint64_t i = 0; i < chain.size(); ++i) {
+                    if (chain[i]) {
+                        list->entries.push_back({track_id, i, chain[i]->get()});
+                    }
+                }
+            };
+            for (const auto& [id, track] : ds.tracks()) {
+                add_chain(id.get(), track.plugin_slots());
+            }
+            add_chain(dovren::kAbsentId, ds.project().master_plugin_slots());
+            return list.release();
+        });
 }
 
 uint64_t dovren_plugin_slot_list_get_size(const DovrenPluginSlotList* list) {
@@ -224,6 +222,8 @@ uint64_t dovren_plugin_slot_list_get_slot_index_at_index(const DovrenPluginSlotL
     return list->entries[index].slot_index;
 }
 
-void dovren_plugin_slot_list_release(DovrenPluginSlotList* list) { delete list; }
+void dovren_plugin_slot_list_release(DovrenPluginSlotList* list) {
+    delete list;
+}
 
 }  // extern "C"

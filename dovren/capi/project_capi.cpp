@@ -11,9 +11,8 @@ uint64_t dovren_project_get_samples_per_second(DovrenController* controller) {
 }
 
 double dovren_project_get_pixels_per_second(DovrenController* controller) {
-    return with_controller(controller, 0.0, [](ProjectController& p) {
-        return p.get_project().pixels_per_second();
-    });
+    return with_controller(
+        controller, 0.0, [](ProjectController& p) { return p.get_project().pixels_per_second(); });
 }
 
 double dovren_project_get_playhead_position_in_seconds(DovrenController* controller) {
@@ -40,7 +39,8 @@ double dovren_controller_set_pixels_per_second(DovrenController* controller, dou
 double dovren_controller_set_playhead_position_in_seconds(DovrenController* controller,
                                                           double seconds) {
     return with_controller(controller, 0.0, [&](ProjectController& p) {
-        if (!dovren::capi::all_finite(seconds)) return p.get_project().playhead_position_in_seconds();
+        if (!dovren::capi::all_finite(seconds))
+            return p.get_project().playhead_position_in_seconds();
         return p.move_playhead_position_to(seconds);
     });
 }

@@ -63,7 +63,8 @@ uint64_t dovren_controller_add_track(DovrenController* controller, uint64_t inde
 
 void dovren_controller_swap_tracks(DovrenController* controller, uint64_t index_a,
                                    uint64_t index_b) {
-    with_controller_void(controller, [&](ProjectController& p) { p.swap_tracks(index_a, index_b); });
+    with_controller_void(controller,
+                         [&](ProjectController& p) { p.swap_tracks(index_a, index_b); });
 }
 
 void dovren_controller_delete_track(DovrenController* controller, uint64_t index) {
@@ -121,14 +122,11 @@ double dovren_track_output_gain(DovrenController* controller, uint64_t track_id)
 }
 
 double dovren_track_set_input_gain(DovrenController* controller, uint64_t track_id, double gain) {
-    return with_track(controller, track_id, 0.0,
-                      [&](Track& t) { return t.set_input_gain(gain); });
+    return with_track(controller, track_id, 0.0, [&](Track& t) { return t.set_input_gain(gain); });
 }
 
-double dovren_track_set_output_gain(DovrenController* controller, uint64_t track_id,
-                                    double gain) {
-    return with_track(controller, track_id, 0.0,
-                      [&](Track& t) { return t.set_output_gain(gain); });
+double dovren_track_set_output_gain(DovrenController* controller, uint64_t track_id, double gain) {
+    return with_track(controller, track_id, 0.0, [&](Track& t) { return t.set_output_gain(gain); });
 }
 
 void dovren_track_toggle_mute(DovrenController* controller, uint64_t track_id) {

@@ -23,14 +23,13 @@ void dovren_controller_start_check_version_process(DovrenController* controller,
 }
 
 char* dovren_controller_get_prompt_app_version(DovrenController* controller) {
-    char* version =
-        with_handle(controller, static_cast<char*>(nullptr), [&](DovrenController& c) {
-            std::optional<std::string> offer;
-            if (c.update_checker) {
-                offer = c.update_checker->get_prompt_app_version();
-            }
-            return owned_c_string(offer.value_or(std::string()));
-        });
+    char* version = with_handle(controller, static_cast<char*>(nullptr), [&](DovrenController& c) {
+        std::optional<std::string> offer;
+        if (c.update_checker) {
+            offer = c.update_checker->get_prompt_app_version();
+        }
+        return owned_c_string(offer.value_or(std::string()));
+    });
     // No offer (or no checker, or no controller) answers an empty string.
     return version != nullptr ? version : owned_c_string({});
 }

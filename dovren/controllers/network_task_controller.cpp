@@ -138,8 +138,8 @@ NetworkTaskController::NetworkTaskController(
     // The worker owns the other ends; it is never joined and ends when the request
     // channel closes.
     morvane::start_detached_thread(
-        kWorkerThreadName, [requests = std::move(requests.second),
-                            responses = std::move(responses.first), timeouts] {
+        kWorkerThreadName,
+        [requests = std::move(requests.second), responses = std::move(responses.first), timeouts] {
             run_worker(requests, responses, timeouts);
         });
 }

@@ -87,20 +87,19 @@ struct Nop {};
 
 struct Operation {
     // Alternative index = the variant's tag.
-    using Variant = std::variant<op::ClipAdd, op::ClipUpdate, op::ClipDelete,
-                                 op::ClipConsolidate, op::ClipCut, op::ClipMove, op::ChapterAdd,
-                                 op::ChapterUpdate, op::ChapterDelete, op::TrackAdd,
-                                 op::TrackUpdate, op::TrackDelete, op::TrackOrderSwap,
-                                 op::ProjectUpdate, op::Batch, op::NonRecord, op::Continue,
-                                 op::Nop>;
+    using Variant =
+        std::variant<op::ClipAdd, op::ClipUpdate, op::ClipDelete, op::ClipConsolidate, op::ClipCut,
+                     op::ClipMove, op::ChapterAdd, op::ChapterUpdate, op::ChapterDelete,
+                     op::TrackAdd, op::TrackUpdate, op::TrackDelete, op::TrackOrderSwap,
+                     op::ProjectUpdate, op::Batch, op::NonRecord, op::Continue, op::Nop>;
 
     Variant value;
 
     Operation() : value(op::Nop{}) {}
     template <class T>
-        requires(!std::is_same_v<std::decay_t<T>, Operation> &&
-                 std::is_constructible_v<Variant, T &&>)
-    Operation(T&& v) : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+    requires(!std::is_same_v<std::decay_t<T>, Operation> && std::is_constructible_v<Variant, T&&>)
+        Operation(T&& v)
+        : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
 
     bool is_nop() const { return std::holds_alternative<op::Nop>(value); }
 

@@ -104,7 +104,8 @@ Operation OperationController::apply_one(op::ClipConsolidate&& o) {
     }
     const AudioRegion covered = found->get().track_region();
     std::vector<Operation> cuts;
-    for (const Clip& other : data_source_.filter_clips_by_region(found->get().track_id(), covered)) {
+    for (const Clip& other :
+         data_source_.filter_clips_by_region(found->get().track_id(), covered)) {
         if (other.id() != o.id) {
             cuts.emplace_back(op::ClipCut{other.id(), covered});
         }
@@ -122,7 +123,8 @@ Operation OperationController::apply_one(op::ClipCut&& o) {
     const AudioRegion& region = o.region;
     const AudioRegion t = clip.track_region();
     const AudioRegion s = clip.source_region();
-    const bool has_left = t.from_sec >= 0 && region.from_sec >= 0 && region.from_sec - t.from_sec > 0;
+    const bool has_left =
+        t.from_sec >= 0 && region.from_sec >= 0 && region.from_sec - t.from_sec > 0;
     const bool has_right = region.to_sec >= 0 && t.to_sec >= 0 && t.to_sec - region.to_sec > 0;
 
     if (!has_left && !has_right) {
@@ -143,12 +145,12 @@ Operation OperationController::apply_one(op::ClipCut&& o) {
         ops.emplace_back(op::ClipAdd{std::move(right)});
         return apply_one(op::Batch{std::move(ops)});
     }
-    const AudioRegion kept = has_left ? AudioRegion{t.from_sec, region.from_sec}
-                                      : AudioRegion{region.to_sec, t.to_sec};
+    const AudioRegion kept =
+        has_left ? AudioRegion{t.from_sec, region.from_sec} : AudioRegion{region.to_sec, t.to_sec};
     const AudioRegion source{s.from_sec + (kept.from_sec - t.from_sec),
                              s.to_sec + (kept.to_sec - t.to_sec)};
-    return apply_one(op::ClipUpdate{
-        o.id, {clip_state::TrackRegion{kept}, clip_state::SourceRegion{source}}});
+    return apply_one(
+        op::ClipUpdate{o.id, {clip_state::TrackRegion{kept}, clip_state::SourceRegion{source}}});
 }
 
 Operation OperationController::apply_one(op::ClipMove&& o) {
@@ -301,6 +303,8 @@ Operation OperationController::apply_one(op::Continue&& o) {
     return op::Batch{std::move(list)};
 }
 
-Operation OperationController::apply_one(op::Nop&&) { return op::Nop{}; }
+Operation OperationController::apply_one(op::Nop&&) {
+    return op::Nop{};
+}
 
 }  // namespace dovren

@@ -11,7 +11,9 @@ namespace {
 constexpr double kEndOfProject = std::numeric_limits<double>::max();
 
 // A negative region end stands for the end of the project.
-double end_or_max(double to) { return to < 0 ? kEndOfProject : to; }
+double end_or_max(double to) {
+    return to < 0 ? kEndOfProject : to;
+}
 
 }  // namespace
 
@@ -50,8 +52,8 @@ std::vector<ClipId> ProjectController::clips_in_area(std::size_t first, std::siz
     }
     const AudioRegion region{from, end_or_max(to)};
     for (std::size_t i = first; i < end; ++i) {
-        for (const Clip& clip : data_source().filter_clips_by_region(data_source().track_order()[i],
-                                                                     region)) {
+        for (const Clip& clip :
+             data_source().filter_clips_by_region(data_source().track_order()[i], region)) {
             out.push_back(clip.id());
         }
     }
@@ -65,9 +67,9 @@ ClipId ProjectController::import_clip(std::size_t track_index, std::string sourc
     const TrackId track = data_source().track_order().at(track_index);
     const ClipId id = ds().get_next_clip_id();
     std::vector<Operation> ops;
-    ops.emplace_back(op::ClipAdd{Clip(id, track, std::move(source_audio_id), duration,
-                                      {0.0, duration}, {start, start + duration},
-                                      default_fade_duration, default_fade_duration)});
+    ops.emplace_back(
+        op::ClipAdd{Clip(id, track, std::move(source_audio_id), duration, {0.0, duration},
+                         {start, start + duration}, default_fade_duration, default_fade_duration)});
     ops.emplace_back(op::ClipConsolidate{id});
     history_.execute(op::Batch{std::move(ops)});
     return id;
@@ -142,12 +144,11 @@ bool ProjectController::shift_clip(std::int64_t track_offset, double time_offset
         if (!index) {
             continue;
         }
-        moves.emplace_back(
-            op::ClipUpdate{clip.id(), {clip_state::TrackRegion{clip.track_region().shift_by(
-                                          time_offset)}}});
+        moves.emplace_back(op::ClipUpdate{
+            clip.id(), {clip_state::TrackRegion{clip.track_region().shift_by(time_offset)}}});
         if (track_offset != 0) {
-            const auto target = static_cast<std::size_t>(static_cast<std::int64_t>(*index) +
-                                                         track_offset);
+            const auto target =
+                static_cast<std::size_t>(static_cast<std::int64_t>(*index) + track_offset);
             moves.emplace_back(op::ClipMove{clip.id(), data_source().track_order()[target]});
         }
         moved.push_back(clip.id());
@@ -237,7 +238,9 @@ void ProjectController::delete_clips_in_region(std::size_t first, std::size_t en
     history_.execute(op::Batch{std::move(cuts)});
 }
 
-void ProjectController::delete_clip(ClipId id) { history_.execute(op::ClipDelete{id}); }
+void ProjectController::delete_clip(ClipId id) {
+    history_.execute(op::ClipDelete{id});
+}
 
 void ProjectController::delete_selected_clips() {
     std::vector<Operation> deletes;
@@ -251,7 +254,8 @@ void ProjectController::append_gap_closing(std::vector<Operation>& ops, TrackId 
                                            double gap_start, double gap_end,
                                            std::optional<ClipId> excluded) const {
     std::vector<std::reference_wrapper<const Clip>> later;
-    for (const Clip& clip : data_source().filter_clips_by_region(track_id, {gap_end, kEndOfProject})) {
+    for (const Clip& clip :
+         data_source().filter_clips_by_region(track_id, {gap_end, kEndOfProject})) {
         if (clip.id() != excluded) {
             later.push_back(clip);
         }

@@ -4,7 +4,9 @@ namespace dovren {
 
 namespace {
 
-std::string continuation_key(ClipId id) { return "recording_" + std::to_string(id.get()); }
+std::string continuation_key(ClipId id) {
+    return "recording_" + std::to_string(id.get());
+}
 
 }  // namespace
 
@@ -65,8 +67,8 @@ bool ProjectController::stop_recording() {
         return false;
     }
     take->get().set_is_recording(false);
-    history_.execute(
-        Operation::continue_with(true, continuation_key(info->clip_id), op::ClipConsolidate{info->clip_id}));
+    history_.execute(Operation::continue_with(true, continuation_key(info->clip_id),
+                                              op::ClipConsolidate{info->clip_id}));
     return true;
 }
 

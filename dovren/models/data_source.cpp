@@ -24,7 +24,9 @@ auto find_ref(Map& map, const Key& key)
 
 }  // namespace
 
-DataSource::DataSource() { add_track_at_index(Track(TrackId(1)), 0); }
+DataSource::DataSource() {
+    add_track_at_index(Track(TrackId(1)), 0);
+}
 
 std::span<const ClipId> DataSource::clips_of_track(TrackId track_id) const {
     auto it = track_clip_map_.find(track_id);
@@ -42,14 +44,24 @@ std::optional<std::size_t> DataSource::index_of_track(TrackId track_id) const {
     return it->second;
 }
 
-OptRef<const Track> DataSource::get_track(TrackId id) const { return find_ref(tracks_, id); }
-OptRef<Track> DataSource::get_track_mut(TrackId id) { return find_ref(tracks_, id); }
-OptRef<const Clip> DataSource::get_clip(ClipId id) const { return find_ref(clips_, id); }
-OptRef<Clip> DataSource::get_clip_mut(ClipId id) { return find_ref(clips_, id); }
+OptRef<const Track> DataSource::get_track(TrackId id) const {
+    return find_ref(tracks_, id);
+}
+OptRef<Track> DataSource::get_track_mut(TrackId id) {
+    return find_ref(tracks_, id);
+}
+OptRef<const Clip> DataSource::get_clip(ClipId id) const {
+    return find_ref(clips_, id);
+}
+OptRef<Clip> DataSource::get_clip_mut(ClipId id) {
+    return find_ref(clips_, id);
+}
 OptRef<const Chapter> DataSource::get_chapter(ChapterId id) const {
     return find_ref(chapters_, id);
 }
-OptRef<Chapter> DataSource::get_chapter_mut(ChapterId id) { return find_ref(chapters_, id); }
+OptRef<Chapter> DataSource::get_chapter_mut(ChapterId id) {
+    return find_ref(chapters_, id);
+}
 OptRef<const PluginSlot> DataSource::get_plugin_slot(PluginSlotId id) const {
     return find_ref(plugin_slots_, id);
 }
@@ -294,37 +306,36 @@ std::vector<ClipState> DataSource::update_clip(ClipId id, std::vector<ClipState>
     Clip& c = clip->get();
     replaced.reserve(states.size());
     for (const auto& state : states) {
-        std::visit(Overloaded{
-                       [&](const clip_state::SourceRegion& s) {
-                           replaced.emplace_back(clip_state::SourceRegion{c.source_region()});
-                           c.set_source_region(s.value);
-                       },
-                       [&](const clip_state::TrackRegion& s) {
-                           replaced.emplace_back(clip_state::TrackRegion{c.track_region()});
-                           c.set_track_region(s.value);
-                           auto list = track_clip_map_.find(c.track_id());
-                           if (list == track_clip_map_.end()) {
-                               return;
-                           }
-                           const auto& ids = list->second;
-                           auto pos = std::find(ids.begin(), ids.end(), id);
-                           if (pos != ids.end()) {
-                               track_clip_regions_[c.track_id()][static_cast<std::size_t>(
-                                   pos - ids.begin())] = s.value;
-                           }
-                       },
-                       [&](const clip_state::FadeInDuration& s) {
-                           replaced.emplace_back(
-                               clip_state::FadeInDuration{c.fade_in_duration()});
-                           c.set_fade_in_duration(s.value);
-                       },
-                       [&](const clip_state::FadeOutDuration& s) {
-                           replaced.emplace_back(
-                               clip_state::FadeOutDuration{c.fade_out_duration()});
-                           c.set_fade_out_duration(s.value);
-                       },
-                   },
-                   state);
+        std::visit(
+            Overloaded{
+                [&](const clip_state::SourceRegion& s) {
+                    replaced.emplace_back(clip_state::SourceRegion{c.source_region()});
+                    c.set_source_region(s.value);
+                },
+                [&](const clip_state::TrackRegion& s) {
+                    replaced.emplace_back(clip_state::TrackRegion{c.track_region()});
+                    c.set_track_region(s.value);
+                    auto list = track_clip_map_.find(c.track_id());
+                    if (list == track_clip_map_.end()) {
+                        return;
+                    }
+                    const auto& ids = list->second;
+                    auto pos = std::find(ids.begin(), ids.end(), id);
+                    if (pos != ids.end()) {
+                        track_clip_regions_[c.track_id()]
+                                           [static_cast<std::size_t>(pos - ids.begin())] = s.value;
+                    }
+                },
+                [&](const clip_state::FadeInDuration& s) {
+                    replaced.emplace_back(clip_state::FadeInDuration{c.fade_in_duration()});
+                    c.set_fade_in_duration(s.value);
+                },
+                [&](const clip_state::FadeOutDuration& s) {
+                    replaced.emplace_back(clip_state::FadeOutDuration{c.fade_out_duration()});
+                    c.set_fade_out_duration(s.value);
+                },
+            },
+            state);
     }
     return replaced;
 }
@@ -402,9 +413,9 @@ MountResult DataSource::mount_plugin(bool is_track, TrackId track_id, std::size_
     auto& position = chain->get()[slot_index];
     std::optional<PluginSlotId> previous = position;
     position = result.new_id;
-    plugin_slots_.insert_or_assign(
-        result.new_id, PluginSlot(result.new_id, std::move(plugin_description_id),
-                                  std::move(plugin_name), std::move(plugin_state)));
+    plugin_slots_.insert_or_assign(result.new_id,
+                                   PluginSlot(result.new_id, std::move(plugin_description_id),
+                                              std::move(plugin_name), std::move(plugin_state)));
     result.kind = MountResult::Kind::Mounted;
     if (previous) {
         if (auto it = plugin_slots_.find(*previous); it != plugin_slots_.end()) {

@@ -57,9 +57,7 @@ public:
     // --- indexes ---
     const std::map<TrackId, std::size_t>& track_id_index() const { return track_id_index_; }
     const std::vector<ChapterId>& chapter_order() const { return chapter_order_; }
-    const std::map<TrackId, std::vector<ClipId>>& track_clip_map() const {
-        return track_clip_map_;
-    }
+    const std::map<TrackId, std::vector<ClipId>>& track_clip_map() const { return track_clip_map_; }
     std::span<const ClipId> clips_of_track(TrackId track_id) const;
     std::optional<std::size_t> index_of_track(TrackId track_id) const;
 

@@ -22,9 +22,8 @@ public:
 
     // Checked construction from a signed value (the C interface uses a negative
     // track id for the master bus).
-    static constexpr std::optional<Id> from_signed(std::int64_t value)
-        requires std::is_same_v<Tag, TrackIdTag>
-    {
+    static constexpr std::optional<Id> from_signed(
+        std::int64_t value) requires std::is_same_v<Tag, TrackIdTag> {
         if (value < 0) {
             return std::nullopt;
         }

@@ -17,7 +17,9 @@ inline constexpr std::size_t kPluginSlotsPerChain = 4;
 // An effect chain: ids of mounted slots, position 0 first.
 using PluginSlots = std::array<std::optional<PluginSlotId>, kPluginSlotsPerChain>;
 
-inline PluginSlots default_plugin_slots() { return {}; }
+inline PluginSlots default_plugin_slots() {
+    return {};
+}
 
 // One effect mounted in one position of a chain.
 class PluginSlot {

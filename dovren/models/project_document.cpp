@@ -1,9 +1,9 @@
 #include "models/project_document.h"
 
+#include <simdjson.h>
 #include <algorithm>
 #include <charconv>
 #include <map>
-#include <simdjson.h>
 #include <stdexcept>
 #include <vector>
 
@@ -138,17 +138,20 @@ public:
         if (value.get_object().get(members) != simdjson::SUCCESS) {
             throw FormatError(std::string("'") + what + "' is not an object");
         }
-        for (auto field : members) fields_.emplace_back(field.key, field.value);
+        for (auto field : members)
+            fields_.emplace_back(field.key, field.value);
         std::sort(fields_.begin(), fields_.end(), by_name);
-        const auto twice = std::adjacent_find(fields_.begin(), fields_.end(),
-                                              [](const Field& a, const Field& b) { return a.first == b.first; });
+        const auto twice =
+            std::adjacent_find(fields_.begin(), fields_.end(),
+                               [](const Field& a, const Field& b) { return a.first == b.first; });
         if (twice != fields_.end()) {
             throw FormatError("the key '" + std::string(twice->first) + "' appears twice");
         }
     }
 
     const element* find(std::string_view name) const {
-        const auto it = std::lower_bound(fields_.begin(), fields_.end(), Field{name, element{}}, by_name);
+        const auto it =
+            std::lower_bound(fields_.begin(), fields_.end(), Field{name, element{}}, by_name);
         return it != fields_.end() && it->first == name ? &it->second : nullptr;
     }
     element at(const char* name) const {
@@ -217,7 +220,8 @@ PluginSlots chain_value(const element* value, const char* what) {
         return chain;
     }
     simdjson::dom::array slots;
-    if (value->get_array().get(slots) != simdjson::SUCCESS || slots.size() != kPluginSlotsPerChain) {
+    if (value->get_array().get(slots) != simdjson::SUCCESS ||
+        slots.size() != kPluginSlotsPerChain) {
         throw FormatError(std::string("'") + what + "' is not an array of four slots");
     }
     std::size_t i = 0;
@@ -379,7 +383,9 @@ ParsedProject ProjectDocumentReader::parse_file(const std::string& path) {
     return read_document(buffers_->parser, buffers_->text.data(), *size);
 }
 
-ParsedProject parse_project(std::string_view text) { return ProjectDocumentReader().parse(text); }
+ParsedProject parse_project(std::string_view text) {
+    return ProjectDocumentReader().parse(text);
+}
 
 namespace {
 
@@ -433,15 +439,15 @@ ParsedProject read_document(simdjson::dom::parser& parser, const char* bytes, st
         // New ids come from this counter: one below an id already in the file
         // would hand that id out again, and the new object would replace the old.
         auto raise_counter = [&counter](const auto& map) {
-            for (const auto& [key, value] : map) counter = std::max({counter, key.get(), value.id().get()});
+            for (const auto& [key, value] : map)
+                counter = std::max({counter, key.get(), value.id().get()});
         };
         raise_counter(tracks);
         raise_counter(clips);
         raise_counter(chapters);
         raise_counter(slots);
 
-        ds.set_contents(std::move(tracks), std::move(clips), std::move(chapters),
-                        std::move(slots));
+        ds.set_contents(std::move(tracks), std::move(clips), std::move(chapters), std::move(slots));
         ds.set_track_order(std::move(order));
         ds.set_increasing_number(counter);
         result.data_source = std::move(ds);

@@ -124,8 +124,8 @@ void JsonWriter::value(double number) {
     // The shortest digits that read back to the same double, then laid out as
     // fixed notation for moderate exponents and scientific otherwise.
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number,
-                                   std::chars_format::scientific);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
     std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
     if (sci.front() == '-') {
         out_ += '-';

@@ -161,8 +161,8 @@ protected:
         application_ = std::make_unique<RunningApplication>();
         ASSERT_TRUE(application_->Connection().HasOpenDevice());
         // The tick shows the device the callback was prepared for.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return application_->Project().GetIsAudioDeviceOpen(); },
-                                    kTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return application_->Project().GetIsAudioDeviceOpen(); }, kTimeoutMs));
         ASSERT_TRUE(dovren_track_is_armed_for_recording(&application_->Controller(),
                                                         application_->TrackId()));
     }
@@ -180,12 +180,12 @@ TEST_F(ApplicationOnJack, AnImportedToneIsPlayedOnBothOutputPorts) {
     // Longer than any start-up delay of the recorder on a busy machine: the whole
     // recording falls inside the tone.
     const QString tone = Path(QStringLiteral("tone.wav"));
-    const ToolResult sox = RunTool(QStringLiteral("sox"),
-                                   {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(kSampleRate),
-                                    QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
-                                    QStringLiteral("16"), tone, QStringLiteral("synth"), QStringLiteral("30"),
-                                    QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"),
-                                    QStringLiteral("0.5")});
+    const ToolResult sox = RunTool(
+        QStringLiteral("sox"),
+        {QStringLiteral("-n"), QStringLiteral("-r"), QString::number(kSampleRate),
+         QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+         tone, QStringLiteral("synth"), QStringLiteral("30"), QStringLiteral("sine"),
+         QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.5")});
     ASSERT_TRUE(sox.finished && sox.exitCode == 0) << sox.output;
 
     bool importFinished = false;
@@ -196,28 +196,33 @@ TEST_F(ApplicationOnJack, AnImportedToneIsPlayedOnBothOutputPorts) {
                          if (type == PromptMessageType::Info && message.isEmpty())
                              importFinished = true;
                      });
-    QObject::connect(&project, &ProjectViewModel::errorMessageOccurred, &project,
-                     [&](const QString& title, const QString& message) { errors << title + ": " + message; });
+    QObject::connect(
+        &project, &ProjectViewModel::errorMessageOccurred, &project,
+        [&](const QString& title, const QString& message) { errors << title + ": " + message; });
     project.importAudioFile(QUrl::fromLocalFile(tone), 0, 0.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return application_->ClipCount() == 1 && importFinished; },
                                 kTimeoutMs))
-        << "clips: " << application_->ClipCount() << ", errors: " << errors.join(QStringLiteral("; ")).toStdString();
+        << "clips: " << application_->ClipCount()
+        << ", errors: " << errors.join(QStringLiteral("; ")).toStdString();
     const std::uint64_t clip = application_->FirstClip();
     EXPECT_EQ(application_->ClipSource(clip), tone.toStdString());
-    EXPECT_NEAR(dovren_clip_get_source_audio_duration(&application_->Controller(), clip), 30.0, 0.01);
+    EXPECT_NEAR(dovren_clip_get_source_audio_duration(&application_->Controller(), clip), 30.0,
+                0.01);
 
     project.startPlayback();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return project.GetIsPlaying() && project.GetPlayheadPositionInSeconds() > 0.0; }, kTimeoutMs));
+        [&] { return project.GetIsPlaying() && project.GetPlayheadPositionInSeconds() > 0.0; },
+        kTimeoutMs));
 
     // The port names are the application's JACK client name and JUCE's.
     ASSERT_TRUE(WaitForJackPort("morvane:out_1", kTimeoutMs));
     ASSERT_TRUE(WaitForJackPort("morvane:out_2", kTimeoutMs));
     const QString recording = Path(QStringLiteral("out.wav"));
-    const ToolResult rec = RunTool(QStringLiteral("jack_rec"),
-                                   {QStringLiteral("-f"), recording, QStringLiteral("-d"), QStringLiteral("2"),
-                                    QStringLiteral("morvane:out_1"), QStringLiteral("morvane:out_2")},
-                                   kTimeoutMs);
+    const ToolResult rec =
+        RunTool(QStringLiteral("jack_rec"),
+                {QStringLiteral("-f"), recording, QStringLiteral("-d"), QStringLiteral("2"),
+                 QStringLiteral("morvane:out_1"), QStringLiteral("morvane:out_2")},
+                kTimeoutMs);
     ASSERT_TRUE(rec.finished && rec.exitCode == 0) << rec.output;
     // Still within the tone when the recorder was done.
     EXPECT_TRUE(project.GetIsPlaying());
@@ -235,8 +240,8 @@ TEST_F(ApplicationOnJack, AnImportedToneIsPlayedOnBothOutputPorts) {
     for (std::size_t channel = 0; channel < 2; ++channel) {
         SCOPED_TRACE("output port " + std::to_string(channel + 1));
         // The recorder's first and last blocks may straddle its own start and stop.
-        const std::span<const float> samples =
-            std::span<const float>(content.channels[channel]).subspan(2048, content.Frames() - 4096);
+        const std::span<const float> samples = std::span<const float>(content.channels[channel])
+                                                   .subspan(2048, content.Frames() - 4096);
         EXPECT_NEAR(Rms(samples), expectedRms, 0.1 * expectedRms);
         EXPECT_LE(Peak(samples), 0.55f);
         // Steady everywhere, not only on average; a block lost to an overloaded
@@ -251,14 +256,16 @@ TEST_F(ApplicationOnJack, ATakeFromTheInputPortHoldsTheClicksOfAnotherClient) {
     ASSERT_TRUE(WaitForJackPort("morvane:in_1", kTimeoutMs));
     // A metronome client of this process's own name: 120 beats a minute, one
     // click every 0.5 s.
-    const std::string metronome = "morvane_test_click_" + std::to_string(QCoreApplication::applicationPid());
+    const std::string metronome =
+        "morvane_test_click_" + std::to_string(QCoreApplication::applicationPid());
     const std::string clickPort = metronome + ":120_bpm";
     BackgroundTool clicks(QStringLiteral("jack_metro"),
                           {QStringLiteral("-b"), QStringLiteral("120"), QStringLiteral("-n"),
                            QString::fromStdString(metronome)});
     ASSERT_TRUE(WaitForJackPort(clickPort, kTimeoutMs)) << clicks.Output();
-    const ToolResult connect = RunTool(QStringLiteral("jack_connect"),
-                                       {QString::fromStdString(clickPort), QStringLiteral("morvane:in_1")});
+    const ToolResult connect =
+        RunTool(QStringLiteral("jack_connect"),
+                {QString::fromStdString(clickPort), QStringLiteral("morvane:in_1")});
     ASSERT_TRUE(connect.finished && connect.exitCode == 0) << connect.output;
     ASSERT_TRUE(WaitForJackConnection("morvane:in_1", clickPort, kTimeoutMs));
 
@@ -293,7 +300,8 @@ TEST_F(ApplicationOnJack, ATakeFromTheInputPortHoldsTheClicksOfAnotherClient) {
     const double seconds = static_cast<double>(content.Frames()) / kSampleRate;
     EXPECT_GT(seconds, 1.5);
     EXPECT_LT(seconds, 10.0);
-    EXPECT_NEAR(dovren_clip_get_source_audio_duration(&application_->Controller(), clip), seconds, 0.05);
+    EXPECT_NEAR(dovren_clip_get_source_audio_duration(&application_->Controller(), clip), seconds,
+                0.05);
 
     // The device's two inputs are the take's two channels: the clicks came in on
     // the first; nothing plays into the second.
@@ -304,7 +312,8 @@ TEST_F(ApplicationOnJack, ATakeFromTheInputPortHoldsTheClicksOfAnotherClient) {
     const std::vector<std::size_t> onsets = BurstOnsets(samples, 0.1f, kSampleRate / 5);
     ASSERT_GE(onsets.size(), 3u) << "a click every 0.5 s in a take of " << seconds << " s";
     for (std::size_t index = 1; index < onsets.size(); ++index) {
-        const double interval = static_cast<double>(onsets[index] - onsets[index - 1]) / kSampleRate;
+        const double interval =
+            static_cast<double>(onsets[index] - onsets[index - 1]) / kSampleRate;
         // Sample-exact on the server; a block lost to an overloaded machine moves
         // one click by 256 frames (6 ms).
         EXPECT_NEAR(interval, 0.5, 0.015) << "between clicks " << index - 1 << " and " << index;

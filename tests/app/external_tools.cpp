@@ -37,8 +37,7 @@ bool BackgroundTool::IsRunning() const {
 
 bool BackgroundTool::WaitForExit(int timeoutMs) {
     // qWaitFor processes events between its checks: the caller's timers keep firing.
-    return QTest::qWaitFor([this] { return process_->state() == QProcess::NotRunning; },
-                           timeoutMs);
+    return QTest::qWaitFor([this] { return process_->state() == QProcess::NotRunning; }, timeoutMs);
 }
 
 int BackgroundTool::ExitCode() const {

@@ -13,7 +13,7 @@
 struct ToolResult {
     bool finished = false;  // false: it could not start or did not end in time
     int exitCode = -1;
-    std::string output;     // standard output and standard error together
+    std::string output;  // standard output and standard error together
 };
 
 // Runs `program` to its end while Qt's event loop keeps running (the tick of the

@@ -114,8 +114,9 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (jack == Jack::None) {
             // A server name nobody runs: the application must start without JACK.
-            environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"),
-                               QStringLiteral("morvane-absent-%1").arg(QCoreApplication::applicationPid()));
+            environment.insert(
+                QStringLiteral("JACK_DEFAULT_SERVER"),
+                QStringLiteral("morvane-absent-%1").arg(QCoreApplication::applicationPid()));
         }
         process_.setProcessEnvironment(environment);
         process_.setWorkingDirectory(root);
@@ -133,11 +134,15 @@ public:
     ApplicationProcess& operator=(const ApplicationProcess&) = delete;
 
     // The application's own data folder (Qt's local data location for it).
-    QString DataFolder() const { return root_.path() + QStringLiteral("/data/") + kApplicationName; }
+    QString DataFolder() const {
+        return root_.path() + QStringLiteral("/data/") + kApplicationName;
+    }
     QString UntitledAutosave() const {
         return DataFolder() + QStringLiteral("/Auto Saves/Untitled Project.morvane.autosave");
     }
-    QString RecentFilesList() const { return DataFolder() + QStringLiteral("/morvane_recent_files.txt"); }
+    QString RecentFilesList() const {
+        return DataFolder() + QStringLiteral("/morvane_recent_files.txt");
+    }
     QString Folder() const { return root_.path(); }
 
     bool Start(const QStringList& arguments = {}) {
@@ -184,17 +189,20 @@ public:
     }
 
     bool ExitedNormallyWithZero() const {
-        return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit &&
-               process_.exitCode() == 0;
+        return process_.state() == QProcess::NotRunning &&
+               process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
 
     QString StandardOutput() const { return QString::fromLocal8Bit(stdout_); }
     QString StandardError() const { return QString::fromLocal8Bit(stderr_); }
-    QStringList OutputLines() const { return StandardOutput().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList OutputLines() const {
+        return StandardOutput().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     std::string Describe() const {
         return "exit status " + std::to_string(process_.exitStatus()) + ", exit code " +
-               std::to_string(process_.exitCode()) + "\n--- standard output:\n" + StandardOutput().toStdString() +
-               "--- standard error:\n" + StandardError().toStdString();
+               std::to_string(process_.exitCode()) + "\n--- standard output:\n" +
+               StandardOutput().toStdString() + "--- standard error:\n" +
+               StandardError().toStdString();
     }
 
 private:
@@ -215,7 +223,8 @@ private:
 class MorvaneShell : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QFileInfo(QStringLiteral(MORVANE_EXECUTABLE)).isExecutable()) << MORVANE_EXECUTABLE;
+        ASSERT_TRUE(QFileInfo(QStringLiteral(MORVANE_EXECUTABLE)).isExecutable())
+            << MORVANE_EXECUTABLE;
         ASSERT_TRUE(QFileInfo(QStringLiteral(MORVANE_PROBE_WINDOW_EXECUTABLE)).isExecutable())
             << MORVANE_PROBE_WINDOW_EXECUTABLE;
     }
@@ -235,7 +244,8 @@ protected:
         EXPECT_EQ(lines.lastIndexOf(QString::fromLatin1(kExitLine)), exitLine) << run.Describe();
         for (qsizetype index = exitLine + 1; index < lines.size(); ++index)
             EXPECT_TRUE(lines[index].startsWith(QStringLiteral("[DEBUG] exit"))) << run.Describe();
-        EXPECT_FALSE(run.StandardError().contains(QStringLiteral("MainWindow.qml"))) << run.Describe();
+        EXPECT_FALSE(run.StandardError().contains(QStringLiteral("MainWindow.qml")))
+            << run.Describe();
     }
 
     // Index of the first line of standard output that contains `text`; -1 for none.
@@ -255,7 +265,8 @@ TEST_F(MorvaneShell, TermSignalOnJackStopsTheDeviceAndExitsWithStatusZero) {
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitUntilReady()) << run.Describe();
     // The device opened on the server before the event loop started.
-    EXPECT_TRUE(run.StandardOutput().contains(QStringLiteral("[INFO] audio device will start: system, ")))
+    EXPECT_TRUE(
+        run.StandardOutput().contains(QStringLiteral("[INFO] audio device will start: system, ")))
         << run.Describe();
     EXPECT_EQ(JackConnections().count("morvane:out_1"), 1u);
     run.Terminate();
@@ -311,7 +322,8 @@ TEST_F(MorvaneShell, AProjectOnTheCommandLineOpensOnceTheMainWindowHasLoaded) {
     ASSERT_TRUE(WriteProject(show, 2));
     SeedRecentFiles(run.RecentFilesList(), {older});
     ASSERT_TRUE(run.Start({show}));
-    ASSERT_TRUE(run.WaitForOutput(QStringLiteral("probe: project loaded with 2 track(s)"))) << run.Describe();
+    ASSERT_TRUE(run.WaitForOutput(QStringLiteral("probe: project loaded with 2 track(s)")))
+        << run.Describe();
     ASSERT_TRUE(run.WaitUntilReady()) << run.Describe();
     run.Terminate();
 
@@ -319,12 +331,13 @@ TEST_F(MorvaneShell, AProjectOnTheCommandLineOpensOnceTheMainWindowHasLoaded) {
     // The window handles the open request: it exists before the request comes.
     const QStringList lines = run.OutputLines();
     const qsizetype loaded = LineIndex(lines, QStringLiteral("probe: main window loaded"));
-    const qsizetype opened =
-        LineIndex(lines, QStringLiteral("probe: file open event: ") + QUrl::fromLocalFile(show).toString());
+    const qsizetype opened = LineIndex(
+        lines, QStringLiteral("probe: file open event: ") + QUrl::fromLocalFile(show).toString());
     ASSERT_GE(loaded, 0) << run.Describe();
     ASSERT_GE(opened, 0) << run.Describe();
     EXPECT_LT(loaded, opened);
-    EXPECT_EQ(LineIndex(lines, QStringLiteral("probe: file open event: ")), opened) << "one request only";
+    EXPECT_EQ(LineIndex(lines, QStringLiteral("probe: file open event: ")), opened)
+        << "one request only";
     // An opened project moves to the front of the recent files.
     EXPECT_EQ(RecentFiles(run.RecentFilesList()), (QStringList{show, older}));
 }
@@ -335,7 +348,8 @@ TEST_F(MorvaneShell, AMissingProjectOnTheCommandLineFailsAndLeavesTheRecentFiles
     const QString older = run.Folder() + QStringLiteral("/older.morvane");
     SeedRecentFiles(run.RecentFilesList(), {missing, older});
     ASSERT_TRUE(run.Start({missing}));
-    ASSERT_TRUE(run.WaitForOutput(QStringLiteral("probe: project load failed: "))) << run.Describe();
+    ASSERT_TRUE(run.WaitForOutput(QStringLiteral("probe: project load failed: ")))
+        << run.Describe();
     ASSERT_TRUE(run.WaitUntilReady()) << run.Describe();
     run.Terminate();
 
@@ -357,7 +371,8 @@ TEST_F(MorvaneShell, AnUnsavedEditIsAutosavedBesideTheProjectOnTermSignal) {
     const QString show = run.Folder() + QStringLiteral("/show.morvane");
     ASSERT_TRUE(WriteProject(show, 1));
     ASSERT_TRUE(run.Start({show, QStringLiteral("--probe-add-track")}));
-    ASSERT_TRUE(run.WaitForOutput(QStringLiteral("probe: track added, unsaved changes: true"))) << run.Describe();
+    ASSERT_TRUE(run.WaitForOutput(QStringLiteral("probe: track added, unsaved changes: true")))
+        << run.Describe();
     ASSERT_TRUE(run.WaitUntilReady()) << run.Describe();
     const QDateTime sent = run.Terminate();
 

@@ -65,7 +65,8 @@ double FrequencyFromZeroCrossings(std::span<const float> samples, int sampleRate
     std::vector<double> periods;
     for (std::size_t index = 1; index < crossings.size(); ++index)
         periods.push_back(crossings[index] - crossings[index - 1]);
-    std::nth_element(periods.begin(), periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2),
+    std::nth_element(periods.begin(),
+                     periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2),
                      periods.end());
     return sampleRate / periods[periods.size() / 2];
 }

@@ -21,14 +21,16 @@ std::vector<uint8_t> StateOf(const std::vector<double>& values) {
     std::vector<uint8_t> bytes;
     for (double value : values) {
         const auto bits = std::bit_cast<uint64_t>(value);
-        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
     }
     return bytes;
 }
 
 std::vector<double> ValuesOf(const BundledEffectInstance& effect) {
     std::vector<double> values;
-    for (const auto& parameter : effect.GetParameters()) values.push_back(parameter.GetCurrentValue());
+    for (const auto& parameter : effect.GetParameters())
+        values.push_back(parameter.GetCurrentValue());
     return values;
 }
 
@@ -36,7 +38,8 @@ std::vector<float> Noise(std::size_t count, float amplitude = 0.9f) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> distribution(-amplitude, amplitude);
     std::vector<float> samples(count);
-    for (auto& sample : samples) sample = distribution(random);
+    for (auto& sample : samples)
+        sample = distribution(random);
     return samples;
 }
 
@@ -45,10 +48,12 @@ const AudioPluginLoader& Loader() {
     return *loader;
 }
 
-std::unique_ptr<BundledEffectInstance> Create(const std::shared_ptr<BundledEffectDescription>& description,
-                                              int channels = 2, int blockSize = 256) {
+std::unique_ptr<BundledEffectInstance> Create(
+    const std::shared_ptr<BundledEffectDescription>& description, int channels = 2,
+    int blockSize = 256) {
     auto instance = description->CreatePluginInstance(Loader(), 44100.0, channels, blockSize);
-    return std::unique_ptr<BundledEffectInstance>(static_cast<BundledEffectInstance*>(instance.release()));
+    return std::unique_ptr<BundledEffectInstance>(
+        static_cast<BundledEffectInstance*>(instance.release()));
 }
 
 TEST(BundledEffects, DescriptionsAndDefaultStates) {
@@ -60,11 +65,21 @@ TEST(BundledEffects, DescriptionsAndDefaultStates) {
         std::vector<double> defaults;
     };
     const Case cases[] = {
-        {BundledCompressorInstance::CreatePluginDescription(), "MorvaneFX:Compressor", "Compressor", "compressor",
+        {BundledCompressorInstance::CreatePluginDescription(),
+         "MorvaneFX:Compressor",
+         "Compressor",
+         "compressor",
          {-20, 2, 10, 250, 5}},
-        {BundledNoiseGateInstance::CreatePluginDescription(), "MorvaneFX:NoiseGate", "Noise Gate", "noise gate",
+        {BundledNoiseGateInstance::CreatePluginDescription(),
+         "MorvaneFX:NoiseGate",
+         "Noise Gate",
+         "noise gate",
          {-40, 10, 200, 1000}},
-        {BundledLimiterInstance::CreatePluginDescription(), "MorvaneFX:Limiter", "Limiter", "limiter", {0, 0}},
+        {BundledLimiterInstance::CreatePluginDescription(),
+         "MorvaneFX:Limiter",
+         "Limiter",
+         "limiter",
+         {0, 0}},
         {BundledGainInstance::CreatePluginDescription(), "MorvaneFX:Gain", "Gain", "gain", {0, -1}},
     };
     for (const auto& c : cases) {
@@ -86,8 +101,8 @@ TEST(BundledEffects, DescriptionsAndDefaultStates) {
         EXPECT_EQ(effect->GetPluginDescription()->GetPortableId(), c.id);
         EXPECT_FALSE(effect->HasPluginStateChanged());
     }
-    EXPECT_EQ(BundledEffectDescription("MorvaneFX:Chorus", "Chorus", "0.4.0").CreatePluginInstance(Loader(), 44100, 2,
-                                                                                                   256),
+    EXPECT_EQ(BundledEffectDescription("MorvaneFX:Chorus", "Chorus", "0.4.0")
+                  .CreatePluginInstance(Loader(), 44100, 2, 256),
               nullptr);
 }
 
@@ -140,7 +155,8 @@ TEST(BundledEffects, GainScalesAndInvertsEveryChannel) {
         auto samples = input;
         // No channel-count check: a three-channel block is scaled everywhere.
         process_plugin(gain.get(), samples.data(), 3, 64);
-        for (std::size_t i = 0; i < input.size(); ++i) ASSERT_FLOAT_EQ(samples[i], input[i] * c.factor) << i;
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_FLOAT_EQ(samples[i], input[i] * c.factor) << i;
     }
 }
 
@@ -156,7 +172,8 @@ TEST(BundledEffects, CompressorAppliesMakeupAfterCompression) {
     process_plugin(quiet.get(), b.data(), 2, 256);
     const float makeup = std::pow(10.0f, -24.0f / 20.0f);
     EXPECT_NE(a, input) << "the compressor should act on a loud signal";
-    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(b[i], a[i] * makeup, 1e-6f) << i;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_NEAR(b[i], a[i] * makeup, 1e-6f) << i;
 }
 
 TEST(BundledEffects, DynamicsLeaveBlocksTheyWereNotPreparedForUnchanged) {
@@ -174,7 +191,8 @@ TEST(BundledEffects, DynamicsLeaveBlocksTheyWereNotPreparedForUnchanged) {
         {BundledLimiterInstance::CreatePluginDescription(), 2, 512},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.description->GetName() << " " << c.channels << "x" << c.frames);
+        SCOPED_TRACE(testing::Message()
+                     << c.description->GetName() << " " << c.channels << "x" << c.frames);
         auto effect = Create(c.description, 2, 256);
         // Loud enough for the limiter at -10 dB and below the gate's threshold range alike.
         effect->SetPluginState(StateOf({-10, 300}));
@@ -194,7 +212,8 @@ TEST(BundledEffects, LimiterAndGateActOnMatchingBlocks) {
     const auto input = samples;
     process_plugin(limiter.get(), samples.data(), 2, 256);
     EXPECT_NE(samples, input);
-    for (float sample : samples) ASSERT_LE(std::abs(sample), 1.0f);
+    for (float sample : samples)
+        ASSERT_LE(std::abs(sample), 1.0f);
 
     auto gate = Create(BundledNoiseGateInstance::CreatePluginDescription(), 2, 256);
     gate->SetPluginState(StateOf({-20, 100, 0, 0}));

@@ -21,29 +21,33 @@
 namespace quorvin::marnic {
 namespace {
 
-#define REQUIRE_DISPLAY()                                                              \
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {                   \
-        GTEST_SKIP() << "no DISPLAY: the editor window tests need an X server";        \
+#define REQUIRE_DISPLAY()                                                       \
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {             \
+        GTEST_SKIP() << "no DISPLAY: the editor window tests need an X server"; \
     }
 
 std::size_t DistinctColours(const QImage& image) {
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
     }
     return colours.size();
 }
 
 QQuickItem* FindItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name && item->isVisible()) return item;
+    if (item->objectName() == name && item->isVisible())
+        return item;
     for (auto* child : item->childItems()) {
-        if (auto* found = FindItem(child, name)) return found;
+        if (auto* found = FindItem(child, name))
+            return found;
     }
     return nullptr;
 }
 
 TEST(BundledEffectDataAdaptor, ClampsStoresAndNotifiesOnce) {
-    std::vector<AudioPluginParameter> parameters{{"Attack", " ms", 10.0, 0.0, 300.0}, {"Inverse", false}};
+    std::vector<AudioPluginParameter> parameters{{"Attack", " ms", 10.0, 0.0, 300.0},
+                                                 {"Inverse", false}};
     BundledEffectDataAdaptor adaptor(parameters);
     int updates = 0;
     adaptor.SetParameterUpdateCallback([&] { ++updates; });
@@ -68,7 +72,8 @@ TEST(EditorWindows, BuiltInEditorOpensClosesAndReopens) {
     // The editor is the child QObject that owns the window; reach it through the window list.
     QWindow* window = nullptr;
     for (auto* candidate : QGuiApplication::topLevelWindows()) {
-        if (candidate->isVisible() && candidate->title() == "Compressor") window = candidate;
+        if (candidate->isVisible() && candidate->title() == "Compressor")
+            window = candidate;
     }
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->minimumSize(), QSize(400, 190));
@@ -100,13 +105,15 @@ TEST(EditorWindows, GainPolarityButtonToggles) {
     gain.ShowEditor();
     QQuickView* view = nullptr;
     for (auto* candidate : QGuiApplication::topLevelWindows()) {
-        if (candidate->isVisible() && candidate->title() == "Gain") view = static_cast<QQuickView*>(candidate);
+        if (candidate->isVisible() && candidate->title() == "Gain")
+            view = static_cast<QQuickView*>(candidate);
     }
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     QQuickItem* button = FindItem(view->rootObject(), "onOffButton");
     ASSERT_NE(button, nullptr);
-    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    const QPoint centre =
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(view, Qt::LeftButton, {}, centre);
     EXPECT_EQ(gain.GetParameters()[1].GetCurrentValue(), -1.0);
     EXPECT_TRUE(gain.HasPluginStateChanged());
@@ -125,7 +132,8 @@ TEST(EditorWindows, HostedPluginEditorOpensClosesAndReopens) {
     AudioPluginLoader loader;
     juce::OwnedArray<juce::PluginDescription> types;
     for (auto* format : loader.GetPluginFormatManager().getFormats()) {
-        if (format->getName() == "VST3") format->findAllTypesForFile(types, "/usr/lib/vst3/ZamCompX2.vst3");
+        if (format->getName() == "VST3")
+            format->findAllTypesForFile(types, "/usr/lib/vst3/ZamCompX2.vst3");
     }
     ASSERT_FALSE(types.isEmpty());
     auto instance = AudioPluginDescription(*types[0]).CreatePluginInstance(loader, 44100.0, 2, 256);

@@ -33,17 +33,20 @@ std::string ReadFile(const std::string& path) {
 AudioPluginScanner::Outcome WaitForOutcome(AudioPluginScanner& scanner) {
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (auto outcome = scanner.Update()) return outcome;
+        if (auto outcome = scanner.Update())
+            return outcome;
         QCoreApplication::processEvents();
         QThread::msleep(8);
     }
     return AudioPluginScanner::Outcome(nullptr, &sarnet_update_release);
 }
 
-std::shared_ptr<AbstractPluginDescription> Find(const AudioPluginScanner& scanner, const std::string& name,
+std::shared_ptr<AbstractPluginDescription> Find(const AudioPluginScanner& scanner,
+                                                const std::string& name,
                                                 const std::string& format) {
     for (const auto& description : scanner.GetPluginDescriptions()) {
-        if (description->GetName() == name && description->GetFormatName() == format) return description;
+        if (description->GetName() == name && description->GetFormatName() == format)
+            return description;
     }
     return nullptr;
 }
@@ -71,7 +74,9 @@ protected:
         delete log_;
     }
     static std::string KnownFile() { return (*folder_ / "data" / "known_plugins.xml").string(); }
-    static std::string CrashedFile() { return (*folder_ / "data" / "plugins_crashed_during_scan.txt").string(); }
+    static std::string CrashedFile() {
+        return (*folder_ / "data" / "plugins_crashed_during_scan.txt").string();
+    }
 
     static inline std::filesystem::path* folder_ = nullptr;
     static inline AudioPluginScanner* scanner_ = nullptr;
@@ -84,19 +89,24 @@ TEST_F(ScannedPlugins, ScanSurvivesACrashingPluginAndListsTheGoodOnes) {
     EXPECT_EQ(builtInsOnly_, 4u) << "without a list file only the built-in effects are offered";
     EXPECT_EQ(outcomeCode_, SARNET_OUTCOME_SUCCEEDED) << *log_;
     // The crash stays on record, and the plug-in is not offered.
-    EXPECT_NE(ReadFile(CrashedFile()).find(MORVANE_CRASHING_PLUGIN_BUNDLE), std::string::npos) << *log_;
-    EXPECT_NE(log_->find("===== Supported audio plugin format found: VST3 ====="), std::string::npos);
-    EXPECT_NE(log_->find("VST3 plugin added: ZamCompX2 by Damien Zammit"), std::string::npos) << *log_;
+    EXPECT_NE(ReadFile(CrashedFile()).find(MORVANE_CRASHING_PLUGIN_BUNDLE), std::string::npos)
+        << *log_;
+    EXPECT_NE(log_->find("===== Supported audio plugin format found: VST3 ====="),
+              std::string::npos);
+    EXPECT_NE(log_->find("VST3 plugin added: ZamCompX2 by Damien Zammit"), std::string::npos)
+        << *log_;
     EXPECT_NE(log_->find("===== Plugin list collected ====="), std::string::npos);
 
     const auto& descriptions = scanner_->GetPluginDescriptions();
     ASSERT_GT(descriptions.size(), 4u + 17u);
     EXPECT_NE(Find(*scanner_, "ZamCompX2", "VST3"), nullptr);
     EXPECT_NE(Find(*scanner_, "ZamCompX2", "LV2"), nullptr);
-    for (const auto& description : descriptions) EXPECT_EQ(description->GetName().find("CrashingPlugin"), std::string::npos);
+    for (const auto& description : descriptions)
+        EXPECT_EQ(description->GetName().find("CrashingPlugin"), std::string::npos);
     // The built-in effects close the list, in their fixed order.
     const std::vector<std::string> tail{"Compressor", "Gain", "Limiter", "Noise Gate"};
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(descriptions[descriptions.size() - 4 + i]->GetName(), tail[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(descriptions[descriptions.size() - 4 + i]->GetName(), tail[i]);
 
     const auto zam = Find(*scanner_, "ZamCompX2", "VST3");
     EXPECT_EQ(scanner_->GetPluginDescriptionById(zam->GetPortableId()), zam);
@@ -140,8 +150,9 @@ TEST_F(ScannedPlugins, InstrumentsAreNotOffered) {
     testing::internal::CaptureStdout();
     AudioPluginScanner scanner(path);
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("VST3 plugin ignored: ZamCompX2 by Damien Zammit (Instruments are not supported)"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("VST3 plugin ignored: ZamCompX2 by Damien Zammit (Instruments are not supported)"),
+        std::string::npos);
     EXPECT_EQ(Find(scanner, "ZamCompX2", "VST3"), nullptr);
 }
 
@@ -149,19 +160,21 @@ std::vector<float> Noise(std::size_t count) {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> distribution(-0.8f, 0.8f);
     std::vector<float> samples(count);
-    for (auto& sample : samples) sample = distribution(random);
+    for (auto& sample : samples)
+        sample = distribution(random);
     return samples;
 }
 
-std::pair<std::unique_ptr<AbstractPluginInstance>, std::unique_ptr<AbstractPluginInstance>> CreatePair(
-    const AbstractPluginDescription& description, const AudioPluginLoader& loader) {
+std::pair<std::unique_ptr<AbstractPluginInstance>, std::unique_ptr<AbstractPluginInstance>>
+CreatePair(const AbstractPluginDescription& description, const AudioPluginLoader& loader) {
     return {description.CreatePluginInstance(loader, 44100.0, 2, 256),
             description.CreatePluginInstance(loader, 44100.0, 2, 256)};
 }
 
 // Settings that differ from the defaults: every parameter at a quarter of its range.
 void ChangeEveryParameter(AbstractPluginInstance& instance) {
-    for (auto* parameter : static_cast<AudioPluginInstance&>(instance).GetProcessor()->getParameters()) {
+    for (auto* parameter :
+         static_cast<AudioPluginInstance&>(instance).GetProcessor()->getParameters()) {
         parameter->setValueNotifyingHost(0.25f);
     }
 }
@@ -216,7 +229,8 @@ TEST_F(ScannedPlugins, Lv2PluginIsCreatedProcessedAndRestored) {
     const auto input = Noise(2 * 256);
     auto samples = input;
     process_plugin(first.get(), samples.data(), 2, 256);
-    for (float sample : samples) ASSERT_TRUE(std::isfinite(sample));
+    for (float sample : samples)
+        ASSERT_TRUE(std::isfinite(sample));
     const auto state = first->GetPluginState();
     ASSERT_FALSE(state.empty());
     second->SetPluginState(state);
@@ -233,7 +247,9 @@ TEST(PluginDescriptions, UnloadablePluginGivesNoInstance) {
     auto instance = AudioPluginDescription(missing).CreatePluginInstance(loader, 44100.0, 2, 256);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(instance, nullptr);
-    EXPECT_NE(log.find("[ERROR] failed to create plugin instance for 'Missing': "), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR] failed to create plugin instance for 'Missing': "),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

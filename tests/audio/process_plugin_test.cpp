@@ -21,9 +21,10 @@ namespace {
 class FakeProcessor : public juce::AudioPluginInstance {
 public:
     FakeProcessor(int inputs, int outputs)
-        : juce::AudioPluginInstance(BusesProperties()
-                                        .withInput("In", juce::AudioChannelSet::discreteChannels(inputs))
-                                        .withOutput("Out", juce::AudioChannelSet::discreteChannels(outputs))) {}
+        : juce::AudioPluginInstance(
+              BusesProperties()
+                  .withInput("In", juce::AudioChannelSet::discreteChannels(inputs))
+                  .withOutput("Out", juce::AudioChannelSet::discreteChannels(outputs))) {}
 
     void fillInPluginDescription(juce::PluginDescription& description) const override {
         description.name = "Fake";
@@ -35,11 +36,14 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override {
         lastChannels = buffer.getNumChannels();
         lastSamples = buffer.getNumSamples();
-        if (recording) received.assign(static_cast<std::size_t>(lastChannels), {});
+        if (recording)
+            received.assign(static_cast<std::size_t>(lastChannels), {});
         for (int c = 0; c < lastChannels; ++c) {
             float* data = buffer.getWritePointer(c);
-            if (recording) received[static_cast<std::size_t>(c)].assign(data, data + lastSamples);
-            for (int f = 0; f < lastSamples; ++f) data[f] += 100.0f * static_cast<float>(c + 1);
+            if (recording)
+                received[static_cast<std::size_t>(c)].assign(data, data + lastSamples);
+            for (int f = 0; f < lastSamples; ++f)
+                data[f] += 100.0f * static_cast<float>(c + 1);
         }
     }
     double getTailLengthSeconds() const override { return 0; }
@@ -79,7 +83,8 @@ Hosted Host(int inputs, int outputs, int maximumBlockSize = 256) {
 std::vector<float> Ramp(int channels, int frames) {
     std::vector<float> samples(static_cast<std::size_t>(channels * frames));
     for (int f = 0; f < frames; ++f) {
-        for (int c = 0; c < channels; ++c) samples[static_cast<std::size_t>(f * channels + c)] = f + c / 10.0f;
+        for (int c = 0; c < channels; ++c)
+            samples[static_cast<std::size_t>(f * channels + c)] = f + c / 10.0f;
     }
     return samples;
 }
@@ -98,9 +103,12 @@ TEST(ProcessPlugin, StereoPluginProcessesAStereoBlock) {
     process_plugin(instance.get(), samples.data(), 2, 256);
     ASSERT_EQ(fake->lastChannels, 2);
     for (int f = 0; f < 256; ++f) {
-        EXPECT_EQ(fake->received[1][static_cast<std::size_t>(f)], input[static_cast<std::size_t>(2 * f + 1)]);
-        EXPECT_EQ(samples[static_cast<std::size_t>(2 * f)], input[static_cast<std::size_t>(2 * f)] + 100.0f);
-        EXPECT_EQ(samples[static_cast<std::size_t>(2 * f + 1)], input[static_cast<std::size_t>(2 * f + 1)] + 200.0f);
+        EXPECT_EQ(fake->received[1][static_cast<std::size_t>(f)],
+                  input[static_cast<std::size_t>(2 * f + 1)]);
+        EXPECT_EQ(samples[static_cast<std::size_t>(2 * f)],
+                  input[static_cast<std::size_t>(2 * f)] + 100.0f);
+        EXPECT_EQ(samples[static_cast<std::size_t>(2 * f + 1)],
+                  input[static_cast<std::size_t>(2 * f + 1)] + 200.0f);
     }
 }
 
@@ -110,7 +118,8 @@ TEST(ProcessPlugin, MonoPluginInAStereoSlotLeavesTheBlockUnprocessed) {
     const auto input = samples;
     process_plugin(instance.get(), samples.data(), 2, 64);
     ASSERT_EQ(fake->lastChannels, 1);
-    for (int f = 0; f < 64; ++f) EXPECT_EQ(fake->received[0][static_cast<std::size_t>(f)], static_cast<float>(f));
+    for (int f = 0; f < 64; ++f)
+        EXPECT_EQ(fake->received[0][static_cast<std::size_t>(f)], static_cast<float>(f));
     EXPECT_EQ(samples, input);
 }
 

@@ -1,8 +1,8 @@
 // Test main for code that needs Qt's event loop with JUCE's running inside it.
 // Window tests run on the X server given by DISPLAY and skip without one.
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 #include "juce_event_loop_bridge.h"
 
@@ -12,9 +12,11 @@ int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     const bool hasDisplay = display != nullptr && *display != '\0';
 #ifdef MORVANE_TEST_NEEDS_WINDOWS
-    if (hasDisplay) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (hasDisplay)
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
 #endif
-    if (!hasDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!hasDisplay)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
     quorvin::marnic::JuceEventLoopBridge bridge;
     return RUN_ALL_TESTS();

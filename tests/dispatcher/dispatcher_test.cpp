@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,19 +20,24 @@ namespace {
 using namespace std::chrono_literals;
 
 struct DispatcherDeleter {
-    void operator()(SarnetIpcDispatcher* dispatcher) const { sarnet_ipc_dispatcher_release(dispatcher); }
+    void operator()(SarnetIpcDispatcher* dispatcher) const {
+        sarnet_ipc_dispatcher_release(dispatcher);
+    }
 };
 using Dispatcher = std::unique_ptr<SarnetIpcDispatcher, DispatcherDeleter>;
 
-void send(SarnetIpcDispatcher* dispatcher, const std::string& program, const std::vector<std::string>& arguments) {
+void send(SarnetIpcDispatcher* dispatcher, const std::string& program,
+          const std::vector<std::string>& arguments) {
     std::vector<const char*> pointers;
-    for (const auto& argument : arguments) pointers.push_back(argument.c_str());
+    for (const auto& argument : arguments)
+        pointers.push_back(argument.c_str());
     sarnet_ipc_dispatcher_send_command(dispatcher, program.c_str(), pointers.data(),
                                        static_cast<int32_t>(pointers.size()));
 }
 
 // Polls like the application's tick does, up to `limit`.
-std::optional<int32_t> next_outcome(SarnetIpcDispatcher* dispatcher, std::chrono::milliseconds limit = 10s) {
+std::optional<int32_t> next_outcome(SarnetIpcDispatcher* dispatcher,
+                                    std::chrono::milliseconds limit = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (int32_t* update = sarnet_ipc_dispatcher_update(dispatcher)) {
@@ -60,27 +65,32 @@ private:
 
 // A shell child that records its pid and then becomes `sleep 30`.
 std::vector<std::string> sleeper_writing_pid_to(const std::string& pid_file) {
-    return {"-c", "echo $$ > '" + pid_file + ".tmp' && mv '" + pid_file + ".tmp' '" + pid_file + "' && exec sleep 30"};
+    return {"-c", "echo $$ > '" + pid_file + ".tmp' && mv '" + pid_file + ".tmp' '" + pid_file +
+                      "' && exec sleep 30"};
 }
 
 pid_t wait_for_pid(const std::string& pid_file) {
     for (int i = 0; i < 500; ++i) {
         std::ifstream in(pid_file);
         pid_t pid = 0;
-        if (in >> pid) return pid;
+        if (in >> pid)
+            return pid;
         std::this_thread::sleep_for(10ms);
     }
     return 0;
 }
 
-bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+bool process_exists(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 // Running, as opposed to gone or a zombie nobody reaped (an orphan's parent may
 // be a process that never reaps).
 bool process_runs(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line)) return false;
+    if (!std::getline(stat, line))
+        return false;
     const auto paren = line.rfind(')');
     return paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] != 'Z';
 }
@@ -90,7 +100,8 @@ int count_threads_named(const std::string& name) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(entry.path() / "comm");
         std::string line;
-        if (std::getline(comm, line) && line == name) ++count;
+        if (std::getline(comm, line) && line == name)
+            ++count;
     }
     return count;
 }
@@ -122,7 +133,8 @@ TEST(Dispatcher, PassesExactlyTheArgumentsWithoutAShell) {
     TempDir dir;
     const std::string out = dir.file("args.txt");
     Dispatcher dispatcher(sarnet_ipc_dispatcher_create());
-    // "$0" is the fourth argument; a shell between us and the child would split "a b" and expand "$HOME".
+    // "$0" is the fourth argument; a shell between us and the child would split "a b" and expand
+    // "$HOME".
     send(dispatcher.get(), "/bin/sh",
          {"-c", "printf '<%s>\\n' \"$@\" > '" + out + "'", "zero", "a b", "$HOME", "", "bad\xff"});
     ASSERT_EQ(next_outcome(dispatcher.get()), SARNET_OUTCOME_SUCCEEDED);
@@ -158,16 +170,18 @@ TEST(Dispatcher, CancelKillsTheRunningChild) {
     // A child's own children (the scanner's plug-in workers) go with it.
     const std::string grandchild_file = dir.file("grandchild");
     send(dispatcher.get(), "/bin/sh",
-         {"-c", "sleep 30 & echo $! > '" + grandchild_file + ".tmp' && mv '" + grandchild_file + ".tmp' '" +
-                    grandchild_file + "'; wait"});
+         {"-c", "sleep 30 & echo $! > '" + grandchild_file + ".tmp' && mv '" + grandchild_file +
+                    ".tmp' '" + grandchild_file + "'; wait"});
     const pid_t grandchild = wait_for_pid(grandchild_file);
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(process_runs(grandchild));
     sarnet_ipc_dispatcher_cancel_command(dispatcher.get());
     EXPECT_EQ(next_outcome(dispatcher.get()), SARNET_OUTCOME_CANCELLED);
-    for (int i = 0; i < 200 && process_runs(grandchild); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 200 && process_runs(grandchild); ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(process_runs(grandchild));
-    if (process_runs(grandchild)) ::kill(grandchild, SIGKILL);
+    if (process_runs(grandchild))
+        ::kill(grandchild, SIGKILL);
 }
 
 TEST(Dispatcher, IgnoresARequestWhileAChildRuns) {
@@ -193,14 +207,16 @@ TEST(Dispatcher, ReleaseEndsTheWorkerAndLeavesTheChildRunning) {
 
     Dispatcher dispatcher(sarnet_ipc_dispatcher_create());
     // The worker names itself once it runs.
-    for (int i = 0; i < 200 && count_threads_named(thread_name) == before; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 200 && count_threads_named(thread_name) == before; ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(count_threads_named(thread_name), before + 1);
     send(dispatcher.get(), "/bin/sh", sleeper_writing_pid_to(pid_file));
     const pid_t pid = wait_for_pid(pid_file);
     ASSERT_GT(pid, 0);
 
     dispatcher.reset();
-    for (int i = 0; i < 200 && count_threads_named(thread_name) > before; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 200 && count_threads_named(thread_name) > before; ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(count_threads_named(thread_name), before);
     EXPECT_TRUE(process_exists(pid));
     ::kill(pid, SIGKILL);

@@ -300,15 +300,14 @@ TEST_F(CApi, PluginSlots) {
     dovren_controller_mount_plugin(c(), 1, 1, "builtin.gate", "Gate", nullptr, 0, &new_id,
                                    &replaced);
     uint64_t gate = new_id;
-    dovren_controller_mount_plugin(c(), static_cast<int64_t>(guest), 3, "vst3.eq", "EQ", nullptr,
-                                   0, &new_id, &replaced);
+    dovren_controller_mount_plugin(c(), static_cast<int64_t>(guest), 3, "vst3.eq", "EQ", nullptr, 0,
+                                   &new_id, &replaced);
     EXPECT_EQ(replaced, comp);
     EXPECT_EQ(dovren_controller_get_plugin_state_size(c(), comp), -1);
     uint64_t eq = new_id;
 
     EXPECT_EQ(take(dovren_controller_copy_plugin_name(c(), master)), "Limiter");
-    EXPECT_EQ(take(dovren_controller_copy_plugin_description_id(c(), master)),
-              "builtin.limiter");
+    EXPECT_EQ(take(dovren_controller_copy_plugin_description_id(c(), master)), "builtin.limiter");
     EXPECT_EQ(take(dovren_controller_copy_plugin_name(c(), 999)), "");
     ASSERT_EQ(dovren_controller_get_plugin_state_size(c(), master), 4);
     uint8_t copy[4] = {};

@@ -90,7 +90,7 @@ TEST_F(ClipEditTest, TrimStaysInsideTheSourceAndCutsNeighbours) {
     };
     // A clip on (10, 20) playing source (0, 10) of a 30 s file.
     const Case cases[] = {
-        {5, 20, "10-20@0"},   // the source starts at 0: the start cannot move earlier
+        {5, 20, "10-20@0"},  // the source starts at 0: the start cannot move earlier
         {12, 20, "12-20@2"},
         {10, 15, "10-15@0"},
         {10, 50, "10-40@0"},  // the end stops where the audio ends
@@ -132,8 +132,8 @@ TEST_F(ClipEditTest, ShiftingTheSelectionAcrossTracks) {
         std::int64_t tracks;
         std::int64_t accepted;
     };
-    for (const Query& q : {Query{-1, 0}, Query{1, 1}, Query{2, 1}, Query{5, 1},
-                           Query{INT64_MAX, 0}}) {
+    for (const Query& q :
+         {Query{-1, 0}, Query{1, 1}, Query{2, 1}, Query{5, 1}, Query{INT64_MAX, 0}}) {
         EXPECT_EQ(pc.confirm_shift_clip_offset_in_index(q.tracks), q.accepted) << q.tracks;
     }
     EXPECT_EQ(pc.confirm_shift_clip_offset_in_time(-10), -4);
@@ -175,7 +175,7 @@ TEST_F(ClipEditTest, RegionDeleteCopyAndCutSpanTracks) {
     expect_one_step([&] { pc.delete_clips_in_region(0, 2, 2, 6); });
     EXPECT_EQ(layout(0), (L{"0-2@0", "6-10@6"}));
     EXPECT_EQ(layout(1), (L{"6-8@1"}));
-    EXPECT_EQ(layout(2), (L{"0-10@0"}));  // outside the track range
+    EXPECT_EQ(layout(2), (L{"0-10@0"}));                                // outside the track range
     expect_one_step([&] { pc.delete_clips_in_region(2, 99, 7, -1); });  // to the end
     EXPECT_EQ(layout(2), (L{"0-7@0"}));
     expect_no_step([&] { pc.delete_clips_in_region(1, 1, 0, -1); });
@@ -204,7 +204,8 @@ TEST_F(ClipEditTest, PasteCutsWhatItLandsOnAndKeepsIdsOnRedo) {
     put(0, 0, 2);
     put(1, 1, 3);
     put(2, 2, 4);
-    pc.select_clips(std::vector<TrackId>{track(0), track(1), track(2)}, SelectionStyle::Mono, 0, -1);
+    pc.select_clips(std::vector<TrackId>{track(0), track(1), track(2)}, SelectionStyle::Mono, 0,
+                    -1);
     pc.copy_clips_to_clipboard(false);
     pc.deselect_all_clips();  // paste would do it, outside the step
     put(0, 10, 20);

@@ -48,15 +48,15 @@ TEST(DataSource, NewProjectHasOneSelectedArmedTrack) {
 
 TEST(DataSource, DeletingTrackPassesFlagsToNeighbour) {
     struct Case {
-        std::size_t flagged;   // index of the selected and armed track
+        std::size_t flagged;  // index of the selected and armed track
         std::size_t deleted;
         std::optional<std::size_t> expected_holder;  // index after the deletion
     };
     const Case cases[] = {
-        {2, 2, 1},             // last track: flags go to the new last one
-        {1, 1, 1},             // middle: the track that moves into the index
+        {2, 2, 1},  // last track: flags go to the new last one
+        {1, 1, 1},  // middle: the track that moves into the index
         {0, 0, 0},
-        {0, 2, 0},             // deleting an unflagged track changes nothing
+        {0, 2, 0},  // deleting an unflagged track changes nothing
     };
     for (const auto& c : cases) {
         DataSource ds;
@@ -123,7 +123,8 @@ TEST(DataSource, ChapterOrderIsByStartThenIdAndNotResortedByUpdates) {
     ds.add_chapter(Chapter(ChapterId(7), 5.0));
     ds.add_chapter(Chapter(ChapterId(3), 5.0));
     ds.add_chapter(Chapter(ChapterId(9), 1.0));
-    EXPECT_EQ(ds.chapter_order(), (std::vector<ChapterId>{ChapterId(9), ChapterId(3), ChapterId(7)}));
+    EXPECT_EQ(ds.chapter_order(),
+              (std::vector<ChapterId>{ChapterId(9), ChapterId(3), ChapterId(7)}));
     auto replaced = ds.update_chapter(ChapterId(9), {chapter_state::FromSec{10.0}});
     ASSERT_EQ(replaced.size(), 1u);
     EXPECT_EQ(std::get<chapter_state::FromSec>(replaced[0]).value, 1.0);

@@ -65,8 +65,8 @@ TEST_F(HistoryTest, TrackSequenceFlagOnlyForArrangementChanges) {
 
 TEST_F(HistoryTest, UndoOfRepeatedFieldRestoresTheOriginal) {
     ClipId id = add(0, 4);
-    history.execute(op::ClipUpdate{id, {clip_state::FadeInDuration{1.0},
-                                        clip_state::FadeInDuration{2.0}}});
+    history.execute(
+        op::ClipUpdate{id, {clip_state::FadeInDuration{1.0}, clip_state::FadeInDuration{2.0}}});
     EXPECT_EQ(clip(id).fade_in_duration(), 2.0);
     history.undo();
     EXPECT_EQ(clip(id).fade_in_duration(), default_fade_duration);
@@ -83,7 +83,11 @@ TEST_F(HistoryTest, CutRules) {
     };
     // A clip on (0, 10) playing source (5, 15).
     const Case cases[] = {
-        {"middle", {2, 4}, AudioRegion{0, 2}, AudioRegion{5, 7}, AudioRegion{4, 10},
+        {"middle",
+         {2, 4},
+         AudioRegion{0, 2},
+         AudioRegion{5, 7},
+         AudioRegion{4, 10},
          AudioRegion{9, 15}},
         {"whole", {0, 10}, {}, {}, {}, {}},
         {"beyond both ends", {-1, 12}, {}, {}, {}, {}},
@@ -95,8 +99,8 @@ TEST_F(HistoryTest, CutRules) {
         SCOPED_TRACE(c.name);
         OperationController h;
         ClipId id = h.data_source_mut().get_next_clip_id();
-        h.execute(op::ClipAdd{Clip(id, TrackId(1), "/take.wav", 20.0, {5, 15}, {0, 10}, 0.25,
-                                   0.5)});
+        h.execute(
+            op::ClipAdd{Clip(id, TrackId(1), "/take.wav", 20.0, {5, 15}, {0, 10}, 0.25, 0.5)});
         const DataSource before = h.data_source();
         h.execute(op::ClipCut{id, c.cut});
         const auto& clips = h.data_source().clips();
@@ -173,9 +177,9 @@ TEST_F(HistoryTest, ContinuationsBecomeOneStep) {
     EXPECT_EQ(history.undo_depth(), depth);
     EXPECT_TRUE(history.has_open_continuation("recording_" + std::to_string(take.get())));
     history.execute(Operation::non_record(op::ClipUpdate{take, {clip_state::TrackRegion{{2, 5}}}}));
-    history.execute(Operation::continue_with(
-        false, "recording_" + std::to_string(take.get()),
-        op::ClipUpdate{take, {clip_state::TrackRegion{{2, 6}}}}));
+    history.execute(
+        Operation::continue_with(false, "recording_" + std::to_string(take.get()),
+                                 op::ClipUpdate{take, {clip_state::TrackRegion{{2, 6}}}}));
     EXPECT_EQ(history.undo_depth(), depth);
     history.has_track_sequence_updated();
     history.execute(Operation::continue_with(true, "recording_" + std::to_string(take.get()),

@@ -38,7 +38,7 @@ TEST(AudioRegion, IntersectionIsStrictAndEnclosureInclusive) {
     const RegionCase cases[] = {
         {{0, 5}, {5, 8}, false, false},  // touching only
         {{0, 5}, {4, 8}, true, false},
-        {{0, 5}, {5, 5}, false, true},   // a point at the end is enclosed
+        {{0, 5}, {5, 5}, false, true},  // a point at the end is enclosed
         {{0, 5}, {1, 2}, true, true},
         {{2, 3}, {0, 10}, true, false},
         {{3, 3}, {3, 3}, false, true},

@@ -15,8 +15,8 @@
 #include "controllers/project_controller.h"
 #include "dovren.h"
 #include "models/project_document.h"
-#include "util/json_writer.h"
 #include "test_files.h"
+#include "util/json_writer.h"
 
 namespace dovren {
 namespace {
@@ -104,7 +104,8 @@ TEST(JsonWriter, DoublesAreShortestAndAlwaysLookLikeDoubles) {
     w.begin_array();
     w.end_array();
     w.end_object();
-    EXPECT_EQ(w.take(), "{\n  \"s\": \"q\\\"\\\\\\b\\f\\n\\r\\t\\u0001\x7f\xc3\xa9\",\n  \"a\": []\n}");
+    EXPECT_EQ(w.take(),
+              "{\n  \"s\": \"q\\\"\\\\\\b\\f\\n\\r\\t\\u0001\x7f\xc3\xa9\",\n  \"a\": []\n}");
 }
 
 TEST(ProjectDocument, ClipsAndSlotsAreWrittenInTheirLayout) {
@@ -144,10 +145,12 @@ TEST(ProjectDocument, ClipsAndSlotsAreWrittenInTheirLayout) {
 // Random projects, with the awkward values a real one can hold.
 DataSource random_project(unsigned seed) {
     std::mt19937 rng(seed);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng); };
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<>(lo, hi)(rng);
+    };
     auto pick = [&](int n) { return std::uniform_int_distribution<>(0, n - 1)(rng); };
-    const double awkward[] = {0.1 + 0.2,         1e-300, 1e300, 5e-324, 1.0 / 3.0, 123456789.125,
-                              1234567890123456.0, 1e15,  1e-5,  0.0001, -0.0,      -2.5e-7};
+    const double awkward[] = {0.1 + 0.2,          1e-300, 1e300, 5e-324, 1.0 / 3.0, 123456789.125,
+                              1234567890123456.0, 1e15,   1e-5,  0.0001, -0.0,      -2.5e-7};
     constexpr int kAwkward = static_cast<int>(std::size(awkward));
     DataSource ds;
     for (int t = 0; t < 1 + pick(5); ++t) {
@@ -159,7 +162,8 @@ DataSource random_project(unsigned seed) {
     }
     for (int c = 0; c < pick(30); ++c) {
         const double from = uniform(0, 600);
-        ds.add_clip(Clip(ds.get_next_clip_id(), ds.track_order()[pick(static_cast<int>(ds.track_order().size()))],
+        ds.add_clip(Clip(ds.get_next_clip_id(),
+                         ds.track_order()[pick(static_cast<int>(ds.track_order().size()))],
                          "/audio/" + std::to_string(pick(4)) + ".wav", awkward[pick(kAwkward)],
                          {uniform(0, 1), uniform(1, 2)}, {from, from + uniform(0, 20)},
                          uniform(0, 1), awkward[pick(kAwkward)]));
@@ -247,7 +251,8 @@ TEST_F(ProjectFileTest, ReadingRules) {
         {"as written", base, 0},
         {"without optional keys",
          replace(replace(replace(base, "\"version\": 1,", ""), "\"fade_in_duration\": 0.5,", ""),
-                 "\"is_bypassed\": false\n", "\"is_bypassed\": false, \"extra\": [1, {\"x\": 2}]\n"),
+                 "\"is_bypassed\": false\n",
+                 "\"is_bypassed\": false, \"extra\": [1, {\"x\": 2}]\n"),
          0},
         {"unknown keys everywhere",
          replace(replace(base, "\"version\": 1,", "\"version\": 1, \"future\": {\"a\": [null]},"),
@@ -259,16 +264,20 @@ TEST_F(ProjectFileTest, ReadingRules) {
          replace(replace(base, "\"version\": 1,", "\"version\": 7,"), "\"plugin_name\"", "\"x\""),
          1001},
         {"no counter", replace(base, "\"increasing_number\": 3", "\"counter\": 3"), 1001},
-        {"three master slots", replace(base, "null,\n      null,\n      null,\n      null", "null, null, null"), 1001},
-        {"duplicate top-level key", replace(base, "\"version\": 1,", "\"clips\": {}, \"version\": 1,"), 1001},
-        {"duplicate nested key", replace(base, "\"is_mute\": false,", "\"is_mute\": false, \"is_mute\": true,"), 1001},
+        {"three master slots",
+         replace(base, "null,\n      null,\n      null,\n      null", "null, null, null"), 1001},
+        {"duplicate top-level key",
+         replace(base, "\"version\": 1,", "\"clips\": {}, \"version\": 1,"), 1001},
+        {"duplicate nested key",
+         replace(base, "\"is_mute\": false,", "\"is_mute\": false, \"is_mute\": true,"), 1001},
         {"bad Base64", replace(base, "\"AQID\"", "\"AQI=D\""), 1001},
         {"Base64 without padding", replace(base, "\"AQID\"", "\"AQ\""), 1001},
         {"missing track name", replace(base, "\"name\": \"Untitled Track\",", ""), 1001},
         {"a gain that is null", replace(base, "\"input_gain\": 1.0", "\"input_gain\": null"), 1001},
         {"a negative id", replace(base, "\"track_id\": 1,", "\"track_id\": -1,"), 1001},
         {"an id that is not a number", replace(base, "\"2\": {", "\"two\": {"), 1001},
-        {"a fractional counter", replace(base, "\"increasing_number\": 3", "\"increasing_number\": 3.5"), 1001},
+        {"a fractional counter",
+         replace(base, "\"increasing_number\": 3", "\"increasing_number\": 3.5"), 1001},
         {"not JSON", "this is not a project", 1001},
         {"truncated", base.substr(0, base.size() / 2), 1001},
         {"an array", "[1, 2, 3]", 1001},
@@ -334,10 +343,12 @@ TEST_F(ProjectFileTest, NonFiniteTimesAreIgnored) {
 
 TEST_F(ProjectFileTest, LoadedDefaultsAndStoredValues) {
     std::string text = base_document();
-    text = replace(text, "\"fade_in_duration\": 0.5,\n      \"fade_out_duration\": 0.5", "\"x\": 0");
+    text =
+        replace(text, "\"fade_in_duration\": 0.5,\n      \"fade_out_duration\": 0.5", "\"x\": 0");
     text = replace(text, "\"track_order\": [\n    1\n  ],", "");
     text = replace(text, "\"master_gain\": 1.0", "\"master_gain\": 1.5");  // not clamped on read
-    text = replace(text, "\"increasing_number\": 3", "\"increasing_number\": 1");  // below the ids in use
+    text = replace(text, "\"increasing_number\": 3",
+                   "\"increasing_number\": 1");  // below the ids in use
     text = replace(text, "\"plugin_slots\": [\n        2,", "\"plugin_slots\": [\n        null,");
     text = replace(text, "\"tracks\": {", R"("tracks": {
     "9": {"id": 9, "name": "B", "is_selected": false, "is_armed_for_recording": false,
@@ -408,14 +419,16 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileIntact) {
     ASSERT_TRUE(dovren_controller_save_project_to(c(), path.c_str()));
     const std::string before = read_text(path);
     for (int i = 0; i < 200; ++i) {
-        dovren_controller_add_clip(c(), 1, "/a-long-path-to-grow-the-document.wav", 9, 0, 9, i, i + 1);
+        dovren_controller_add_clip(c(), 1, "/a-long-path-to-grow-the-document.wav", 9, 0, 9, i,
+                                   i + 1);
     }
     // The disk fills up half-way: the file size limit stops the write.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{static_cast<rlim_t>(before.size() + 100), static_cast<rlim_t>(before.size() + 100)};
+        rlimit limit{static_cast<rlim_t>(before.size() + 100),
+                     static_cast<rlim_t>(before.size() + 100)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const bool saved = dovren_controller_save_project_to(c(), path.c_str());
         ::_exit(saved ? 1 : 0);

@@ -65,10 +65,10 @@ public:
                         std::vector<Operation> ops;
                         ops.emplace_back(op::ClipMove{*clip, *pc.track_id_at_index(pick(tracks))});
                         ops.emplace_back(op::ClipUpdate{
-                            *clip, {clip_state::FadeInDuration{time() / 10},
-                                    clip_state::TrackRegion{ds.get_clip(*clip)->get()
-                                                                .track_region()
-                                                                .shift_by(time() - 30)}}});
+                            *clip,
+                            {clip_state::FadeInDuration{time() / 10},
+                             clip_state::TrackRegion{
+                                 ds.get_clip(*clip)->get().track_region().shift_by(time() - 30)}}});
                         ops.emplace_back(op::ClipConsolidate{*clip});
                         return ops;
                     }()});

@@ -26,7 +26,9 @@ protected:
         }
         return out;
     }
-    void insert(const std::string& p) { dovren_recent_files_insert_or_update_entry(c(), p.c_str()); }
+    void insert(const std::string& p) {
+        dovren_recent_files_insert_or_update_entry(c(), p.c_str());
+    }
 
     TempDir dir;
     std::string path = dir.file("data/morvane_recent_files.txt");
@@ -86,7 +88,8 @@ TEST_F(RecentFiles, StoredListIsReadOnceAndKeptOnChanges) {
     write_text(path, "[\"/last.morvane\"]");
     dovren::testing_files::Controller fresh(dovren_controller_create());
     dovren_recent_files_set_cache_file_path(fresh.get(), path.c_str());
-    EXPECT_EQ(dovren::testing_files::take(dovren_recent_files_copy_entry_at_index(fresh.get(), 0)), "/last.morvane");
+    EXPECT_EQ(dovren::testing_files::take(dovren_recent_files_copy_entry_at_index(fresh.get(), 0)),
+              "/last.morvane");
 }
 
 TEST_F(RecentFiles, UnreadableListIsReportedAndIgnored) {
@@ -99,15 +102,17 @@ TEST_F(RecentFiles, UnreadableListIsReportedAndIgnored) {
         write_text(path, text);
         testing::internal::CaptureStdout();
         EXPECT_EQ(dovren_recent_files_number_of_entries(fresh.get()), 0u);
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("[Error] failed to load recent files list"),
-                  std::string::npos);
+        EXPECT_NE(
+            testing::internal::GetCapturedStdout().find("[Error] failed to load recent files list"),
+            std::string::npos);
     }
     dovren_recent_files_set_cache_file_path(c(), "no-parent.txt");
     testing::internal::CaptureStdout();
     insert("/x.morvane");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(
-                  "[Error] failed to save recent files list unable to get parent dir of 'no-parent.txt'"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStdout().find(
+            "[Error] failed to save recent files list unable to get parent dir of 'no-parent.txt'"),
+        std::string::npos);
     EXPECT_EQ(entries(), (L{"/x.morvane"}));  // the list in memory keeps the change
 }
 

@@ -59,11 +59,29 @@ TEST(SemVer, ValidTextsParseToTheirCanonicalForm) {
 }
 
 TEST(SemVer, InvalidTextsAreRejectedWithAReason) {
-    for (const char* text :
-         {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "1.2.03", "v1.2.3", " 1.2.3", "1.2.3 ",
-          "1..3", "-1.2.3", "1.2.-3", "1.2.3-", "1.2.3+", "1.2.3-01", "1.2.3-alpha..1",
-          "1.2.3-alpha.", "1.2.3+build..1", "1.2.3-alpha_1", "1.2.3-\xce\xb1",
-          "18446744073709551616.0.0", "1.2.3\n"}) {
+    for (const char* text : {"",
+                             "1",
+                             "1.2",
+                             "1.2.3.4",
+                             "01.2.3",
+                             "1.02.3",
+                             "1.2.03",
+                             "v1.2.3",
+                             " 1.2.3",
+                             "1.2.3 ",
+                             "1..3",
+                             "-1.2.3",
+                             "1.2.-3",
+                             "1.2.3-",
+                             "1.2.3+",
+                             "1.2.3-01",
+                             "1.2.3-alpha..1",
+                             "1.2.3-alpha.",
+                             "1.2.3+build..1",
+                             "1.2.3-alpha_1",
+                             "1.2.3-\xce\xb1",
+                             "18446744073709551616.0.0",
+                             "1.2.3\n"}) {
         SemanticVersionParse parsed = SemanticVersion::parse(text);
         EXPECT_FALSE(parsed.version) << '"' << text << '"';
         EXPECT_NE(parsed.error.find("invalid semantic version"), std::string::npos) << text;
@@ -77,7 +95,7 @@ TEST(SemVer, PrecedenceFollowsTheStandardWithBuildMetadataAsLastTieBreak) {
         "1.0.0-0",
         "1.0.0-2",
         "1.0.0-10",
-        "1.0.0-99999999999999999999",   // numeric identifiers beyond 64 bits
+        "1.0.0-99999999999999999999",  // numeric identifiers beyond 64 bits
         "1.0.0-100000000000000000000",
         "1.0.0-alpha",
         "1.0.0-alpha.1",

@@ -10,9 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const auto reader = tolvik::Mp3Reader::open_memory(std::span<const unsigned char>(data, size));
+        const auto reader =
+            tolvik::Mp3Reader::open_memory(std::span<const unsigned char>(data, size));
         const std::size_t channels = reader->channel_count();
-        if (channels == 0 || channels > 2 || reader->sample_rate() == 0) __builtin_trap();
+        if (channels == 0 || channels > 2 || reader->sample_rate() == 0)
+            __builtin_trap();
         std::vector<float> out;
         const std::size_t step = 16384;
         for (std::size_t first = 0; first < reader->length() && first < 1u << 22; first += step) {

@@ -10,11 +10,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const auto reader = tolvik::WavReader::open_memory(std::span<const unsigned char>(data, size));
+        const auto reader =
+            tolvik::WavReader::open_memory(std::span<const unsigned char>(data, size));
         const std::size_t channels = reader->channel_count();
-        if (channels == 0 || reader->sample_rate() == 0) __builtin_trap();
+        if (channels == 0 || reader->sample_rate() == 0)
+            __builtin_trap();
         // The file's own bytes bound what can be in it.
-        if (reader->length() > size) __builtin_trap();
+        if (reader->length() > size)
+            __builtin_trap();
         std::vector<float> out;
         const std::size_t step = 4096;
         for (std::size_t first = 0; first < reader->length() && first < 1u << 20; first += step) {

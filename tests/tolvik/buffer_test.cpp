@@ -126,9 +126,9 @@ TEST_F(BufferTest, FillChannelGrowsTheBufferAndRebuildsSummaries) {
     EXPECT_EQ(cache.number_of_chunks(), 2u);
     EXPECT_EQ(cache.get_sample(0, kChunkFrames - 101), 0.0f);
     EXPECT_EQ(cache.get_sample(0, kChunkFrames + 155), 0.75f);
-    for (const std::size_t index : touched) cache.generate_decimated_data(index);
+    for (const std::size_t index : touched)
+        cache.generate_decimated_data(index);
     EXPECT_EQ(cache.get_min_max_for_region(0, 2 * kChunkFrames), (DecimatedSample{0.0f, 0.75f}));
-
 }
 
 TEST_F(BufferTest, ChunkHeldByAReaderIsNotChanged) {
@@ -137,7 +137,7 @@ TEST_F(BufferTest, ChunkHeldByAReaderIsNotChanged) {
     ChunkedLpcmBuffer::Reader reader(cache);
     EXPECT_EQ(reader.get(0, 0), 0.25f);  // pins chunk 0
     cache.fill_channel(0, 0, std::vector<float>(10, -0.25f));
-    EXPECT_EQ(reader.get(0, 1), 0.25f);       // the reader still sees its chunk
+    EXPECT_EQ(reader.get(0, 1), 0.25f);         // the reader still sees its chunk
     EXPECT_EQ(cache.get_sample(0, 1), -0.25f);  // new readers see the copy
 }
 
@@ -148,9 +148,12 @@ TEST(AudioBufferId, ComparesAsPaths) {
         bool same;
     };
     const Case cases[] = {
-        {"/music/a.wav", "/music//a.wav", true},   {"/music/a.wav", "/music/a.wav/", true},
-        {"/music/./a.wav", "/music/a.wav", true},  {"music/a.wav", "/music/a.wav", false},
-        {"/music/a.wav", "/music/A.wav", false},   {"cache:///master", "cache:/master", true},
+        {"/music/a.wav", "/music//a.wav", true},
+        {"/music/a.wav", "/music/a.wav/", true},
+        {"/music/./a.wav", "/music/a.wav", true},
+        {"music/a.wav", "/music/a.wav", false},
+        {"/music/a.wav", "/music/A.wav", false},
+        {"cache:///master", "cache:/master", true},
         {"./a.wav", "a.wav", false},
     };
     for (const Case& c : cases) {
@@ -167,7 +170,8 @@ TEST(AudioBufferId, ComparesAsPaths) {
 TEST(Collector, FreesOnlyWhenAskedAndFollowsCascades) {
     Collector collector;
     auto chunk = make_shared_object<LpcmDataChunk>(collector, std::vector<std::vector<float>>{});
-    auto buffer = make_shared_object<ChunkedLpcmBuffer>(collector, collector, AudioBufferId("y"), 1, 1, kChunkFrames);
+    auto buffer = make_shared_object<ChunkedLpcmBuffer>(collector, collector, AudioBufferId("y"), 1,
+                                                        1, kChunkFrames);
     buffer->set(0, chunk);
     chunk.reset();
     EXPECT_FALSE(collector.has_retired());

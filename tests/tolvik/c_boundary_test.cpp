@@ -10,7 +10,9 @@ extern "C" int tolvik_c_header_smoke(void);
 namespace tolvik {
 namespace {
 
-TEST(CBoundary, HeaderWorksFromC) { EXPECT_EQ(tolvik_c_header_smoke(), 0); }
+TEST(CBoundary, HeaderWorksFromC) {
+    EXPECT_EQ(tolvik_c_header_smoke(), 0);
+}
 
 TEST(CBoundary, ALostFramesRecordOwnsItsPath) {
     TolvikAudioEngineUpdates list;
@@ -20,7 +22,8 @@ TEST(CBoundary, ALostFramesRecordOwnsItsPath) {
     EXPECT_EQ(record->type, static_cast<std::uint32_t>(TOLVIK_UPDATE_RECORDING_FRAMES_LOST));
     EXPECT_EQ(record->first.number, 1.5);
     EXPECT_STREQ(record->second.string, "/rec/take.wav");
-    tolvik_audio_engine_update_release(record);  // frees the path (checked under the address sanitizer)
+    tolvik_audio_engine_update_release(
+        record);  // frees the path (checked under the address sanitizer)
 }
 
 TEST(CBoundary, NullHandlesGiveNeutralResults) {
@@ -48,7 +51,8 @@ TEST(CBoundary, NullHandlesGiveNeutralResults) {
     EXPECT_EQ(tolvik_audio_engine_get_sample_rate(none), 0u);
     EXPECT_EQ(tolvik_audio_engine_get_buffer_size(none), 0u);
 
-    TolvikDecimatedSampleArray* array = tolvik_audio_engine_copy_decimated_samples(none, "a", 0, 1, 10);
+    TolvikDecimatedSampleArray* array =
+        tolvik_audio_engine_copy_decimated_samples(none, "a", 0, 1, 10);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(tolvik_decimated_sample_array_get_length(array), 0u);
     tolvik_decimated_sample_array_release(array);
@@ -99,10 +103,13 @@ TEST(CBoundary, OutOfRangeIndexesGiveDefaults) {
     EXPECT_EQ(tolvik_audio_engine_get_output_channel_count_at_index(engine.get(), 16), 0u);
     EXPECT_EQ(tolvik_audio_engine_get_output_peak_level_at_index(engine.get(), 16).left, 0.0f);
     EXPECT_EQ(tolvik_audio_engine_get_output_peak_level_at_index(engine.get(), 0).left, -60.0f);
-    tolvik_audio_engine_set_output_gain_at_index(engine.get(), std::numeric_limits<size_t>::max(), 0.0f);
+    tolvik_audio_engine_set_output_gain_at_index(engine.get(), std::numeric_limits<size_t>::max(),
+                                                 0.0f);
     EXPECT_EQ(tolvik_audio_engine_get_output_gain_at_index(engine.get(), 99), 1.0f);
-    tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), std::numeric_limits<int64_t>::max(), 0, true);
-    tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), 0, std::numeric_limits<size_t>::max(), true);
+    tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), std::numeric_limits<int64_t>::max(), 0,
+                                              true);
+    tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), 0, std::numeric_limits<size_t>::max(),
+                                              true);
 
     TolvikPlaybackSequence* sequence = tolvik_playback_sequence_create(2);
     EXPECT_FALSE(tolvik_playback_sequence_add_clip(sequence, 2, "a", engine.get(), 0, 0, 1, 0, 0));
@@ -110,8 +117,8 @@ TEST(CBoundary, OutOfRangeIndexesGiveDefaults) {
 
     // Hostile summary requests end in an empty array, not a hang or a crash.
     for (const double pps : {std::numeric_limits<double>::infinity(), -1.0, std::nan(""), 0.0}) {
-        TolvikDecimatedSampleArray* array =
-            tolvik_audio_engine_copy_decimated_samples(engine.get(), "cache:///master", 0.0, 10.0, pps);
+        TolvikDecimatedSampleArray* array = tolvik_audio_engine_copy_decimated_samples(
+            engine.get(), "cache:///master", 0.0, 10.0, pps);
         EXPECT_EQ(tolvik_decimated_sample_array_get_length(array), 0u) << pps;
         tolvik_decimated_sample_array_release(array);
     }
@@ -121,9 +128,10 @@ TEST(CBoundary, OutOfRangeIndexesGiveDefaults) {
 
 TEST(CBoundary, InvalidUtf8IdsAreTreatedAsEmpty) {
     auto engine = test::make_engine();
-    engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "", 48000, {std::vector<float>(64, 0.5f)}));
     engine->engine.register_buffer(
-        test::make_buffer(engine->engine.collector(), "/m/b\xC3\xA9.wav", 48000, {std::vector<float>(64, 0.25f)}));
+        test::make_buffer(engine->engine.collector(), "", 48000, {std::vector<float>(64, 0.5f)}));
+    engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "/m/b\xC3\xA9.wav",
+                                                     48000, {std::vector<float>(64, 0.25f)}));
 
     struct Case {
         const char* id;
@@ -139,8 +147,8 @@ TEST(CBoundary, InvalidUtf8IdsAreTreatedAsEmpty) {
         {nullptr, 0.5f},
     };
     for (const Case& c : cases) {
-        TolvikDecimatedSampleArray* array = tolvik_audio_engine_copy_decimated_samples(engine.get(), c.id, 0.0,
-                                                                                       64 / 48000.0, 48000.0 / 64);
+        TolvikDecimatedSampleArray* array = tolvik_audio_engine_copy_decimated_samples(
+            engine.get(), c.id, 0.0, 64 / 48000.0, 48000.0 / 64);
         ASSERT_EQ(tolvik_decimated_sample_array_get_length(array), 1u);
         EXPECT_EQ(tolvik_decimated_sample_array_get_at_index(array, 0).max, c.max);
         tolvik_decimated_sample_array_release(array);
@@ -148,10 +156,13 @@ TEST(CBoundary, InvalidUtf8IdsAreTreatedAsEmpty) {
 
     TolvikPlaybackSequence* sequence = tolvik_playback_sequence_create(1);
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(tolvik_playback_sequence_add_clip(sequence, 0, "/missing\".wav", engine.get(), 0, 0, 1, 0, 0));
+    EXPECT_FALSE(tolvik_playback_sequence_add_clip(sequence, 0, "/missing\".wav", engine.get(), 0,
+                                                   0, 1, 0, 0));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "[WARN] failed to add clip, source buffer not found for id AudioBufferId(\"/missing\\\".wav\")\n");
-    EXPECT_TRUE(tolvik_playback_sequence_add_clip(sequence, 0, "\xFF", engine.get(), 0, 0, 1, 0, 0));
+              "[WARN] failed to add clip, source buffer not found for id "
+              "AudioBufferId(\"/missing\\\".wav\")\n");
+    EXPECT_TRUE(
+        tolvik_playback_sequence_add_clip(sequence, 0, "\xFF", engine.get(), 0, 0, 1, 0, 0));
     tolvik_audio_engine_take_and_reset_playback_sequence(engine.get(), sequence);
 
     EXPECT_FALSE(tolvik_audio_engine_start_recording(engine.get(), 0, "\xFF.wav"));

@@ -13,16 +13,20 @@ _Static_assert(sizeof(TolvikDecimatedSample) == 8, "min, max");
 /* Called from the C++ test: a round trip through the interface from C code. */
 int tolvik_c_header_smoke(void) {
     TolvikAudioEngine* engine = tolvik_audio_engine_create();
-    if (engine == NULL) return 1;
+    if (engine == NULL)
+        return 1;
     tolvik_audio_engine_stop_playback(engine);
     TolvikAudioEngineUpdates* updates = tolvik_audio_engine_update(engine);
     int result = tolvik_audio_engine_updates_get_size(updates) == 1 ? 0 : 2;
     TolvikAudioEngineUpdate* update = tolvik_audio_engine_update_copy_at_index(updates, 0);
-    if (update == NULL || update->type != TOLVIK_UPDATE_PLAYBACK_STATE_CHANGED || update->first.boolean) result = 3;
+    if (update == NULL || update->type != TOLVIK_UPDATE_PLAYBACK_STATE_CHANGED ||
+        update->first.boolean)
+        result = 3;
     tolvik_audio_engine_update_release(update);
     tolvik_audio_engine_updates_release(updates);
     char* version = tolvik_get_version();
-    if (version == NULL || version[0] != '0') result = 4;
+    if (version == NULL || version[0] != '0')
+        result = 4;
     tolvik_c_string_release(version);
     tolvik_audio_engine_release(engine);
     return result;

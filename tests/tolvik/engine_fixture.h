@@ -30,13 +30,14 @@ private:
     std::filesystem::path path_;
 };
 
-
 // Builds a buffer holding exactly `channels` (all the same length), chunk by chunk.
-inline Shared<ChunkedLpcmBuffer> make_buffer(Collector& collector, const std::string& id, std::uint32_t sample_rate,
+inline Shared<ChunkedLpcmBuffer> make_buffer(Collector& collector, const std::string& id,
+                                             std::uint32_t sample_rate,
                                              const std::vector<std::vector<float>>& channels) {
     const std::size_t len = channels.front().size();
     auto buffer = make_shared_object<ChunkedLpcmBuffer>(collector, collector, AudioBufferId(id),
-                                                        static_cast<std::uint16_t>(channels.size()), sample_rate, len);
+                                                        static_cast<std::uint16_t>(channels.size()),
+                                                        sample_rate, len);
     for (std::size_t cell = 0; cell < buffer->number_of_chunks(); ++cell) {
         std::vector<std::vector<float>> chunk_channels;
         for (const std::vector<float>& samples : channels) {
@@ -71,15 +72,39 @@ inline std::vector<Update> poll(TolvikAudioEngine* engine) {
         Update u;
         u.type = r->type;
         switch (r->type) {
-            case 0: u.flag = r->first.boolean; break;
-            case 1: u.flag = r->first.boolean; u.second = r->second.string; break;
-            case 2: u.first = r->first.string; u.second_number = r->second.number; break;
-            case 3: case 4: u.first = r->first.string; break;
-            case 5: case 9: u.first = r->first.string; u.second = r->second.string; break;
-            case 8: u.first_number = r->first.number; u.second_number = r->second.number; break;
-            case 10: u.handle = r->first.handle; break;
-            case 11: u.first_number = r->first.number; u.second = r->second.string; break;
-            default: break;
+            case 0:
+                u.flag = r->first.boolean;
+                break;
+            case 1:
+                u.flag = r->first.boolean;
+                u.second = r->second.string;
+                break;
+            case 2:
+                u.first = r->first.string;
+                u.second_number = r->second.number;
+                break;
+            case 3:
+            case 4:
+                u.first = r->first.string;
+                break;
+            case 5:
+            case 9:
+                u.first = r->first.string;
+                u.second = r->second.string;
+                break;
+            case 8:
+                u.first_number = r->first.number;
+                u.second_number = r->second.number;
+                break;
+            case 10:
+                u.handle = r->first.handle;
+                break;
+            case 11:
+                u.first_number = r->first.number;
+                u.second = r->second.string;
+                break;
+            default:
+                break;
         }
         tolvik_audio_engine_update_release(r);
         result.push_back(std::move(u));
@@ -90,7 +115,8 @@ inline std::vector<Update> poll(TolvikAudioEngine* engine) {
 
 inline std::vector<std::uint32_t> types_of(const std::vector<Update>& updates) {
     std::vector<std::uint32_t> types;
-    for (const Update& update : updates) types.push_back(update.type);
+    for (const Update& update : updates)
+        types.push_back(update.type);
     return types;
 }
 
@@ -100,11 +126,13 @@ struct ClipSpec {
     double buffer_position, start, end, fade_in, fade_out;
 };
 
-inline void send_sequence(TolvikAudioEngine* engine, std::size_t tracks, const std::vector<ClipSpec>& clips) {
+inline void send_sequence(TolvikAudioEngine* engine, std::size_t tracks,
+                          const std::vector<ClipSpec>& clips) {
     TolvikPlaybackSequence* sequence = tolvik_playback_sequence_create(tracks);
     for (const ClipSpec& clip : clips) {
-        tolvik_playback_sequence_add_clip(sequence, clip.track, clip.id.c_str(), engine, clip.buffer_position,
-                                          clip.start, clip.end, clip.fade_in, clip.fade_out);
+        tolvik_playback_sequence_add_clip(sequence, clip.track, clip.id.c_str(), engine,
+                                          clip.buffer_position, clip.start, clip.end, clip.fade_in,
+                                          clip.fade_out);
     }
     tolvik_audio_engine_take_and_reset_playback_sequence(engine, sequence);
 }
@@ -112,12 +140,16 @@ inline void send_sequence(TolvikAudioEngine* engine, std::size_t tracks, const s
 // Device-shaped output: one array per output channel.
 struct DeviceBlock {
     DeviceBlock(std::size_t inputs, std::size_t outputs, std::size_t frames)
-        : in(inputs, std::vector<float>(frames, 0.0f)), out(outputs, std::vector<float>(frames, 7.0f)) {
-        for (auto& channel : in) in_ptrs.push_back(channel.data());
-        for (auto& channel : out) out_ptrs.push_back(channel.data());
+        : in(inputs, std::vector<float>(frames, 0.0f)),
+          out(outputs, std::vector<float>(frames, 7.0f)) {
+        for (auto& channel : in)
+            in_ptrs.push_back(channel.data());
+        for (auto& channel : out)
+            out_ptrs.push_back(channel.data());
     }
     void process(TolvikAudioEngine* engine) {
-        tolvik_audio_engine_process_audio_io(engine, in_ptrs.data(), in_ptrs.size(), out_ptrs.data(), out_ptrs.size(),
+        tolvik_audio_engine_process_audio_io(engine, in_ptrs.data(), in_ptrs.size(),
+                                             out_ptrs.data(), out_ptrs.size(),
                                              out.empty() ? in.front().size() : out.front().size());
     }
     std::vector<std::vector<float>> in;
@@ -131,6 +163,8 @@ struct EngineDeleter {
 };
 using EnginePtr = std::unique_ptr<TolvikAudioEngine, EngineDeleter>;
 
-inline EnginePtr make_engine() { return EnginePtr(tolvik_audio_engine_create()); }
+inline EnginePtr make_engine() {
+    return EnginePtr(tolvik_audio_engine_create());
+}
 
 }  // namespace tolvik::test

@@ -30,16 +30,20 @@ protected:
             a[i] = 0.4f * std::sin(0.03f * static_cast<float>(i));
             b[i] = 0.3f * std::sin(0.011f * static_cast<float>(i));
         }
-        engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "a", 44100, {a}));
-        engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "b", 44100, {b, a}));
-        test::send_sequence(engine.get(), 2, {{0, "a", 0.0, 0.0, seconds / 2, 0.0, 0.0},
-                                              {1, "b", 0.0, seconds / 4, seconds, 0.0, 0.0}});
+        engine->engine.register_buffer(
+            test::make_buffer(engine->engine.collector(), "a", 44100, {a}));
+        engine->engine.register_buffer(
+            test::make_buffer(engine->engine.collector(), "b", 44100, {b, a}));
+        test::send_sequence(engine.get(), 2,
+                            {{0, "a", 0.0, 0.0, seconds / 2, 0.0, 0.0},
+                             {1, "b", 0.0, seconds / 4, seconds, 0.0, 0.0}});
         test::poll(engine.get());
     }
     test::Update export_and_wait(const std::string& path, bool mp3, std::uint16_t channels,
-                                     TolvikChapterSequence* chapters = nullptr) {
+                                 TolvikChapterSequence* chapters = nullptr) {
         TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
-        tolvik_audio_engine_export_to_file(engine.get(), path.c_str(), mp3, channels, 44100, 256, chapters, map);
+        tolvik_audio_engine_export_to_file(engine.get(), path.c_str(), mp3, channels, 44100, 256,
+                                           chapters, map);
         tolvik_plugin_substitution_map_release(map);
         const auto seen = test::poll_until(engine.get(), 9);
         EXPECT_EQ(seen.front().type, 7u);
@@ -67,8 +71,10 @@ TEST_F(ExportTest, WavHoldsTheMixRoundedUpToWholeBlocks) {
     // Frame 30000: track 0 plays mono "a" on both sides, track 1 (from 0.5 s) stereo "b".
     const std::size_t i = 30000, k = 30000 - 22050;
     const float a = 0.4f * std::sin(0.03f * static_cast<float>(i));
-    EXPECT_NEAR(samples[2 * i], float_to_int16(a + 0.3f * std::sin(0.011f * static_cast<float>(k))), 1);
-    EXPECT_NEAR(samples[2 * i + 1], float_to_int16(a + 0.4f * std::sin(0.03f * static_cast<float>(k))), 1);
+    EXPECT_NEAR(samples[2 * i], float_to_int16(a + 0.3f * std::sin(0.011f * static_cast<float>(k))),
+                1);
+    EXPECT_NEAR(samples[2 * i + 1],
+                float_to_int16(a + 0.4f * std::sin(0.03f * static_cast<float>(k))), 1);
     // Past the last clip: silence.
     EXPECT_EQ(samples[2 * (static_cast<std::size_t>(info.frames) - 1)], 0);
 }
@@ -92,10 +98,22 @@ TEST_F(ExportTest, Mp3IsGaplessAndCarriesChaptersThatOtherReadersSee) {
     ASSERT_GT(bytes.size(), 10u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), std::string("ID3\x03\x00", 5));
 
-    const std::string probe = test::run_tool("ffprobe", "-v error -show_chapters -of compact " + path);
-    EXPECT_NE(probe.find("chapter|id=0|time_base=1/1000|start=0|start_time=0.000000|end=3000|end_time=3.000000|tag:title=Intro"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("start=3000|start_time=3.000000|end=9051|end_time=9.051000|tag:title=Middle"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("start=9051|start_time=9.051000|end=12000|end_time=12.000000|tag:title=Ünïcode ✓ end"), std::string::npos) << probe;
+    const std::string probe =
+        test::run_tool("ffprobe", "-v error -show_chapters -of compact " + path);
+    EXPECT_NE(
+        probe.find("chapter|id=0|time_base=1/"
+                   "1000|start=0|start_time=0.000000|end=3000|end_time=3.000000|tag:title=Intro"),
+        std::string::npos)
+        << probe;
+    EXPECT_NE(
+        probe.find("start=3000|start_time=3.000000|end=9051|end_time=9.051000|tag:title=Middle"),
+        std::string::npos)
+        << probe;
+    EXPECT_NE(
+        probe.find(
+            "start=9051|start_time=9.051000|end=12000|end_time=12.000000|tag:title=Ünïcode ✓ end"),
+        std::string::npos)
+        << probe;
     EXPECT_EQ(probe.find("After the end"), std::string::npos);
 
     const std::string script = dir / "chapters.py";
@@ -110,7 +128,8 @@ for chap in tag.getall('CHAP'):
           int(chap.sub_frames['TIT2'].encoding), chap.sub_frames['TIT2'].text[0])
 )";
     // The system's interpreter carries python3-mutagen.
-    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     const std::string mutagen = test::run_tool(python, script + " " + path);
     EXPECT_EQ(mutagen,
               "(2, 3, 0)\n"
@@ -154,7 +173,8 @@ TEST_F(ExportTest, CancelStopsTheExportAndIsReportedEvenWhenIdle) {
     test::poll(engine.get());
     const std::string path = dir / "long.mp3";
     TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
-    tolvik_audio_engine_export_to_file(engine.get(), path.c_str(), true, 2, 44100, 256, nullptr, map);
+    tolvik_audio_engine_export_to_file(engine.get(), path.c_str(), true, 2, 44100, 256, nullptr,
+                                       map);
     tolvik_plugin_substitution_map_release(map);
     test::poll_until(engine.get(), 7);
     tolvik_audio_engine_cancel_export(engine.get());
@@ -179,7 +199,8 @@ TEST_F(ExportTest, WithoutADeviceOneSilentBlockIsWritten) {
 TEST_F(ExportTest, AFileThatCannotBeCreatedGivesNoUpdate) {
     test::write_bytes(dir / "file", {1});
     TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
-    tolvik_audio_engine_export_to_file(engine.get(), (dir / "file/x.wav").c_str(), false, 2, 44100, 256, nullptr, map);
+    tolvik_audio_engine_export_to_file(engine.get(), (dir / "file/x.wav").c_str(), false, 2, 44100,
+                                       256, nullptr, map);
     tolvik_plugin_substitution_map_release(map);
     // A cancel afterwards proves the worker handled the start before it.
     tolvik_audio_engine_cancel_export(engine.get());
@@ -196,7 +217,8 @@ TEST(Chapters, MoreThan255ChaptersAreAllListed) {
     test::run_tool("sox", "-n -r 44100 -c 1 " + wav + " trim 0 1");
     test::run_tool("lame", "--quiet " + wav + " " + mp3);
     ChapterSequence chapters;
-    for (int i = 0; i < 300; ++i) chapters.add_chapter("Chapter " + std::to_string(i), i * 0.003);
+    for (int i = 0; i < 300; ++i)
+        chapters.add_chapter("Chapter " + std::to_string(i), i * 0.003);
     chapters.finalize(1.0);
     write_chapter_tag(mp3, chapters);
 

@@ -12,8 +12,8 @@
 namespace tolvik {
 namespace {
 
-using test::Update;
 using test::run_tool;
+using test::Update;
 
 // Little-endian raw sample bytes.
 template <class T>
@@ -24,7 +24,8 @@ void append_le(std::vector<unsigned char>& out, T value, int bytes = sizeof(T)) 
         std::memcpy(&f, &value, 4);
         bits = f;
     }
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>((bits >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>((bits >> (8 * i)) & 0xFF));
 }
 
 TEST(Import, AWavMadeBySoxPlaysThroughTheCInterface) {
@@ -74,7 +75,8 @@ TEST(Import, AWavMadeBySoxPlaysThroughTheCInterface) {
     std::vector<std::vector<float>> out(2);
     for (std::size_t block = 0; block < 32000 / 256; ++block) {
         device.process(engine.get());
-        for (int c = 0; c < 2; ++c) out[c].insert(out[c].end(), device.out[c].begin(), device.out[c].end());
+        for (int c = 0; c < 2; ++c)
+            out[c].insert(out[c].end(), device.out[c].begin(), device.out[c].end());
     }
     for (std::size_t i = 0; i < out[0].size(); ++i) {
         const double t = static_cast<double>(i) / rate;
@@ -114,8 +116,10 @@ TEST(Import, LongFilesArriveWholeAndInPlace) {
         ASSERT_TRUE(buffer);
         const std::size_t length = buffer->len();
         ASSERT_GE(length, 340000u);
-        ASSERT_LT(length, 340000u + 3000u);  // an untagged MP3 keeps the encoder's delay and padding
-        for (std::size_t k = 0; k < 21; ++k) EXPECT_TRUE(buffer->has_data(k)) << k;
+        ASSERT_LT(length,
+                  340000u + 3000u);  // an untagged MP3 keeps the encoder's delay and padding
+        for (std::size_t k = 0; k < 21; ++k)
+            EXPECT_TRUE(buffer->has_data(k)) << k;
 
         const auto decoder = open_file_decoder(path);
         ASSERT_EQ(decoder->length(), length);
@@ -143,27 +147,63 @@ struct WavCase {
 
 TEST(Import, WavSampleFormatsReadWithTheirDivisors) {
     const std::vector<WavCase> cases = {
-        {"u8", "wav", "unsigned-integer", 8, {255, 0, 128, 192}, {1.0f, -128.0f / 127, 0.0f, 64.0f / 127}},
-        {"s16", "wav", "signed-integer", 16, {32767, -32768, 0, 1000}, {1.0f, static_cast<float>(-32768.0 / 32767), 0.0f, static_cast<float>(1000.0 / 32767)}},
-        {"s24 extensible", "wav", "signed-integer", 24, {8388607, -8388608, 1, -5}, {1.0f, static_cast<float>(-8388608.0 / 8388607), static_cast<float>(1.0 / 8388607), static_cast<float>(-5.0 / 8388607)}},
-        {"s24 plain", "wavpcm", "signed-integer", 24, {8388607, -8388608, 1, -5}, {1.0f, static_cast<float>(-8388608.0 / 8388607), static_cast<float>(1.0 / 8388607), static_cast<float>(-5.0 / 8388607)}},
-        {"s32", "wav", "signed-integer", 32, {2147483647, -2147483648.0, 65536, 0}, {1.0f, -1.0f, static_cast<float>(65536.0 / 2147483648.0), 0.0f}},
-        {"f32", "wav", "floating-point", 32, {0.25, -0.5, 1.0, -0.125}, {0.25f, -0.5f, 1.0f, -0.125f}},
+        {"u8",
+         "wav",
+         "unsigned-integer",
+         8,
+         {255, 0, 128, 192},
+         {1.0f, -128.0f / 127, 0.0f, 64.0f / 127}},
+        {"s16",
+         "wav",
+         "signed-integer",
+         16,
+         {32767, -32768, 0, 1000},
+         {1.0f, static_cast<float>(-32768.0 / 32767), 0.0f, static_cast<float>(1000.0 / 32767)}},
+        {"s24 extensible",
+         "wav",
+         "signed-integer",
+         24,
+         {8388607, -8388608, 1, -5},
+         {1.0f, static_cast<float>(-8388608.0 / 8388607), static_cast<float>(1.0 / 8388607),
+          static_cast<float>(-5.0 / 8388607)}},
+        {"s24 plain",
+         "wavpcm",
+         "signed-integer",
+         24,
+         {8388607, -8388608, 1, -5},
+         {1.0f, static_cast<float>(-8388608.0 / 8388607), static_cast<float>(1.0 / 8388607),
+          static_cast<float>(-5.0 / 8388607)}},
+        {"s32",
+         "wav",
+         "signed-integer",
+         32,
+         {2147483647, -2147483648.0, 65536, 0},
+         {1.0f, -1.0f, static_cast<float>(65536.0 / 2147483648.0), 0.0f}},
+        {"f32",
+         "wav",
+         "floating-point",
+         32,
+         {0.25, -0.5, 1.0, -0.125},
+         {0.25f, -0.5f, 1.0f, -0.125f}},
     };
     test::TempDir dir;
     for (const WavCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> raw;
         for (double v : c.file_values) {
-            if (std::strcmp(c.encoding, "floating-point") == 0) append_le(raw, static_cast<float>(v));
-            else append_le(raw, static_cast<std::int64_t>(v), c.bits / 8);
+            if (std::strcmp(c.encoding, "floating-point") == 0)
+                append_le(raw, static_cast<float>(v));
+            else
+                append_le(raw, static_cast<std::int64_t>(v), c.bits / 8);
         }
         const std::string raw_path = dir / "in.raw";
-        const std::string path = dir / (std::string("case-") + std::to_string(&c - cases.data()) + ".WAV");
+        const std::string path =
+            dir / (std::string("case-") + std::to_string(&c - cases.data()) + ".WAV");
         test::write_bytes(raw_path, raw);
         // Two channels, two frames.
-        run_tool("sox", "-t raw -r 8000 -c 2 -e " + std::string(c.encoding) + " -b " + std::to_string(c.bits) + " " +
-                            raw_path + " -t " + c.sox_type + " " + path);
+        run_tool("sox", "-t raw -r 8000 -c 2 -e " + std::string(c.encoding) + " -b " +
+                            std::to_string(c.bits) + " " + raw_path + " -t " + c.sox_type + " " +
+                            path);
         const auto decoder = open_file_decoder(path);
         ASSERT_EQ(decoder->channel_count(), 2);
         ASSERT_EQ(decoder->sample_rate(), 8000u);
@@ -198,12 +238,14 @@ TEST(Import, Mp3LengthIsExactAndSeeksLandOnTheSample) {
             for (std::size_t i = 0; i < part.size(); ++i) {
                 // Decoding restarts at the seek point, so the first samples may differ in
                 // the last bits; one sample off would differ by about 0.02.
-                ASSERT_NEAR(part[i], whole[first * static_cast<std::size_t>(channels) + i], 2e-3) << first << " " << i;
+                ASSERT_NEAR(part[i], whole[first * static_cast<std::size_t>(channels) + i], 2e-3)
+                    << first << " " << i;
             }
         }
         // The decoded audio is the tone, not silence or noise.
         double energy = 0.0;
-        for (float s : whole) energy += static_cast<double>(s) * s;
+        for (float s : whole)
+            energy += static_cast<double>(s) * s;
         EXPECT_GT(energy / static_cast<double>(whole.size()), 0.05);
     }
 }
@@ -212,7 +254,8 @@ std::vector<unsigned char> wav_header(std::uint16_t channels, std::uint32_t data
     std::vector<unsigned char> h;
     h.reserve(64);
     auto text = [&](const char* s) {
-        for (int i = 0; i < 4; ++i) h.push_back(static_cast<unsigned char>(s[i]));
+        for (int i = 0; i < 4; ++i)
+            h.push_back(static_cast<unsigned char>(s[i]));
     };
     text("RIFF");
     append_le<std::uint32_t>(h, 36 + data_size);
@@ -239,7 +282,8 @@ TEST(Import, BadFilesFailWithAMessage) {
     const auto wav = test::read_bytes(good);
     const auto mp3 = test::read_bytes(good_mp3);
     std::vector<unsigned char> noise(5000);
-    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<unsigned char>((i * 7919u) >> 3);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<unsigned char>((i * 7919u) >> 3);
     auto corrupt_wav = wav;
     std::memcpy(corrupt_wav.data() + 8, "WAVX", 4);
     auto zero_channels = wav_header(0, 4);
@@ -257,26 +301,31 @@ TEST(Import, BadFilesFailWithAMessage) {
         {"zero-channels.wav", zero_channels, ""},
         {"empty.wav", {}, ""},
         {"noise.mp3", noise, "failed to create MP3 decoder"},
-        {"truncated.mp3", std::vector<unsigned char>(mp3.begin(), mp3.begin() + 20), "failed to create MP3 decoder"},
+        {"truncated.mp3", std::vector<unsigned char>(mp3.begin(), mp3.begin() + 20),
+         "failed to create MP3 decoder"},
         {"empty.mp3", {}, "failed to create MP3 decoder"},
         {"tone.flac", wav, "unsupported format"},
         {"no-extension", wav, "unsupported format"},
     };
     auto engine = test::make_engine();
-    for (const Case& c : cases) test::write_bytes(dir / c.name, c.bytes);
+    for (const Case& c : cases)
+        test::write_bytes(dir / c.name, c.bytes);
     std::filesystem::create_directory(dir / "folder.wav");
     std::vector<std::string> paths;
-    for (const Case& c : cases) paths.push_back(dir / c.name);
+    for (const Case& c : cases)
+        paths.push_back(dir / c.name);
     paths.push_back(dir / "folder.wav");
     paths.push_back(dir / "missing.mp3");
-    for (const std::string& path : paths) tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
+    for (const std::string& path : paths)
+        tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
 
     std::vector<Update> failures;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (failures.size() < paths.size() && std::chrono::steady_clock::now() < deadline) {
         for (const Update& u : test::poll(engine.get())) {
             EXPECT_EQ(u.type, 5u) << u.first;
-            if (u.type == 5) failures.push_back(u);
+            if (u.type == 5)
+                failures.push_back(u);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -295,13 +344,15 @@ TEST(Import, BadFilesFailWithAMessage) {
 TEST(Import, WavFilesWithUnusualSizesReadEverySampleThatIsThere) {
     test::TempDir dir;
     std::vector<unsigned char> samples;
-    for (int i = 0; i < 101; ++i) append_le<std::int16_t>(samples, static_cast<std::int16_t>(i * 100));
+    for (int i = 0; i < 101; ++i)
+        append_le<std::int16_t>(samples, static_cast<std::int16_t>(i * 100));
     const auto with_samples = [&](std::vector<unsigned char> header) {
         header.insert(header.end(), samples.begin(), samples.end());
         return header;
     };
-    auto never_finished = with_samples(wav_header(2, 0));  // 101 samples: 50 stereo frames and a half
-    std::fill_n(never_finished.begin() + 4, 4, 0);         // the RIFF size too
+    auto never_finished =
+        with_samples(wav_header(2, 0));             // 101 samples: 50 stereo frames and a half
+    std::fill_n(never_finished.begin() + 4, 4, 0);  // the RIFF size too
     test::write_bytes(dir / "crashed.wav", never_finished);
     test::write_bytes(dir / "long-header.wav", with_samples(wav_header(1, 1000000)));
     const std::string plain = dir / "plain.wav";
@@ -315,8 +366,10 @@ TEST(Import, WavFilesWithUnusualSizesReadEverySampleThatIsThere) {
         std::uint16_t channels;
     };
     // ffmpeg pads Wave64 data to 8 bytes: three frames of silence.
-    const std::vector<Case> cases = {
-        {"crashed.wav", 50, 2}, {"long-header.wav", 101, 1}, {"rf64.wav", 101, 1}, {"wave64.wav", 104, 1}};
+    const std::vector<Case> cases = {{"crashed.wav", 50, 2},
+                                     {"long-header.wav", 101, 1},
+                                     {"rf64.wav", 101, 1},
+                                     {"wave64.wav", 104, 1}};
     auto engine = test::make_engine();
     for (const Case& c : cases) {
         const std::string path = dir / c.name;
@@ -327,9 +380,11 @@ TEST(Import, WavFilesWithUnusualSizesReadEverySampleThatIsThere) {
         const auto buffer = engine->engine.get_lpcm_data(AudioBufferId(path));
         ASSERT_EQ(buffer->channel_count(), c.channels) << c.name;
         // The last sample of the last whole frame that was written.
-        const std::size_t last = std::min<std::size_t>(c.frames * c.channels, 101 / c.channels * c.channels) - 1;
-        EXPECT_FLOAT_EQ(buffer->get_sample(static_cast<std::uint16_t>(last % c.channels), last / c.channels),
-                        static_cast<float>(last * 100) / 32767.0f)
+        const std::size_t last =
+            std::min<std::size_t>(c.frames * c.channels, 101 / c.channels * c.channels) - 1;
+        EXPECT_FLOAT_EQ(
+            buffer->get_sample(static_cast<std::uint16_t>(last % c.channels), last / c.channels),
+            static_cast<float>(last * 100) / 32767.0f)
             << c.name;
     }
 

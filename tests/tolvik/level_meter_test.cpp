@@ -22,17 +22,25 @@ TEST(MovingMaximum, MatchesAFullRescanOfTheWindow) {
         for (int i = 0; i < 5000; ++i) {
             float value = magnitude(random);
             switch (i % 97) {
-                case 3: value = std::nanf(""); break;
-                case 5: value = 0.0f; break;
-                case 11: value = window.back(); break;
+                case 3:
+                    value = std::nanf("");
+                    break;
+                case 5:
+                    value = 0.0f;
+                    break;
+                case 11:
+                    value = window.back();
+                    break;
                 default:
-                    if ((i / 300) % 2 == 0) value *= static_cast<float>(i % 300) / 300.0f;
+                    if ((i / 300) % 2 == 0)
+                        value *= static_cast<float>(i % 300) / 300.0f;
             }
             window.pop_front();
             window.push_back(value);
             float expected = 0.0f;
             for (float entry : window) {
-                if (entry > expected) expected = entry;
+                if (entry > expected)
+                    expected = entry;
             }
             ASSERT_EQ(moving.push(value), expected) << "value " << i;
         }

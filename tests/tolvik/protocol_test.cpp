@@ -57,15 +57,16 @@ TEST(UpdateProtocol, ListsAndTheirOrder) {
 TEST(UpdateProtocol, AResetAfterPlaybackStartsTheMasterCacheEmpty) {
     auto engine = test::make_engine();
     tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 0, 2, nullptr, 48000.0);
-    engine->engine.register_buffer(
-        test::make_buffer(engine->engine.collector(), "a.wav", 48000, {std::vector<float>(48000, 0.5f)}));
+    engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "a.wav", 48000,
+                                                     {std::vector<float>(48000, 0.5f)}));
     test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, 1.0, 0.0, 0.0}});
     tolvik_audio_engine_start_playback(engine.get());
     DeviceBlock device(0, 2, 256);
     device.process(engine.get());
     poll(engine.get());
     ASSERT_GT(engine->engine.io_state()->master_cache.buffer()->len(), 0u);
-    for (int i = 0; i < 4; ++i) device.process(engine.get());  // waiting for the next update
+    for (int i = 0; i < 4; ++i)
+        device.process(engine.get());  // waiting for the next update
 
     tolvik_audio_engine_reset(engine.get());
     EXPECT_EQ(types_of(poll(engine.get())), (Types{0, 1, 6}));
@@ -95,7 +96,8 @@ TEST(UpdateProtocol, PrepareRejectsADegenerateDeviceAndKeepsThePreviousContext) 
 TEST(UpdateProtocol, EachUpdateFreesEverythingRetiredBeforeIt) {
     auto engine = test::make_engine();
     for (int i = 0; i < 10; ++i) {
-        engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "/b/" + std::to_string(i), 48000,
+        engine->engine.register_buffer(test::make_buffer(engine->engine.collector(),
+                                                         "/b/" + std::to_string(i), 48000,
                                                          {std::vector<float>(40000, 0.1f)}));
     }
     tolvik_audio_engine_reset(engine.get());  // retires 10 buffers and their 30 chunks
@@ -108,18 +110,21 @@ class SequenceQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tolvik_audio_engine_prepare_audio_io(engine.get(), 32, 0, 2, nullptr, 48000.0);
-        engine->engine.register_buffer(
-            test::make_buffer(engine->engine.collector(), "a.wav", 48000, {std::vector<float>(100, 0.5f)}));
+        engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "a.wav", 48000,
+                                                         {std::vector<float>(100, 0.5f)}));
     }
     // A sequence whose length names it.
-    void send(double length) { test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, length, 0.0, 0.0}}); }
+    void send(double length) {
+        test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, length, 0.0, 0.0}});
+    }
     double playing_length() { return engine->engine.renderer()->playback_length(); }
 
     test::EnginePtr engine = test::make_engine();
 };
 
 TEST_F(SequenceQueueTest, AFullQueueKeepsOnlyTheNewestAsPendingAndRetriesIt) {
-    for (int i = 1; i <= 8; ++i) send(i);
+    for (int i = 1; i <= 8; ++i)
+        send(i);
     ::testing::internal::CaptureStdout();
     send(9);
     send(10);  // replaces 9
@@ -134,7 +139,8 @@ TEST_F(SequenceQueueTest, AFullQueueKeepsOnlyTheNewestAsPendingAndRetriesIt) {
     poll(engine.get());  // the pending one goes out now
     EXPECT_FALSE(engine->engine.io_state()->sequences.has_pending());
     EXPECT_EQ(engine->engine.io_state()->sequences.last_sent()->length(), 10.0);
-    for (int i = 0; i < 8; ++i) device.process(engine.get());
+    for (int i = 0; i < 8; ++i)
+        device.process(engine.get());
     EXPECT_EQ(playing_length(), 10.0);
 }
 
@@ -149,8 +155,8 @@ TEST_F(SequenceQueueTest, ARestartedDevicePlaysTheNewestSequenceSent) {
 
 TEST(SequenceWithoutDevice, IsReleased) {
     auto engine = test::make_engine();
-    engine->engine.register_buffer(
-        test::make_buffer(engine->engine.collector(), "a.wav", 48000, {std::vector<float>(10, 0.5f)}));
+    engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "a.wav", 48000,
+                                                     {std::vector<float>(10, 0.5f)}));
     test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, 1.0, 0.0, 0.0}});
     EXPECT_EQ(engine->engine.renderer(), nullptr);
     EXPECT_TRUE(poll(engine.get()).empty());
@@ -184,7 +190,8 @@ protected:
         prepare(2);
     }
     void prepare(std::uint32_t outputs) {
-        tolvik_audio_engine_prepare_audio_io(engine.get(), 64, 2, outputs, &doubling_plugin, 48000.0);
+        tolvik_audio_engine_prepare_audio_io(engine.get(), 64, 2, outputs, &doubling_plugin,
+                                             48000.0);
     }
     void block() {
         DeviceBlock device(2, 2, 64);
@@ -193,13 +200,16 @@ protected:
     std::vector<void*> dropped() {
         std::vector<void*> handles;
         for (const auto& update : poll(engine.get())) {
-            if (update.type == 10) handles.push_back(update.handle);
+            if (update.type == 10)
+                handles.push_back(update.handle);
         }
         return handles;
     }
-    std::vector<TolvikPluginSlotEntry> layout(std::initializer_list<std::pair<std::size_t, void*>> entries) {
+    std::vector<TolvikPluginSlotEntry> layout(
+        std::initializer_list<std::pair<std::size_t, void*>> entries) {
         std::vector<TolvikPluginSlotEntry> result(68, TolvikPluginSlotEntry{nullptr, false});
-        for (const auto& [index, handle] : entries) result[index].handle = handle;
+        for (const auto& [index, handle] : entries)
+            result[index].handle = handle;
         return result;
     }
     void send_layout(const std::vector<TolvikPluginSlotEntry>& entries) {
@@ -208,7 +218,8 @@ protected:
     std::vector<void*> handles_called() {
         std::vector<void*> handles;
         for (const PluginCall& call : g_calls) {
-            if (std::find(handles.begin(), handles.end(), call.handle) == handles.end()) handles.push_back(call.handle);
+            if (std::find(handles.begin(), handles.end(), call.handle) == handles.end())
+                handles.push_back(call.handle);
         }
         return handles;
     }
@@ -221,9 +232,9 @@ protected:
 TEST_F(PluginSlotTest, MountingOverAndUnmountingReturnHandles) {
     TolvikAudioEngine* e = engine.get();
     tolvik_audio_engine_mount_plugin_at_slot(e, 0, 0, p(0));
-    tolvik_audio_engine_mount_plugin_at_slot(e, -1, 3, p(1));   // master
-    tolvik_audio_engine_mount_plugin_at_slot(e, 16, 0, p(2));   // no such strip
-    tolvik_audio_engine_mount_plugin_at_slot(e, 0, 4, p(3));    // no such slot
+    tolvik_audio_engine_mount_plugin_at_slot(e, -1, 3, p(1));  // master
+    tolvik_audio_engine_mount_plugin_at_slot(e, 16, 0, p(2));  // no such strip
+    tolvik_audio_engine_mount_plugin_at_slot(e, 0, 4, p(3));   // no such slot
     block();
     EXPECT_EQ(handles_called(), (std::vector<void*>{p(0), p(1)}));
     EXPECT_EQ(g_calls.front().channels, 2u);
@@ -278,8 +289,8 @@ TEST_F(PluginSlotTest, BypassedMonoPluginRunsOnSilenceAndLeavesTheAudio) {
     device.process(engine.get());
     EXPECT_EQ(device.out[0][10], 0.0f);  // silence doubled is silence; nothing plays
 
-    engine->engine.register_buffer(
-        test::make_buffer(engine->engine.collector(), "a.wav", 48000, {std::vector<float>(4800, 0.25f)}));
+    engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "a.wav", 48000,
+                                                     {std::vector<float>(4800, 0.25f)}));
     test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, 0.1, 0.0, 0.0}});
     tolvik_audio_engine_start_playback(engine.get());
     device.process(engine.get());
@@ -298,19 +309,23 @@ TEST_F(PluginSlotTest, BypassedMonoPluginRunsOnSilenceAndLeavesTheAudio) {
 
 TEST_F(PluginSlotTest, FullRingsLoseNoHandle) {
     // 256 commands fill the ring; the rest wait on the control side.
-    for (std::size_t i = 0; i < 300; ++i) tolvik_audio_engine_mount_plugin_at_slot(engine.get(), 3, 1, p(i));
-    block();  // applies 256 mounts: 255 handles come back
+    for (std::size_t i = 0; i < 300; ++i)
+        tolvik_audio_engine_mount_plugin_at_slot(engine.get(), 3, 1, p(i));
+    block();             // applies 256 mounts: 255 handles come back
     poll(engine.get());  // sends the 44 waiting commands
     std::vector<void*> all;
     block();
-    for (void* handle : dropped()) all.push_back(handle);
+    for (void* handle : dropped())
+        all.push_back(handle);
     EXPECT_EQ(all.size(), 44u);
     EXPECT_EQ(all.back(), p(298));
 
     // More releases in one go than the released ring holds: the rest wait on the audio side.
-    for (std::size_t i = 0; i < 256; ++i) tolvik_audio_engine_mount_plugin_at_slot(engine.get(), 3, 1, p(i));
+    for (std::size_t i = 0; i < 256; ++i)
+        tolvik_audio_engine_mount_plugin_at_slot(engine.get(), 3, 1, p(i));
     block();
-    for (std::size_t i = 300; i < 344; ++i) tolvik_audio_engine_mount_plugin_at_slot(engine.get(), 3, 1, p(i % 400));
+    for (std::size_t i = 300; i < 344; ++i)
+        tolvik_audio_engine_mount_plugin_at_slot(engine.get(), 3, 1, p(i % 400));
     block();
     all = dropped();
     EXPECT_EQ(all.size(), 256u);
@@ -325,7 +340,8 @@ TEST_F(PluginSlotTest, DeviceRestartKeepsSlotsGainsAndUnappliedCommands) {
     block();
     tolvik_audio_engine_set_output_gain_at_index(engine.get(), 2, 0.5f);
     tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), 2, 0, true);
-    tolvik_audio_engine_mount_plugin_at_slot(engine.get(), 2, 1, p(1));  // not applied before the restart
+    tolvik_audio_engine_mount_plugin_at_slot(engine.get(), 2, 1,
+                                             p(1));  // not applied before the restart
     tolvik_audio_engine_stop_audio_io(engine.get());
     prepare(2);
     EXPECT_FLOAT_EQ(tolvik_audio_engine_get_output_gain_at_index(engine.get(), 2), 0.031622776f);

@@ -15,7 +15,8 @@ namespace {
 using morvane::test::ScopedAllocationCount;
 
 void scaling_plugin(void*, float* samples, std::uint64_t channels, std::uint64_t frames) {
-    for (std::uint64_t i = 0; i < channels * frames; ++i) samples[i] *= 0.5f;
+    for (std::uint64_t i = 0; i < channels * frames; ++i)
+        samples[i] *= 0.5f;
 }
 
 class RealtimeTest : public ::testing::Test {
@@ -29,9 +30,11 @@ protected:
     void load_buffers(const std::string& suffix) {
         for (std::size_t i = 0; i < 16; ++i) {
             const std::uint32_t rate = i % 2 == 0 ? 44100 : 48000;
-            std::vector<std::vector<float>> channels(i % 3 == 0 ? 1 : 2, std::vector<float>(3 * 16384 + 100));
+            std::vector<std::vector<float>> channels(i % 3 == 0 ? 1 : 2,
+                                                     std::vector<float>(3 * 16384 + 100));
             for (auto& channel : channels) {
-                for (std::size_t k = 0; k < channel.size(); ++k) channel[k] = std::sin(0.001f * static_cast<float>(k * (i + 1)));
+                for (std::size_t k = 0; k < channel.size(); ++k)
+                    channel[k] = std::sin(0.001f * static_cast<float>(k * (i + 1)));
             }
             engine->engine.register_buffer(
                 test::make_buffer(engine->engine.collector(), id(i) + suffix, rate, channels));
@@ -43,8 +46,10 @@ protected:
         std::vector<test::ClipSpec> clips;
         for (std::size_t track = 0; track < 16; ++track) {
             for (std::size_t k = 0; k < 4; ++k) {
-                const double start = offset + 0.05 * static_cast<double>(k) + 0.0001 * static_cast<double>(track);
-                clips.push_back({track, id(track) + suffix, 0.01 * static_cast<double>(k), start, start + 0.045, 0.01, 0.02});
+                const double start =
+                    offset + 0.05 * static_cast<double>(k) + 0.0001 * static_cast<double>(track);
+                clips.push_back({track, id(track) + suffix, 0.01 * static_cast<double>(k), start,
+                                 start + 0.045, 0.01, 0.02});
             }
         }
         test::send_sequence(engine.get(), 16, clips);
@@ -63,7 +68,8 @@ protected:
 
 TEST_F(RealtimeTest, ProcessNeitherAllocatesNorFrees) {
     std::vector<TolvikPluginSlotEntry> layout(68, TolvikPluginSlotEntry{nullptr, false});
-    for (std::size_t i = 0; i < 68; ++i) layout[i] = {&plugins[i], i % 5 == 0};
+    for (std::size_t i = 0; i < 68; ++i)
+        layout[i] = {&plugins[i], i % 5 == 0};
     tolvik_audio_engine_update_plugin_slot_layout(engine.get(), layout.data(), layout.size());
     tolvik_audio_engine_set_output_gain_at_index(engine.get(), 3, 0.8f);
     send_sequence(0.0, "");
@@ -74,18 +80,23 @@ TEST_F(RealtimeTest, ProcessNeitherAllocatesNorFrees) {
         // Control-side traffic between device blocks: sequence swaps, slot commands,
         // bypass, registry changes that leave the audio thread with the last reference.
         send_sequence(0.02 * static_cast<double>(round % 3), round % 4 == 3 ? "-new" : "");
-        tolvik_audio_engine_mount_plugin_at_slot(engine.get(), static_cast<std::int64_t>(round % 16), round % 4,
+        tolvik_audio_engine_mount_plugin_at_slot(engine.get(),
+                                                 static_cast<std::int64_t>(round % 16), round % 4,
                                                  &plugins[68 + round % 10]);
         tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), -1, round % 4, round % 2 == 0);
-        if (round % 7 == 0) tolvik_audio_engine_unmount_plugin_at_slot(engine.get(), 2, 1);
-        if (round % 9 == 0) tolvik_audio_engine_update_plugin_slot_layout(engine.get(), layout.data(), layout.size());
+        if (round % 7 == 0)
+            tolvik_audio_engine_unmount_plugin_at_slot(engine.get(), 2, 1);
+        if (round % 9 == 0)
+            tolvik_audio_engine_update_plugin_slot_layout(engine.get(), layout.data(),
+                                                          layout.size());
         if (round % 4 == 2) {
             tolvik_audio_engine_reset(engine.get());
             load_buffers("");
             load_buffers("-new");
             tolvik_audio_engine_start_playback(engine.get());
         }
-        if (round % 5 == 4) tolvik_audio_engine_set_playhead_position(engine.get(), 0.0);
+        if (round % 5 == 4)
+            tolvik_audio_engine_set_playhead_position(engine.get(), 0.0);
         test::poll(engine.get());
     }
     process_counted(4);
@@ -103,7 +114,8 @@ TEST_F(RealtimeTest, RecordingNeitherAllocatesNorFrees) {
     test::TempDir dir;
     send_sequence(0.0, "");
     tolvik_audio_engine_start_playback(engine.get());
-    for (std::size_t b = 0; b < 256; ++b) device.in[0][b] = device.in[1][b] = 0.1f * static_cast<float>(b % 7);
+    for (std::size_t b = 0; b < 256; ++b)
+        device.in[0][b] = device.in[1][b] = 0.1f * static_cast<float>(b % 7);
     for (std::size_t take = 0; take < 3; ++take) {
         const std::string path = dir / ("take" + std::to_string(take) + ".wav");
         ASSERT_TRUE(tolvik_audio_engine_start_recording(engine.get(), take, path.c_str()));
@@ -128,8 +140,8 @@ TEST_F(RealtimeTest, RecordingNeitherAllocatesNorFrees) {
 TEST(AudioThreadNeverWaits, OnAReaderOfTheCurrentSequence) {
     auto engine = test::make_engine();
     tolvik_audio_engine_prepare_audio_io(engine.get(), 32, 0, 2, nullptr, 48000.0);
-    engine->engine.register_buffer(
-        test::make_buffer(engine->engine.collector(), "a.wav", 48000, {std::vector<float>(100, 0.5f)}));
+    engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "a.wav", 48000,
+                                                     {std::vector<float>(100, 0.5f)}));
     const auto send = [&](double length) {
         test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, length, 0.0, 0.0}});
     };

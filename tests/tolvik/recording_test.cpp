@@ -18,9 +18,10 @@ namespace {
 
 TEST(Recording, SamplesConvertTowardZeroAndLimit) {
     const std::vector<std::pair<float, std::int16_t>> cases = {
-        {1.0f, 32767}, {-1.0f, -32767}, {-1.5f, -32768}, {1.5f, 32767}, {0.5f, 16383}, {-0.5f, -16383}, {0.0f, 0},
-        {std::nanf(""), 0}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(float_to_int16(in), out) << in;
+        {1.0f, 32767}, {-1.0f, -32767}, {-1.5f, -32768}, {1.5f, 32767},
+        {0.5f, 16383}, {-0.5f, -16383}, {0.0f, 0},       {std::nanf(""), 0}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(float_to_int16(in), out) << in;
 }
 
 TEST(Recording, TheWholeTakeReachesTheFileTheSummaryAndTheBuffer) {
@@ -45,8 +46,10 @@ TEST(Recording, TheWholeTakeReachesTheFileTheSummaryAndTheBuffer) {
         for (std::size_t i = 0; i < 256; ++i) {
             const std::size_t n = b * 256 + i;
             float v = static_cast<float>(n % 1000) / 500.0f - 1.0f;
-            if (n == 5) v = 1.0f;
-            if (n == 6) v = -1.5f;
+            if (n == 5)
+                v = 1.0f;
+            if (n == 6)
+                v = -1.5f;
             device.in[0][i] = v;
             device.in[1][i] = -v;
             left.push_back(v);
@@ -54,12 +57,14 @@ TEST(Recording, TheWholeTakeReachesTheFileTheSummaryAndTheBuffer) {
         }
         device.process(engine.get());
         // The control thread polls now and then; the last frames are still queued at stop.
-        if (b % 7 == 0) test::poll(engine.get());
+        if (b % 7 == 0)
+            test::poll(engine.get());
     }
     // The live summary: one point per 2000 frames, copied unchanged at 24 points per
     // second. The worker writes the frames on its own; a later update shows them.
     const auto live_summary = [&] {
-        return tolvik_audio_engine_copy_decimated_samples(engine.get(), path.c_str(), 0.0, 1.0, 24.0);
+        return tolvik_audio_engine_copy_decimated_samples(engine.get(), path.c_str(), 0.0, 1.0,
+                                                          24.0);
     };
     TolvikDecimatedSampleArray* live = live_summary();
     for (int i = 0; i < 2000 && tolvik_decimated_sample_array_get_length(live) < 3; ++i) {
@@ -88,8 +93,12 @@ TEST(Recording, TheWholeTakeReachesTheFileTheSummaryAndTheBuffer) {
     EXPECT_EQ(buffer->channel_count(), 2);
     test::poll_until(engine.get(), 3);
     for (std::size_t i = 0; i < left.size(); ++i) {
-        ASSERT_FLOAT_EQ(buffer->get_sample(0, i), static_cast<float>(float_to_int16(left[i]) / 32767.0)) << i;
-        ASSERT_FLOAT_EQ(buffer->get_sample(1, i), static_cast<float>(float_to_int16(right[i]) / 32767.0)) << i;
+        ASSERT_FLOAT_EQ(buffer->get_sample(0, i),
+                        static_cast<float>(float_to_int16(left[i]) / 32767.0))
+            << i;
+        ASSERT_FLOAT_EQ(buffer->get_sample(1, i),
+                        static_cast<float>(float_to_int16(right[i]) / 32767.0))
+            << i;
     }
 
     SF_INFO info{};
@@ -132,8 +141,10 @@ TEST(Recording, LiveSummaryBeforeTheFirstPointAndBetweenPoints) {
     EXPECT_EQ(decimator.get_decimated_samples(0.0, 0.5, 10.0),
               std::vector<DecimatedSample>(6, DecimatedSample{0.0f, 0.0f}));
     std::vector<AudioFrame> frames(4000);
-    for (std::size_t i = 0; i < 2000; ++i) frames[i] = {0.5f, 0.0f};
-    for (std::size_t i = 2000; i < 4000; ++i) frames[i] = {-0.25f, 0.0f};
+    for (std::size_t i = 0; i < 2000; ++i)
+        frames[i] = {0.5f, 0.0f};
+    for (std::size_t i = 2000; i < 4000; ++i)
+        frames[i] = {-0.25f, 0.0f};
     frames[10].l = std::nanf("");
     decimator.process(frames);
     ASSERT_EQ(decimator.points().size(), 2u);
@@ -142,7 +153,8 @@ TEST(Recording, LiveSummaryBeforeTheFirstPointAndBetweenPoints) {
     const auto mid = decimator.get_decimated_samples(1000.0 / 48000.0, 1000.0 / 48000.0, 30.0);
     ASSERT_EQ(mid.size(), 1u);
     EXPECT_FLOAT_EQ(mid[0].min, 0.125f);
-    EXPECT_EQ(decimator.get_decimated_samples(1.0, 1.0, 30.0)[0], (DecimatedSample{-0.25f, -0.25f}));
+    EXPECT_EQ(decimator.get_decimated_samples(1.0, 1.0, 30.0)[0],
+              (DecimatedSample{-0.25f, -0.25f}));
 }
 
 // A process that records and is killed leaves a file every reader can read, with
@@ -165,7 +177,8 @@ TEST(Recording, AKilledRecorderLeavesAReadableFile) {
         for (;;) {  // real time: 10 ms of audio every 10 ms, an update each time
             // Told before it is captured: the parent's count is never below what was recorded.
             frames += 480;
-            if (write(pipe_fds[1], &frames, sizeof frames) < 0) _exit(1);
+            if (write(pipe_fds[1], &frames, sizeof frames) < 0)
+                _exit(1);
             device.process(engine);
             tolvik_audio_engine_updates_release(tolvik_audio_engine_update(engine));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -177,12 +190,15 @@ TEST(Recording, AKilledRecorderLeavesAReadableFile) {
     auto read_count = [&](int timeout_ms) {
         pollfd ready{pipe_fds[0], POLLIN, 0};
         std::uint64_t value = 0;
-        if (poll(&ready, 1, timeout_ms) <= 0 || read(pipe_fds[0], &value, sizeof value) != sizeof value) return false;
+        if (poll(&ready, 1, timeout_ms) <= 0 ||
+            read(pipe_fds[0], &value, sizeof value) != sizeof value)
+            return false;
         recorded = value;
         return true;
     };
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < until) read_count(100);
+    while (std::chrono::steady_clock::now() < until)
+        read_count(100);
     // Stopped first, so that the count read last is the child's final one.
     kill(child, SIGSTOP);
     while (read_count(0)) {

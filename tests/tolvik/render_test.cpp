@@ -18,25 +18,32 @@ constexpr double kExactRate = 65536.0;
 
 std::vector<float> wave(std::size_t n, double step, float scale = 0.5f) {
     std::vector<float> samples(n);
-    for (std::size_t i = 0; i < n; ++i) samples[i] = scale * static_cast<float>(std::sin(static_cast<double>(i) * step));
+    for (std::size_t i = 0; i < n; ++i)
+        samples[i] = scale * static_cast<float>(std::sin(static_cast<double>(i) * step));
     return samples;
 }
 
 class RenderTest : public ::testing::Test {
 protected:
-    void prepare(double rate, std::uint32_t buffer_size, std::uint32_t inputs = 2, std::uint32_t outputs = 2) {
-        tolvik_audio_engine_prepare_audio_io(engine.get(), buffer_size, inputs, outputs, nullptr, rate);
+    void prepare(double rate, std::uint32_t buffer_size, std::uint32_t inputs = 2,
+                 std::uint32_t outputs = 2) {
+        tolvik_audio_engine_prepare_audio_io(engine.get(), buffer_size, inputs, outputs, nullptr,
+                                             rate);
     }
-    void add(const std::string& id, std::uint32_t rate, const std::vector<std::vector<float>>& channels) {
-        engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), id, rate, channels));
+    void add(const std::string& id, std::uint32_t rate,
+             const std::vector<std::vector<float>>& channels) {
+        engine->engine.register_buffer(
+            test::make_buffer(engine->engine.collector(), id, rate, channels));
     }
     // Plays `frames` frames in device blocks of `block` frames; returns every output channel.
-    std::vector<std::vector<float>> play(std::size_t frames, std::size_t block, std::size_t outputs = 2) {
+    std::vector<std::vector<float>> play(std::size_t frames, std::size_t block,
+                                         std::size_t outputs = 2) {
         std::vector<std::vector<float>> result(outputs);
         for (std::size_t done = 0; done < frames; done += block) {
             DeviceBlock device(2, outputs, block);
             device.process(engine.get());
-            for (std::size_t c = 0; c < outputs; ++c) result[c].insert(result[c].end(), device.out[c].begin(), device.out[c].end());
+            for (std::size_t c = 0; c < outputs; ++c)
+                result[c].insert(result[c].end(), device.out[c].begin(), device.out[c].end());
         }
         return result;
     }
@@ -49,7 +56,7 @@ TEST_F(RenderTest, ClipsStartOnSubBlocksOrExactlyAfterAPreviousClip) {
     const auto a = wave(4096, 0.05);
     const auto b_left = wave(4096, 0.03);
     const auto b_right = wave(4096, 0.07);
-    add("a.wav", 65536, {a});               // mono: heard on both sides
+    add("a.wav", 65536, {a});  // mono: heard on both sides
     add("b.wav", 65536, {b_left, b_right});
     test::send_sequence(engine.get(), 1,
                         {{0, "a.wav", 0.0, 16 / kExactRate, 1000 / kExactRate, 0.0, 0.0},
@@ -80,9 +87,10 @@ TEST_F(RenderTest, FadesAndGainsMixLikeTheHandComputation) {
     add("a.wav", 65536, {a});
     add("c.wav", 65536, {c});
     // Track 1 plays c from 0.0625 s with 512-frame fades, starting 100 frames into the buffer.
-    test::send_sequence(engine.get(), 2,
-                        {{0, "a.wav", 0.0, 0.0, 0.1, 0.0, 0.0},
-                         {1, "c.wav", 100 / kExactRate, 0.0625, 0.125, 512 / kExactRate, 512 / kExactRate}});
+    test::send_sequence(
+        engine.get(), 2,
+        {{0, "a.wav", 0.0, 0.0, 0.1, 0.0, 0.0},
+         {1, "c.wav", 100 / kExactRate, 0.0625, 0.125, 512 / kExactRate, 512 / kExactRate}});
     tolvik_audio_engine_set_output_gain_at_index(engine.get(), 1, 0.75f);
     tolvik_audio_engine_set_master_output_gain(engine.get(), 0.9f);
     const float gain1 = tolvik_audio_engine_get_output_gain_at_index(engine.get(), 1);
@@ -124,7 +132,8 @@ TEST_F(RenderTest, ResamplesLinearlyFrom44100To48000) {
         const double a = std::floor(v);
         const double b = std::ceil(v);
         const double s0 = s[static_cast<std::size_t>(a)];
-        if (a == b) return s0;
+        if (a == b)
+            return s0;
         const double s1 = s[static_cast<std::size_t>(b)];
         return s0 + (s1 - s0) * (v - a) / (b - a);
     };
@@ -190,10 +199,11 @@ TEST_F(RenderTest, MasterCacheReceivesWhatWasPlayedAtItsPosition) {
     const auto& cache = engine->engine.io_state()->master_cache.buffer();
     EXPECT_EQ(cache->len(), 32768u + 1024u);
     EXPECT_EQ(cache->get_sample(0, 32767), 0.0f);
-    for (std::size_t i = 0; i < 1024; ++i) ASSERT_EQ(cache->get_sample(0, 32768 + i), out[0][i]) << i;
+    for (std::size_t i = 0; i < 1024; ++i)
+        ASSERT_EQ(cache->get_sample(0, 32768 + i), out[0][i]) << i;
 
-    TolvikDecimatedSampleArray* summary =
-        tolvik_audio_engine_copy_decimated_samples(engine.get(), "cache:///master", 0.5, 0.5 + 1024 / kExactRate, 64.0);
+    TolvikDecimatedSampleArray* summary = tolvik_audio_engine_copy_decimated_samples(
+        engine.get(), "cache:///master", 0.5, 0.5 + 1024 / kExactRate, 64.0);
     EXPECT_EQ(tolvik_decimated_sample_array_get_length(summary), 1u);
     const TolvikDecimatedSample point = tolvik_decimated_sample_array_get_at_index(summary, 0);
     EXPECT_FLOAT_EQ(point.max, *std::max_element(out[0].begin(), out[0].end()));
@@ -219,8 +229,9 @@ TEST_F(RenderTest, WhileRecordingTheRecordedTrackIsSilentAndNothingIsCached) {
     prepare(kExactRate, 256, 1, 2);
     add("a.wav", 65536, {std::vector<float>(4096, 0.25f)});
     add("b.wav", 65536, {std::vector<float>(4096, 0.5f)});
-    test::send_sequence(engine.get(), 2,
-                        {{0, "a.wav", 0.0, 0.0, 0.05, 0.0, 0.0}, {1, "b.wav", 0.0, 0.0, 0.05, 0.0, 0.0}});
+    test::send_sequence(
+        engine.get(), 2,
+        {{0, "a.wav", 0.0, 0.0, 0.05, 0.0, 0.0}, {1, "b.wav", 0.0, 0.0, 0.05, 0.0, 0.0}});
     tolvik_audio_engine_start_playback(engine.get());
     AudioRenderer& renderer = *engine->engine.renderer();
     renderer.set_recording_channel_index(0);
@@ -242,14 +253,16 @@ TEST_F(RenderTest, TracksLeftOutOfANewSequenceFallSilent) {
     prepare(kExactRate, 256);
     add("a.wav", 65536, {wave(8192, 0.05)});
     add("b.wav", 65536, {wave(8192, 0.07)});
-    test::send_sequence(engine.get(), 2,
-                        {{0, "a.wav", 0.0, 0.0, 0.1, 0.0, 0.0}, {1, "b.wav", 0.0, 0.0, 0.1, 0.0, 0.0}});
+    test::send_sequence(
+        engine.get(), 2,
+        {{0, "a.wav", 0.0, 0.0, 0.1, 0.0, 0.0}, {1, "b.wav", 0.0, 0.0, 0.1, 0.0, 0.0}});
     tolvik_audio_engine_start_playback(engine.get());
     play(512, 256);
     test::send_sequence(engine.get(), 1, {{0, "a.wav", 0.0, 0.0, 0.1, 0.0, 0.0}});
     const auto out = play(512, 256);
     const auto a = wave(8192, 0.05);
-    for (std::size_t i = 0; i < 512; ++i) ASSERT_EQ(out[0][i], a[512 + i]) << i;
+    for (std::size_t i = 0; i < 512; ++i)
+        ASSERT_EQ(out[0][i], a[512 + i]) << i;
 }
 
 TEST(Levels, DecibelConversions) {
@@ -269,9 +282,11 @@ TEST(Levels, DecibelConversions) {
     struct Case {
         float normalized, magnitude;
     };
-    for (const Case c : {Case{0.0f, 0.0f}, Case{1.0f, 1.0f}, Case{0.5f, 0.031622776f}, Case{1.5f, 31.622776f}}) {
+    for (const Case c :
+         {Case{0.0f, 0.0f}, Case{1.0f, 1.0f}, Case{0.5f, 0.031622776f}, Case{1.5f, 31.622776f}}) {
         tolvik_audio_engine_set_input_gain(engine.get(), c.normalized);
-        EXPECT_FLOAT_EQ(tolvik_audio_engine_get_input_gain(engine.get()), c.magnitude) << c.normalized;
+        EXPECT_FLOAT_EQ(tolvik_audio_engine_get_input_gain(engine.get()), c.magnitude)
+            << c.normalized;
     }
 }
 

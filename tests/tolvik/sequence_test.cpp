@@ -12,9 +12,11 @@ namespace {
 class SequenceTest : public ::testing::Test {
 protected:
     Shared<ChunkedLpcmBuffer> buffer(const std::string& id) {
-        return make_shared_object<ChunkedLpcmBuffer>(collector, collector, AudioBufferId(id), 1, 48000, 48000);
+        return make_shared_object<ChunkedLpcmBuffer>(collector, collector, AudioBufferId(id), 1,
+                                                     48000, 48000);
     }
-    SequenceClip clip(const std::string& id, double start, double end, double buffer_position = 0.0) {
+    SequenceClip clip(const std::string& id, double start, double end,
+                      double buffer_position = 0.0) {
         return {buffer(id), buffer_position, start, end, 0.1, 0.2};
     }
     // (kind, position) of every command of a channel.
@@ -35,7 +37,8 @@ TEST_F(SequenceTest, ConversionSortsCutsOverlapsAndDropsEmptyClips) {
     project.get_track_mut(0).add_clip(clip("a", 1.0, 6.0));  // overlaps b: cut to end 4.999
     project.get_track_mut(0).add_clip(clip("z", 9.0, 9.0));  // zero length
     project.get_track_mut(1).add_clip(clip("first", 2.0, 3.0));
-    project.get_track_mut(1).add_clip(clip("second", 2.0, 4.0));  // same start: the first one vanishes
+    project.get_track_mut(1).add_clip(
+        clip("second", 2.0, 4.0));  // same start: the first one vanishes
     project.get_track_mut(2).add_clip(clip("nan", std::nan(""), 1.0));
 
     const PlaybackSequence sequence = PlaybackSequence::from_project(std::move(project));
@@ -47,7 +50,8 @@ TEST_F(SequenceTest, ConversionSortsCutsOverlapsAndDropsEmptyClips) {
     EXPECT_DOUBLE_EQ(track0[1].second, 4.999);
     EXPECT_EQ(track0[2], std::make_pair(true, 5.0));
     EXPECT_EQ(track0[3], std::make_pair(false, 8.0));
-    EXPECT_EQ(sequence.sequence_for_channel(0).get_all_commands()[0].buffer->id(), AudioBufferId("a"));
+    EXPECT_EQ(sequence.sequence_for_channel(0).get_all_commands()[0].buffer->id(),
+              AudioBufferId("a"));
 
     const auto track1 = sequence.sequence_for_channel(1).get_all_commands();
     ASSERT_EQ(track1.size(), 2u);
@@ -78,8 +82,9 @@ TEST_F(SequenceTest, AdjacentCommandsAroundThePlayhead) {
         std::optional<double> prev, next;
     };
     const Case cases[] = {
-        {0.5, std::nullopt, 1.0}, {1.0, std::nullopt, 1.0}, {1.5, 1.0, 2.0}, {2.0, 1.0, 2.0},
-        {2.5, 2.0, 3.0},          {3.0, 2.0, 3.0},          {4.5, 4.0, std::nullopt},
+        {0.5, std::nullopt, 1.0}, {1.0, std::nullopt, 1.0}, {1.5, 1.0, 2.0},
+        {2.0, 1.0, 2.0},          {2.5, 2.0, 3.0},          {3.0, 2.0, 3.0},
+        {4.5, 4.0, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto [prev, next] = channel.get_adjacent_commands(c.x);
@@ -96,23 +101,24 @@ TEST(RegionEnvelope, GainTable) {
         double position, start, stop, fade_in_end, fade_out_start, gain;
     };
     const Case cases[] = {
-        {0.5, 1.0, 5.0, 2.0, 4.0, 0.0},   // before the clip
-        {5.5, 1.0, 5.0, 2.0, 4.0, 0.0},   // after it
-        {1.5, 1.0, 5.0, 2.0, 4.0, 0.5},   // fade-in
-        {3.0, 1.0, 5.0, 2.0, 4.0, 1.0},   // body
-        {4.5, 1.0, 5.0, 2.0, 4.0, 0.5},   // fade-out
-        {5.0, 1.0, 5.0, 2.0, 4.0, 0.0},   // the stop itself
-        {1.0, 1.0, 5.0, 1.0, 5.0, 1.0},   // no fade-in: full from the start
-        {5.0, 1.0, 5.0, 1.0, 5.0, 1.0},   // no fade-out: full up to the stop
-        {2.0, 1.0, 3.0, 3.0, 1.0, 0.5},   // overlapping fades: the lower wins
+        {0.5, 1.0, 5.0, 2.0, 4.0, 0.0},  // before the clip
+        {5.5, 1.0, 5.0, 2.0, 4.0, 0.0},  // after it
+        {1.5, 1.0, 5.0, 2.0, 4.0, 0.5},  // fade-in
+        {3.0, 1.0, 5.0, 2.0, 4.0, 1.0},  // body
+        {4.5, 1.0, 5.0, 2.0, 4.0, 0.5},  // fade-out
+        {5.0, 1.0, 5.0, 2.0, 4.0, 0.0},  // the stop itself
+        {1.0, 1.0, 5.0, 1.0, 5.0, 1.0},  // no fade-in: full from the start
+        {5.0, 1.0, 5.0, 1.0, 5.0, 1.0},  // no fade-out: full up to the stop
+        {2.0, 1.0, 3.0, 3.0, 1.0, 0.5},  // overlapping fades: the lower wins
         {2.5, 1.0, 3.0, 3.0, 1.0, 0.25},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(RegionEnvelope::calculate_gain_at(c.position, c.start, c.stop, c.fade_in_end, c.fade_out_start),
+        EXPECT_DOUBLE_EQ(RegionEnvelope::calculate_gain_at(c.position, c.start, c.stop,
+                                                           c.fade_in_end, c.fade_out_start),
                          c.gain)
             << c.position;
-        EXPECT_DOUBLE_EQ(tolvik_region_envelope_calculate_gain(c.position, c.start, c.stop, c.fade_in_end,
-                                                               c.fade_out_start),
+        EXPECT_DOUBLE_EQ(tolvik_region_envelope_calculate_gain(c.position, c.start, c.stop,
+                                                               c.fade_in_end, c.fade_out_start),
                          c.gain);
     }
 }

@@ -25,11 +25,14 @@ float counting_sample(std::uint64_t frame) {
 std::size_t first_count_break(const std::vector<short>& interleaved, int channels) {
     std::uint64_t first = kCountPeriod;
     for (std::uint64_t k = 0; k < kCountPeriod; ++k) {
-        if (float_to_int16(counting_sample(k)) == interleaved.at(0)) first = k;
+        if (float_to_int16(counting_sample(k)) == interleaved.at(0))
+            first = k;
     }
     const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
     for (std::size_t i = 0; i < frames; ++i) {
-        if (interleaved[i * static_cast<std::size_t>(channels)] != float_to_int16(counting_sample(first + i))) return i;
+        if (interleaved[i * static_cast<std::size_t>(channels)] !=
+            float_to_int16(counting_sample(first + i)))
+            return i;
     }
     return frames;
 }
@@ -47,7 +50,8 @@ TEST(Recording, ATakeDoesNotDependOnTheControlThreadPolling) {
         test::DeviceBlock device(2, 2, 256);
         auto next = std::chrono::steady_clock::now();
         for (std::uint64_t frame = 0; running.load(); next += std::chrono::microseconds(5333)) {
-            for (std::size_t i = 0; i < 256; ++i, ++frame) device.in[0][i] = device.in[1][i] = counting_sample(frame);
+            for (std::size_t i = 0; i < 256; ++i, ++frame)
+                device.in[0][i] = device.in[1][i] = counting_sample(frame);
             device.process(engine.get());
             processed.fetch_add(256);
             std::this_thread::sleep_until(next);
@@ -88,12 +92,14 @@ TEST(Recording, FramesLostToAStalledWriterBecomeSilenceAndAreReported) {
     std::promise<void> disk_free;
     const std::shared_future<void> disk = disk_free.get_future().share();
     // 1000 Hz keeps it small: the queue holds 2000 frames.
-    auto recording = std::make_unique<RecordingController>(collector, 1000, 2, loads, [disk] { disk.wait(); });
+    auto recording =
+        std::make_unique<RecordingController>(collector, 1000, 2, loads, [disk] { disk.wait(); });
 
     recording->start(path, recording->captured());
     std::vector<AudioFrame> block(32);
     for (std::uint64_t frame = 0; frame < 3008;) {  // the worker is held up: 1008 frames do not fit
-        for (AudioFrame& f : block) f = {counting_sample(frame), 0.0f}, ++frame;
+        for (AudioFrame& f : block)
+            f = {counting_sample(frame), 0.0f}, ++frame;
         recording->queue()->push(block);
     }
     const Shared<ChunkedLpcmBuffer> buffer = recording->stop(recording->captured());
@@ -107,7 +113,8 @@ TEST(Recording, FramesLostToAStalledWriterBecomeSilenceAndAreReported) {
     }
     ASSERT_TRUE(load) << "the finished file was never handed on";
     std::vector<LostFrames> lost;
-    for (int i = 0; i < 200 && lost.empty(); ++i) lost = recording->update();
+    for (int i = 0; i < 200 && lost.empty(); ++i)
+        lost = recording->update();
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0].path, path);
     EXPECT_EQ(lost[0].frames, 1008u);
@@ -116,7 +123,8 @@ TEST(Recording, FramesLostToAStalledWriterBecomeSilenceAndAreReported) {
     const auto samples = test::read_pcm16(path, info);
     ASSERT_EQ(info.frames, 3008);
     EXPECT_EQ(first_count_break(samples, 2), 2000u);  // what the queue held, in order
-    for (std::size_t i = 2000 * 2; i < samples.size(); ++i) ASSERT_EQ(samples[i], 0) << i;
+    for (std::size_t i = 2000 * 2; i < samples.size(); ++i)
+        ASSERT_EQ(samples[i], 0) << i;
     recording.reset();
     load.reset();
     collector.free_retired();

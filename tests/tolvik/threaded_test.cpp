@@ -18,7 +18,8 @@ void touching_plugin(void* handle, float* samples, std::uint64_t channels, std::
     // Reads the handle's memory, as a real plug-in would: a use after the host got
     // the handle back would show up as a race.
     const int weight = *static_cast<const int*>(handle);
-    for (std::uint64_t i = 0; i < channels * frames; ++i) samples[i] *= static_cast<float>(weight) * 0.5f;
+    for (std::uint64_t i = 0; i < channels * frames; ++i)
+        samples[i] *= static_cast<float>(weight) * 0.5f;
 }
 
 // A real audio thread renders while the control thread changes everything it may
@@ -28,9 +29,9 @@ TEST(ThreadedEngine, ControlAndAudioThreadsShareOnlyRingsAndAtomics) {
     auto engine = test::make_engine();
     tolvik_audio_engine_prepare_audio_io(engine.get(), 128, 2, 2, &touching_plugin, 48000.0);
     for (std::size_t i = 0; i < 4; ++i) {
-        engine->engine.register_buffer(test::make_buffer(engine->engine.collector(), "/a/" + std::to_string(i),
-                                                         i % 2 == 0 ? 48000 : 44100,
-                                                         {std::vector<float>(20000, 0.1f * static_cast<float>(i + 1))}));
+        engine->engine.register_buffer(test::make_buffer(
+            engine->engine.collector(), "/a/" + std::to_string(i), i % 2 == 0 ? 48000 : 44100,
+            {std::vector<float>(20000, 0.1f * static_cast<float>(i + 1))}));
     }
     tolvik_audio_engine_start_playback(engine.get());
 
@@ -48,34 +49,44 @@ TEST(ThreadedEngine, ControlAndAudioThreadsShareOnlyRingsAndAtomics) {
     std::array<void*, 68> slots{};  // what the host believes each slot holds
     auto collect = [&] {
         for (const auto& update : test::poll(engine.get())) {
-            if (update.type == 10) ++returned[update.handle];
+            if (update.type == 10)
+                ++returned[update.handle];
         }
     };
     for (int round = 0; round < 200; ++round) {
         std::vector<test::ClipSpec> clips;
         for (std::size_t track = 0; track < 4; ++track) {
-            const double start = 0.01 * static_cast<double>(round % 5) + 0.003 * static_cast<double>(track);
-            clips.push_back({track, "/a/" + std::to_string(track), 0.0, start, start + 0.2, 0.01, 0.01});
+            const double start =
+                0.01 * static_cast<double>(round % 5) + 0.003 * static_cast<double>(track);
+            clips.push_back(
+                {track, "/a/" + std::to_string(track), 0.0, start, start + 0.2, 0.01, 0.01});
         }
         test::send_sequence(engine.get(), 4, clips);
         handles.push_back(std::make_unique<int>(round % 3));
         const std::int64_t strip = round % 4 == 0 ? -1 : round % 16;
-        tolvik_audio_engine_mount_plugin_at_slot(engine.get(), strip, round % 4, handles.back().get());
-        slots[(strip < 0 ? 64 : static_cast<std::size_t>(strip) * 4) + round % 4] = handles.back().get();
-        tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), round % 16, (round + 1) % 4, round % 2 == 0);
-        tolvik_audio_engine_set_output_gain_at_index(engine.get(), round % 16, 0.5f + 0.001f * static_cast<float>(round));
+        tolvik_audio_engine_mount_plugin_at_slot(engine.get(), strip, round % 4,
+                                                 handles.back().get());
+        slots[(strip < 0 ? 64 : static_cast<std::size_t>(strip) * 4) + round % 4] =
+            handles.back().get();
+        tolvik_audio_engine_bypass_plugin_at_slot(engine.get(), round % 16, (round + 1) % 4,
+                                                  round % 2 == 0);
+        tolvik_audio_engine_set_output_gain_at_index(engine.get(), round % 16,
+                                                     0.5f + 0.001f * static_cast<float>(round));
         if (round % 50 == 25) {
             // Rearranges what is mounted, as the host does after reordering tracks.
             std::rotate(slots.begin(), slots.begin() + 5, slots.end());
             std::vector<TolvikPluginSlotEntry> layout;
-            for (void* handle : slots) layout.push_back({handle, false});
-            tolvik_audio_engine_update_plugin_slot_layout(engine.get(), layout.data(), layout.size());
+            for (void* handle : slots)
+                layout.push_back({handle, false});
+            tolvik_audio_engine_update_plugin_slot_layout(engine.get(), layout.data(),
+                                                          layout.size());
         }
-        if (round % 40 == 39) tolvik_audio_engine_set_playhead_position(engine.get(), 0.0);
+        if (round % 40 == 39)
+            tolvik_audio_engine_set_playhead_position(engine.get(), 0.0);
         (void)tolvik_audio_engine_get_master_output_peak_level(engine.get());
         (void)tolvik_audio_engine_get_playhead_position(engine.get());
-        TolvikDecimatedSampleArray* summary =
-            tolvik_audio_engine_copy_decimated_samples(engine.get(), "cache:///master", 0.0, 1.0, 100.0);
+        TolvikDecimatedSampleArray* summary = tolvik_audio_engine_copy_decimated_samples(
+            engine.get(), "cache:///master", 0.0, 1.0, 100.0);
         tolvik_decimated_sample_array_release(summary);
         collect();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -93,7 +104,8 @@ TEST(ThreadedEngine, ControlAndAudioThreadsShareOnlyRingsAndAtomics) {
     collect();
 
     EXPECT_EQ(returned.size(), handles.size());
-    for (const auto& [handle, count] : returned) EXPECT_EQ(count, 1) << handle;
+    for (const auto& [handle, count] : returned)
+        EXPECT_EQ(count, 1) << handle;
 }
 
 // The audio thread captures and plays while the control thread records takes,
@@ -142,14 +154,15 @@ TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
             tolvik_audio_engine_create_buffer_from_file(engine.get(), previous.c_str());
         }
         TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
-        tolvik_audio_engine_export_to_file(engine.get(), (dir / "mix.wav").c_str(), false, 2,
-                                           48000, 256, nullptr, map);
+        tolvik_audio_engine_export_to_file(engine.get(), (dir / "mix.wav").c_str(), false, 2, 48000,
+                                           256, nullptr, map);
         tolvik_plugin_substitution_map_release(map);
         collect();
     }
     // A new export replaces one still running, so at least the last one finishes.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((loaded < 4 + 19 || imported < 1 || exported < 1) && std::chrono::steady_clock::now() < deadline) {
+    while ((loaded < 4 + 19 || imported < 1 || exported < 1) &&
+           std::chrono::steady_clock::now() < deadline) {
         collect();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

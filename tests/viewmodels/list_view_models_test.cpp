@@ -21,14 +21,17 @@ protected:
     void SetUp() override {
         Prepare();
         tracks.SetProject(project.get());
-        while (tracks.GetNumberOfTracks() < 3) tracks.addTrack(tracks.GetNumberOfTracks());
+        while (tracks.GetNumberOfTracks() < 3)
+            tracks.addTrack(tracks.GetNumberOfTracks());
     }
     // A clip of `seconds` on track `index`, straight into the model.
     void AddClip(std::uint64_t index, double start, double seconds) {
-        dovren_controller_add_clip(controller.get(), TrackId(index), "/audio/a.wav", 100.0, 0.0, seconds, start,
-                                   start + seconds);
+        dovren_controller_add_clip(controller.get(), TrackId(index), "/audio/a.wav", 100.0, 0.0,
+                                   seconds, start, start + seconds);
     }
-    float EngineGain(std::size_t index) const { return tolvik_audio_engine_get_output_gain_at_index(engine.get(), index); }
+    float EngineGain(std::size_t index) const {
+        return tolvik_audio_engine_get_output_gain_at_index(engine.get(), index);
+    }
     // The engine's own reading of a control value, through a strip no track uses.
     float Expected(float gain) {
         tolvik_audio_engine_set_output_gain_at_index(engine.get(), 15, gain);
@@ -41,8 +44,11 @@ protected:
 
 TEST_F(ListTest, MuteAndSoloReachTheEngine) {
     ASSERT_EQ(tracks.rowCount(), 3);
-    const auto id = [&](int i) { return tracks.GetTrackViewModels()[static_cast<std::size_t>(i)]->GetTrackId(); };
-    for (int i = 0; i < 3; ++i) tracks.GetTrackViewModels()[static_cast<std::size_t>(i)]->setOutputGain(0.8);
+    const auto id = [&](int i) {
+        return tracks.GetTrackViewModels()[static_cast<std::size_t>(i)]->GetTrackId();
+    };
+    for (int i = 0; i < 3; ++i)
+        tracks.GetTrackViewModels()[static_cast<std::size_t>(i)]->setOutputGain(0.8);
     tracks.toggleSoloForTrack(id(0));
     tracks.toggleSoloForTrack(id(1));
     tracks.toggleMuteForTrack(id(1));
@@ -71,7 +77,8 @@ TEST_F(ListTest, MuteAndSoloReachTheEngine) {
 }
 
 TEST_F(ListTest, SelectingClipsClampsTheTrackRange) {
-    for (std::uint64_t i = 0; i < 3; ++i) AddClip(i, 1.0, 2.0);
+    for (std::uint64_t i = 0; i < 3; ++i)
+        AddClip(i, 1.0, 2.0);
     QSignalSpy updated(project.get(), &ProjectViewModel::clipsUpdated);
     tracks.selectClips(5, 9, 0.0, -1.0, SelectionStyle::Mono);
     EXPECT_EQ(updated.count(), 0);
@@ -79,7 +86,9 @@ TEST_F(ListTest, SelectingClipsClampsTheTrackRange) {
     tracks.selectClips(-2, 9, 0.0, -1.0, SelectionStyle::Mono);
     EXPECT_EQ(updated.count(), 1);
     for (std::uint64_t i = 0; i < 3; ++i) {
-        EXPECT_TRUE(dovren_clip_is_selected(controller.get(), dovren_controller_get_clip_id_at_index(controller.get(), TrackId(i), 0)));
+        EXPECT_TRUE(dovren_clip_is_selected(
+            controller.get(),
+            dovren_controller_get_clip_id_at_index(controller.get(), TrackId(i), 0)));
     }
 }
 
@@ -91,7 +100,8 @@ TEST_F(ListTest, ClipsTrimFadeAndFollowTheirTrack) {
     clips.SetTrackId(static_cast<int>(TrackId(0)));
     clips.SetProject(project.get());
     ASSERT_EQ(clips.rowCount(), 1);
-    auto* clip = qobject_cast<ClipViewModel*>(clips.data(clips.index(0), ClipListViewModel::ClipRole).value<QObject*>());
+    auto* clip = qobject_cast<ClipViewModel*>(
+        clips.data(clips.index(0), ClipListViewModel::ClipRole).value<QObject*>());
     ASSERT_NE(clip, nullptr);
     const int id = clip->GetClipId();
 
@@ -99,13 +109,15 @@ TEST_F(ListTest, ClipsTrimFadeAndFollowTheirTrack) {
     EXPECT_DOUBLE_EQ(dovren_clip_get_track_region(controller.get(), id).to, 3.0);
     clips.adjustClipRegion(id, 2.0, 2.0005);
     EXPECT_DOUBLE_EQ(dovren_clip_get_track_region(controller.get(), id).to, 2.0005);
-    clip = qobject_cast<ClipViewModel*>(clips.data(clips.index(0), ClipListViewModel::ClipRole).value<QObject*>());
+    clip = qobject_cast<ClipViewModel*>(
+        clips.data(clips.index(0), ClipListViewModel::ClipRole).value<QObject*>());
     clip->resetFadeOut();
     EXPECT_DOUBLE_EQ(clip->GetFadeOutDuration(), 0.003);
 
     // Updates for another lane's clip do nothing here.
     QSignalSpy selected(clip, &ClipViewModel::isSelectedChanged);
-    clips.updateAllClips({static_cast<int>(dovren_controller_get_clip_id_at_index(controller.get(), TrackId(1), 0))});
+    clips.updateAllClips({static_cast<int>(
+        dovren_controller_get_clip_id_at_index(controller.get(), TrackId(1), 0))});
     EXPECT_EQ(selected.count(), 0);
     clips.updateAllClips({id});
     EXPECT_EQ(selected.count(), 1);
@@ -122,12 +134,13 @@ TEST_F(ListTest, ChaptersAndClipsDeselectEachOther) {
     chapters.SetProject(project.get());
     chapters.addChapterAt(4.0);
     ASSERT_EQ(chapters.rowCount(), 1);
-    auto* chapter =
-        qobject_cast<ChapterViewModel*>(chapters.data(chapters.index(0), ChapterListViewModel::ChapterRole).value<QObject*>());
+    auto* chapter = qobject_cast<ChapterViewModel*>(
+        chapters.data(chapters.index(0), ChapterListViewModel::ChapterRole).value<QObject*>());
     ClipListViewModel clips;
     clips.SetProject(project.get());
     clips.SetTrackId(static_cast<int>(TrackId(0)));
-    const int clip = static_cast<int>(dovren_controller_get_clip_id_at_index(controller.get(), TrackId(0), 0));
+    const int clip =
+        static_cast<int>(dovren_controller_get_clip_id_at_index(controller.get(), TrackId(0), 0));
 
     clips.selectClip(clip);
     chapters.selectChapter(chapter->GetChapterId());
@@ -159,7 +172,8 @@ TEST_F(ListTest, RecentFilesFollowSavesAndFailedOpens) {
     QFile::remove(a.toLocalFile());
     project->loadProjectFrom(a);  // fails: leaves the list
     EXPECT_EQ(recent.rowCount(), 1);
-    EXPECT_EQ(recent.data(recent.index(0), RecentFileListViewModel::RecentFileRole).toString(), b.toLocalFile());
+    EXPECT_EQ(recent.data(recent.index(0), RecentFileListViewModel::RecentFileRole).toString(),
+              b.toLocalFile());
     recent.clearAllEntries();
     EXPECT_EQ(recent.rowCount(), 0);
 }
@@ -180,7 +194,8 @@ TEST_F(ListTest, TheEffectListSortsAndFiltersByName) {
     EXPECT_EQ(names(), (QStringList{"Compressor", "Gain", "Limiter", "Noise Gate"}));
     effects.updateFilterTerms(QStringLiteral("GATE"));
     EXPECT_EQ(names(), QStringList{"Noise Gate"});
-    const QString maker = effects.data(effects.index(0), AudioPluginListViewModel::ManufacturerRole).toString();
+    const QString maker =
+        effects.data(effects.index(0), AudioPluginListViewModel::ManufacturerRole).toString();
     effects.updateFilterTerms(maker);  // the maker is not searched
     EXPECT_EQ(effects.rowCount(), 0);
     effects.updateFilterTerms(QString());

@@ -13,7 +13,8 @@ std::vector<std::uint8_t> state_of(const std::vector<double>& values) {
     std::vector<std::uint8_t> bytes;
     for (const double value : values) {
         const auto bits = std::bit_cast<std::uint64_t>(value);
-        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     }
     return bytes;
 }
@@ -34,18 +35,22 @@ protected:
     // Files loaded completely: the footer's "Importing" text is cleared each time.
     static int Finished(const QSignalSpy& prompts) {
         int count = 0;
-        for (const QList<QVariant>& prompt : prompts) count += prompt.at(1).toString().isEmpty() ? 1 : 0;
+        for (const QList<QVariant>& prompt : prompts)
+            count += prompt.at(1).toString().isEmpty() ? 1 : 0;
         return count;
     }
     // Counts every will/did reload pair.
     struct Balance {
         explicit Balance(ProjectViewModel* p)
-            : tracks_will(p, &ProjectViewModel::tracksWillReload), tracks_did(p, &ProjectViewModel::tracksDidReload),
-              clips_will(p, &ProjectViewModel::clipsWillReload), clips_did(p, &ProjectViewModel::clipsDidReload),
+            : tracks_will(p, &ProjectViewModel::tracksWillReload),
+              tracks_did(p, &ProjectViewModel::tracksDidReload),
+              clips_will(p, &ProjectViewModel::clipsWillReload),
+              clips_did(p, &ProjectViewModel::clipsDidReload),
               chapters_will(p, &ProjectViewModel::chaptersWillReload),
               chapters_did(p, &ProjectViewModel::chaptersDidReload) {}
         bool balanced() const {
-            return tracks_will.count() == tracks_did.count() && clips_will.count() == clips_did.count() &&
+            return tracks_will.count() == tracks_did.count() &&
+                   clips_will.count() == clips_did.count() &&
                    chapters_will.count() == chapters_did.count() && tracks_will.count() > 0;
         }
         QSignalSpy tracks_will, tracks_did, clips_will, clips_did, chapters_will, chapters_did;
@@ -69,7 +74,8 @@ TEST_F(ReloadTest, ImportedAudioPlaysThroughTheEngine) {
 TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
     Prepare();
     for (int i = 0; i < 3; ++i) {
-        Import(write_level_wav(dir.path() + QStringLiteral("/%1.wav").arg(i), 4410, 0.1 * (i + 1)), 0.2 * i);
+        Import(write_level_wav(dir.path() + QStringLiteral("/%1.wav").arg(i), 4410, 0.1 * (i + 1)),
+               0.2 * i);
     }
     const QUrl show = QUrl::fromLocalFile(dir.path() + QStringLiteral("/Show.morvane"));
     project->saveProjectTo(show, true);
@@ -80,11 +86,12 @@ TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
     EXPECT_TRUE(balance.balanced());
     EXPECT_EQ(project->GetNumberOfPendingBuffers(), 3u);
     QSignalSpy imports(project.get(), &ProjectViewModel::importWillStart);
-    project->importAudioFile(QUrl::fromLocalFile(QString::fromStdString(
-                                 write_level_wav(dir.path() + QStringLiteral("/extra.wav"), 4410, 0.9))),
+    project->importAudioFile(QUrl::fromLocalFile(QString::fromStdString(write_level_wav(
+                                 dir.path() + QStringLiteral("/extra.wav"), 4410, 0.9))),
                              0, 5.0);
     ASSERT_TRUE(TickUntil([&] {
-        return project->GetNumberOfPendingBuffers() == 0 && imports.count() == 1 && Finished(loaded) == 4;
+        return project->GetNumberOfPendingBuffers() == 0 && imports.count() == 1 &&
+               Finished(loaded) == 4;
     }));
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 4u);
     project->startPlayback();
@@ -97,7 +104,8 @@ TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
     project->stopPlayback();
     loaded.clear();
     EXPECT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
-    ASSERT_TRUE(TickUntil([&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 2; }));
+    ASSERT_TRUE(TickUntil(
+        [&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 2; }));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_TRUE(errors.at(0).at(1).toString().contains(dir.path() + QStringLiteral("/0.wav")));
     project->startPlayback();
@@ -133,7 +141,8 @@ TEST_F(ReloadTest, ASavedBuiltInGainIsMountedAgainAndHeard) {
     EXPECT_EQ(project->GetFxSlotReadyList(), (QList<bool>{true, false, false, false}));
     EXPECT_EQ(project->GetFxSlotNameList().at(0), QStringLiteral("Gain"));
     QSignalSpy loaded(project.get(), &ProjectViewModel::promptMessageOccurred);
-    ASSERT_TRUE(TickUntil([&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 1; }));
+    ASSERT_TRUE(TickUntil(
+        [&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 1; }));
     project->startPlayback();
     Render(4);  // the mounting reaches the audio thread
     tolvik_audio_engine_set_playhead_position(engine.get(), 0.1);

@@ -1,8 +1,8 @@
 #include <QFile>
-#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <algorithm>
 
 #include "abstract_plugin_instance.h"
 #include "app_files.h"
@@ -29,7 +29,8 @@ TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartEmitsNothing) {
         Render(20, 0.25f);
         project->stopRecording();
         ASSERT_TRUE(TickUntil([&] { return prompts.count() == take + 1; }));
-        EXPECT_TRUE(prompts.last().at(1).toString().startsWith(QStringLiteral("Recording saved to '")));
+        EXPECT_TRUE(
+            prompts.last().at(1).toString().startsWith(QStringLiteral("Recording saved to '")));
     }
     // The encoder writes the files on its own thread.
     QStringList files;
@@ -56,7 +57,8 @@ TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartEmitsNothing) {
 
 TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
     const QString never_saved = project->GetAutoSavePath();
-    EXPECT_TRUE(never_saved.endsWith(QStringLiteral("/Auto Saves/Untitled Project.morvane.autosave")));
+    EXPECT_TRUE(
+        never_saved.endsWith(QStringLiteral("/Auto Saves/Untitled Project.morvane.autosave")));
     project->PerformAutoSave();  // nothing changed: nothing written
     EXPECT_FALSE(QFile::exists(never_saved));
     dovren_controller_add_track(controller.get(), 0);
@@ -70,7 +72,8 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
     EXPECT_EQ(project->GetProjectLoadPath(), show);
     ASSERT_EQ(updated.count(), 1);
     EXPECT_EQ(updated.at(0).at(0).toString(), show.toLocalFile());
-    EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("Project saved to '%1'.").arg(show.toLocalFile()));
+    EXPECT_EQ(prompts.last().at(1).toString(),
+              QStringLiteral("Project saved to '%1'.").arg(show.toLocalFile()));
     EXPECT_FALSE(QFile::exists(never_saved));  // a successful save removes the autosave
     EXPECT_FALSE(project->hasUnsavedChanges());
 
@@ -90,8 +93,10 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
 
     QSignalSpy failed(project.get(), &ProjectViewModel::projectFilePathFailed);
     QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
-    QDir(dir.path()).mkdir(QStringLiteral("folder.morvane"));  // a folder cannot be written as a file
-    project->saveProjectTo(QUrl::fromLocalFile(dir.path() + QStringLiteral("/folder.morvane")), true);
+    QDir(dir.path())
+        .mkdir(QStringLiteral("folder.morvane"));  // a folder cannot be written as a file
+    project->saveProjectTo(QUrl::fromLocalFile(dir.path() + QStringLiteral("/folder.morvane")),
+                           true);
     EXPECT_EQ(failed.count(), 1);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Save Project Error"));
@@ -104,7 +109,8 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
     ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
     corrupt.write("{ not a project");
     corrupt.close();
-    EXPECT_EQ(project->loadProjectFrom(QUrl::fromLocalFile(corrupt.fileName())), ProjectFileIOState::FileCorrupted);
+    EXPECT_EQ(project->loadProjectFrom(QUrl::fromLocalFile(corrupt.fileName())),
+              ProjectFileIOState::FileCorrupted);
     EXPECT_EQ(project->GetProjectLoadPath(), copy);  // the previous path stays
     EXPECT_EQ(failed.count(), 2);
 }
@@ -113,7 +119,9 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
 // its state in the project.
 class ChangedInstance final : public AbstractPluginInstance {
 public:
-    std::shared_ptr<AbstractPluginDescription> GetPluginDescription() const override { return nullptr; }
+    std::shared_ptr<AbstractPluginDescription> GetPluginDescription() const override {
+        return nullptr;
+    }
     std::vector<uint8_t> GetPluginState() const override { return {1, 2, 3}; }
     void SetPluginState(const std::vector<uint8_t>&) override {}
     bool HasPluginStateChanged() const override { return changed; }
@@ -134,7 +142,8 @@ TEST_F(ViewModelTest, APluginStateChangeIsAnUnsavedChange) {
     std::uint64_t slot = ~std::uint64_t{0};
     std::uint64_t replaced = slot;
     const std::uint8_t none = 0;
-    dovren_controller_mount_plugin(controller.get(), -1, 0, "test:changed", "Changed", &none, 0, &slot, &replaced);
+    dovren_controller_mount_plugin(controller.get(), -1, 0, "test:changed", "Changed", &none, 0,
+                                   &slot, &replaced);
     project->saveProjectTo(show, true);
     EXPECT_FALSE(project->hasUnsavedChanges());
 
@@ -197,7 +206,8 @@ TEST_F(ViewModelTest, EngineNotificationsBecomeMessages) {
     take.string = path;
     handle(TOLVIK_UPDATE_RECORDING_FRAMES_LOST, seconds, take);
     EXPECT_EQ(prompts.last().at(0).value<PromptMessageType>(), Type::Warn);
-    EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("Recording lost 2.5 s of audio: the disk was too slow."));
+    EXPECT_EQ(prompts.last().at(1).toString(),
+              QStringLiteral("Recording lost 2.5 s of audio: the disk was too slow."));
 
     // A file that cannot be read, through the real engine.
     project->importAudioFile(QUrl::fromLocalFile(dir.path() + QStringLiteral("/gone.wav")), 0, 0.0);

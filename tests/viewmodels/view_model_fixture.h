@@ -47,7 +47,8 @@ protected:
         : engine(tolvik_audio_engine_create()),
           controller(dovren_controller_create()),
           scanner((dir.path() + QStringLiteral("/known_plugins.xml")).toStdString()),
-          project(std::make_unique<ProjectViewModel>(application(), *controller, *engine, scanner, loader)) {
+          project(std::make_unique<ProjectViewModel>(application(), *controller, *engine, scanner,
+                                                     loader)) {
         // Every test starts from one armed track, as a user's first take would.
         if (dovren_controller_get_number_of_tracks(controller.get()) == 0) {
             dovren_controller_add_track(controller.get(), 0);
@@ -64,7 +65,8 @@ protected:
     // As the audio callback does when a device starts: 2 in, 2 out, 256 frames.
     void Prepare(std::uint32_t inputs = 2) {
         loader.PrepareAllPluginsForPlayback(44100.0, 2, 256);
-        tolvik_audio_engine_prepare_audio_io(engine.get(), 256, inputs, 2, &process_plugin, 44100.0);
+        tolvik_audio_engine_prepare_audio_io(engine.get(), 256, inputs, 2, &process_plugin,
+                                             44100.0);
     }
 
     // Renders `blocks` device blocks with every input sample at `input`; answers the
@@ -76,7 +78,8 @@ protected:
         float peak = 0.0f;
         for (int b = 0; b < blocks; ++b) {
             tolvik_audio_engine_process_audio_io(engine.get(), in, 2, out, 2, 256);
-            for (float s : out_l) peak = std::max(peak, std::fabs(s));
+            for (float s : out_l)
+                peak = std::max(peak, std::fabs(s));
         }
         return peak;
     }
@@ -87,7 +90,8 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             project->Update();
             QCoreApplication::processEvents();
-            if (done()) return true;
+            if (done())
+                return true;
             QThread::msleep(2);
         }
         return false;

@@ -3,10 +3,10 @@
 // message loop inside Qt's for the plug-in instances.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <sndfile.h>
 
 #include "juce_event_loop_bridge.h"
 #include "view_model_fixture.h"
@@ -17,7 +17,9 @@ namespace {
 Application* the_application = nullptr;
 }
 
-Application& application() { return *the_application; }
+Application& application() {
+    return *the_application;
+}
 
 std::string write_level_wav(const QString& path, std::size_t frames, double amplitude) {
     SF_INFO info{};
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QTemporaryDir home;
     setenv("HOME", home.path().toUtf8().constData(), 1);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_MUSIC_DIR"}) unsetenv(name);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_MUSIC_DIR"})
+        unsetenv(name);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     quorvin::marnic::Application application(argc, argv);
     quorvin::marnic::test::the_application = &application;

@@ -11,19 +11,23 @@ namespace {
 std::string normalized_key(std::string_view path) {
     std::string key;
     const bool rooted = !path.empty() && path.front() == '/';
-    if (rooted) key.push_back('/');
+    if (rooted)
+        key.push_back('/');
     bool first = true;
     std::size_t pos = 0;
     while (pos <= path.size()) {
         std::size_t next = path.find('/', pos);
-        if (next == std::string_view::npos) next = path.size();
+        if (next == std::string_view::npos)
+            next = path.size();
         const std::string_view part = path.substr(pos, next - pos);
         const bool keep = !part.empty() && !(part == "." && (rooted || !first));
         if (keep) {
-            if (!key.empty() && key.back() != '/') key.push_back('/');
+            if (!key.empty() && key.back() != '/')
+                key.push_back('/');
             key.append(part);
         }
-        if (!part.empty()) first = false;
+        if (!part.empty())
+            first = false;
         pos = next + 1;
     }
     return key;
@@ -31,19 +35,32 @@ std::string normalized_key(std::string_view path) {
 
 }  // namespace
 
-AudioBufferId::AudioBufferId(std::string path) : path_(std::move(path)), key_(normalized_key(path_)) {}
+AudioBufferId::AudioBufferId(std::string path)
+    : path_(std::move(path)), key_(normalized_key(path_)) {}
 
-std::string AudioBufferId::debug_string() const { return "AudioBufferId(" + quoted_debug(path_) + ")"; }
+std::string AudioBufferId::debug_string() const {
+    return "AudioBufferId(" + quoted_debug(path_) + ")";
+}
 
 std::string quoted_debug(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char escaped[8];

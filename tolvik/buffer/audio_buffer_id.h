@@ -27,7 +27,9 @@ private:
 };
 
 struct AudioBufferIdHash {
-    std::size_t operator()(const AudioBufferId& id) const noexcept { return std::hash<std::string>{}(id.key()); }
+    std::size_t operator()(const AudioBufferId& id) const noexcept {
+        return std::hash<std::string>{}(id.key());
+    }
 };
 
 inline constexpr std::string_view kMasterCacheId = "cache:///master";

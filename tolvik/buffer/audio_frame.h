@@ -24,8 +24,10 @@ inline constexpr float kFoldMaxStart = -std::numeric_limits<float>::max();
 // Folds one value into a running min/max; NaN never replaces either side
 // (comparisons with NaN are false).
 inline void fold_min_max(float& min, float& max, float value_min, float value_max) noexcept {
-    if (value_min < min) min = value_min;
-    if (value_max > max) max = value_max;
+    if (value_min < min)
+        min = value_min;
+    if (value_max > max)
+        max = value_max;
 }
 
 }  // namespace tolvik

@@ -30,7 +30,8 @@ class ChunkedLpcmBuffer {
 public:
     ChunkedLpcmBuffer(Collector& collector, AudioBufferId id, std::uint16_t channel_count,
                       std::uint32_t sample_rate, std::size_t len);
-    static Shared<ChunkedLpcmBuffer> new_from_recording(Collector& collector, const FinishedRecording& recording);
+    static Shared<ChunkedLpcmBuffer> new_from_recording(Collector& collector,
+                                                        const FinishedRecording& recording);
 
     const AudioBufferId& id() const noexcept { return id_; }
     std::size_t len() const noexcept { return len_; }
@@ -38,7 +39,8 @@ public:
     std::uint16_t channel_count() const noexcept { return channel_count_; }
     std::size_t number_of_chunks() const noexcept { return chunks_.size(); }
     double duration_in_seconds() const noexcept {
-        return sample_rate_ == 0 ? 0.0 : static_cast<double>(len_) / static_cast<double>(sample_rate_);
+        return sample_rate_ == 0 ? 0.0
+                                 : static_cast<double>(len_) / static_cast<double>(sample_rate_);
     }
 
     // Silence beyond the end, in cells without data and in missing channels.
@@ -53,12 +55,14 @@ public:
     // Writes samples into one channel, growing the buffer as needed, and returns the
     // touched cell indexes in ascending order. Only for buffers that no other thread
     // reads (the master output cache); a chunk still held elsewhere is copied first.
-    std::vector<std::size_t> fill_channel(std::uint16_t channel, std::size_t first, std::span<const float> samples);
+    std::vector<std::size_t> fill_channel(std::uint16_t channel, std::size_t first,
+                                          std::span<const float> samples);
     void generate_decimated_data(std::size_t index);
 
     // (min, max) of channel 0 over [from, to).
     DecimatedSample get_min_max_for_region(std::size_t from, std::size_t to) const noexcept;
-    std::vector<DecimatedSample> get_decimated_data_for_region(double start_seconds, double end_seconds,
+    std::vector<DecimatedSample> get_decimated_data_for_region(double start_seconds,
+                                                               double end_seconds,
                                                                double points_per_second) const;
 
     // Sequential reading for the audio thread: keeps the current chunk pinned, so a
@@ -67,7 +71,8 @@ public:
     public:
         explicit Reader(const ChunkedLpcmBuffer& buffer) noexcept : buffer_(buffer) {}
         float get(std::uint16_t channel, std::size_t frame) noexcept {
-            if (frame >= buffer_.len_) return 0.0f;
+            if (frame >= buffer_.len_)
+                return 0.0f;
             const std::size_t cell = frame / kChunkFrames;
             if (cell != cell_) {
                 chunk_ = buffer_.chunks_[cell].read();

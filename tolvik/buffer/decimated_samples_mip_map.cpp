@@ -6,14 +6,16 @@ namespace tolvik {
 
 DecimatedSamplesMipMap::DecimatedSamplesMipMap(std::span<const float> samples) {
     const std::size_t n = samples.size();
-    if (n < kSmallestFactor) return;
+    if (n < kSmallestFactor)
+        return;
 
     std::vector<DecimatedSample> base((n + kSmallestFactor - 1) / kSmallestFactor);
     for (std::size_t p = 0; p < base.size(); ++p) {
         float min = kFoldMinStart;
         float max = kFoldMaxStart;
         const std::size_t end = std::min(n, (p + 1) * kSmallestFactor);
-        for (std::size_t i = p * kSmallestFactor; i < end; ++i) fold_min_max(min, max, samples[i], samples[i]);
+        for (std::size_t i = p * kSmallestFactor; i < end; ++i)
+            fold_min_max(min, max, samples[i], samples[i]);
         base[p] = {min, max};
     }
     levels_.push_back(std::move(base));
@@ -25,7 +27,8 @@ DecimatedSamplesMipMap::DecimatedSamplesMipMap(std::span<const float> samples) {
             float min = kFoldMinStart;
             float max = kFoldMaxStart;
             fold_min_max(min, max, below[2 * p].min, below[2 * p].max);
-            if (2 * p + 1 < below.size()) fold_min_max(min, max, below[2 * p + 1].min, below[2 * p + 1].max);
+            if (2 * p + 1 < below.size())
+                fold_min_max(min, max, below[2 * p + 1].min, below[2 * p + 1].max);
             level[p] = {min, max};
         }
         levels_.push_back(std::move(level));
@@ -33,9 +36,12 @@ DecimatedSamplesMipMap::DecimatedSamplesMipMap(std::span<const float> samples) {
 }
 
 std::span<const DecimatedSample> DecimatedSamplesMipMap::level(std::size_t factor) const noexcept {
-    if (factor < kSmallestFactor || !std::has_single_bit(factor)) return {};
-    const auto index = static_cast<std::size_t>(std::countr_zero(factor) - std::countr_zero(kSmallestFactor));
-    if (index >= levels_.size()) return {};
+    if (factor < kSmallestFactor || !std::has_single_bit(factor))
+        return {};
+    const auto index =
+        static_cast<std::size_t>(std::countr_zero(factor) - std::countr_zero(kSmallestFactor));
+    if (index >= levels_.size())
+        return {};
     return levels_[index];
 }
 

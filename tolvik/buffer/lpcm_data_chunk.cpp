@@ -19,7 +19,8 @@ void map_pages_of(void* data, std::size_t bytes) noexcept {
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
     // Only whole pages inside the array; a failure just leaves the faults to the writes.
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 }  // namespace
@@ -32,9 +33,12 @@ std::vector<float> make_silent_channel(std::size_t frames) {
     return channel;
 }
 
-LpcmDataChunk::LpcmDataChunk(std::vector<std::vector<float>> channels) : channels_(std::move(channels)) {
-    if (channels_.empty()) channels_.push_back(make_silent_channel());
-    if (channels_.size() > UINT16_MAX) channels_.resize(UINT16_MAX);
+LpcmDataChunk::LpcmDataChunk(std::vector<std::vector<float>> channels)
+    : channels_(std::move(channels)) {
+    if (channels_.empty())
+        channels_.push_back(make_silent_channel());
+    if (channels_.size() > UINT16_MAX)
+        channels_.resize(UINT16_MAX);
     generate_decimated_data();
 }
 

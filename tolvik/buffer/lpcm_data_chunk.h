@@ -23,20 +23,28 @@ public:
     // Builds the summary of channel 0. An empty channel list becomes one silent channel.
     explicit LpcmDataChunk(std::vector<std::vector<float>> channels);
 
-    std::uint16_t channel_count() const noexcept { return static_cast<std::uint16_t>(channels_.size()); }
+    std::uint16_t channel_count() const noexcept {
+        return static_cast<std::uint16_t>(channels_.size());
+    }
     std::size_t size() const noexcept { return channels_.front().size(); }
     // Out-of-range reads give silence.
     float get(std::uint16_t channel, std::size_t frame) const noexcept {
-        if (channel >= channels_.size() || frame >= channels_[channel].size()) return 0.0f;
+        if (channel >= channels_.size() || frame >= channels_[channel].size())
+            return 0.0f;
         return channels_[channel][frame];
     }
     void set(std::uint16_t channel, std::size_t frame, float value) noexcept {
-        if (channel < channels_.size() && frame < channels_[channel].size()) channels_[channel][frame] = value;
+        if (channel < channels_.size() && frame < channels_[channel].size())
+            channels_[channel][frame] = value;
     }
-    const std::vector<float>& channel(std::uint16_t index) const noexcept { return channels_[index]; }
+    const std::vector<float>& channel(std::uint16_t index) const noexcept {
+        return channels_[index];
+    }
     std::vector<float>& channel_mut(std::uint16_t index) noexcept { return channels_[index]; }
 
-    const DecimatedSamplesMipMap& left_channel_decimated_samples() const noexcept { return mip_map_; }
+    const DecimatedSamplesMipMap& left_channel_decimated_samples() const noexcept {
+        return mip_map_;
+    }
     void generate_decimated_data() { mip_map_ = DecimatedSamplesMipMap(channels_.front()); }
 
 private:

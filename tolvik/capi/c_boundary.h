@@ -43,6 +43,8 @@ using CStringAllocation = morvane::NewArrayCString;
 
 // A new NUL-terminated copy for the caller (released with tolvik_c_string_release).
 // A string containing a NUL byte is delivered as the empty string.
-inline char* owned_c_string(std::string_view text) { return morvane::owned_c_string<CStringAllocation>(text); }
+inline char* owned_c_string(std::string_view text) {
+    return morvane::owned_c_string<CStringAllocation>(text);
+}
 
 }  // namespace tolvik::capi

@@ -79,14 +79,16 @@ void tolvik_audio_engine_release(TolvikAudioEngine* engine) {
 }
 
 void tolvik_audio_engine_reset(TolvikAudioEngine* engine) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_reset", [&] { engine->engine.reset(); });
 }
 
 TolvikAudioEngineUpdates* tolvik_audio_engine_update(TolvikAudioEngine* engine) {
     return guarded<TolvikAudioEngineUpdates*>("tolvik_audio_engine_update", nullptr, [&] {
         auto* list = new TolvikAudioEngineUpdates;
-        if (engine != nullptr) list->updates = engine->engine.update();
+        if (engine != nullptr)
+            list->updates = engine->engine.update();
         return list;
     });
 }
@@ -95,15 +97,17 @@ size_t tolvik_audio_engine_updates_get_size(const TolvikAudioEngineUpdates* upda
     return updates != nullptr ? updates->updates.size() : 0;
 }
 
-TolvikAudioEngineUpdate* tolvik_audio_engine_update_copy_at_index(const TolvikAudioEngineUpdates* updates,
-                                                                  size_t index) {
-    if (updates == nullptr || index >= updates->updates.size()) return nullptr;
+TolvikAudioEngineUpdate* tolvik_audio_engine_update_copy_at_index(
+    const TolvikAudioEngineUpdates* updates, size_t index) {
+    if (updates == nullptr || index >= updates->updates.size())
+        return nullptr;
     return guarded<TolvikAudioEngineUpdate*>("tolvik_audio_engine_update_copy_at_index", nullptr,
                                              [&] { return copy_record(updates->updates[index]); });
 }
 
 void tolvik_audio_engine_update_release(TolvikAudioEngineUpdate* update) {
-    if (update == nullptr) return;
+    if (update == nullptr)
+        return;
     switch (static_cast<EngineUpdate::Type>(update->type)) {
         case EngineUpdate::Type::AudioBufferCreated:
         case EngineUpdate::Type::AudioBufferUpdated:
@@ -125,18 +129,25 @@ void tolvik_audio_engine_update_release(TolvikAudioEngineUpdate* update) {
     delete update;
 }
 
-void tolvik_audio_engine_updates_release(TolvikAudioEngineUpdates* updates) { delete updates; }
+void tolvik_audio_engine_updates_release(TolvikAudioEngineUpdates* updates) {
+    delete updates;
+}
 
-void tolvik_c_string_release(char* string) { CStringAllocation::release(string); }
+void tolvik_c_string_release(char* string) {
+    CStringAllocation::release(string);
+}
 
 char* tolvik_get_version(void) {
     return guarded<char*>("tolvik_get_version", nullptr, [] { return owned_c_string(kVersion); });
 }
 
 void tolvik_audio_engine_prepare_audio_io(TolvikAudioEngine* engine, uint32_t buffer_size,
-                                          uint32_t input_channel_count, uint32_t output_channel_count,
-                                          TolvikPluginProcessCallback process_plugin, double sample_rate) {
-    if (engine == nullptr) return;
+                                          uint32_t input_channel_count,
+                                          uint32_t output_channel_count,
+                                          TolvikPluginProcessCallback process_plugin,
+                                          double sample_rate) {
+    if (engine == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_prepare_audio_io", [&] {
         engine->engine.prepare_audio_io(buffer_size, input_channel_count, output_channel_count,
                                         tolvik::PluginCallbacks::from(process_plugin), sample_rate);
@@ -146,26 +157,32 @@ void tolvik_audio_engine_prepare_audio_io(TolvikAudioEngine* engine, uint32_t bu
 void tolvik_audio_engine_process_audio_io(TolvikAudioEngine* engine, const float* const* inputs,
                                           size_t input_channel_count, float* const* outputs,
                                           size_t output_channel_count, size_t frame_count) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     const std::span<const float* const> in =
-        inputs != nullptr ? std::span<const float* const>(inputs, input_channel_count) : std::span<const float* const>{};
-    const std::span<float* const> out =
-        outputs != nullptr ? std::span<float* const>(outputs, output_channel_count) : std::span<float* const>{};
+        inputs != nullptr ? std::span<const float* const>(inputs, input_channel_count)
+                          : std::span<const float* const>{};
+    const std::span<float* const> out = outputs != nullptr
+                                            ? std::span<float* const>(outputs, output_channel_count)
+                                            : std::span<float* const>{};
     engine->engine.process_audio_io(in, out, frame_count);
 }
 
 void tolvik_audio_engine_stop_audio_io(TolvikAudioEngine* engine) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_stop_audio_io", [&] { engine->engine.stop_audio_io(); });
 }
 
 void tolvik_audio_engine_start_playback(TolvikAudioEngine* engine) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_start_playback", [&] { engine->engine.start_playback(); });
 }
 
 void tolvik_audio_engine_stop_playback(TolvikAudioEngine* engine) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_stop_playback", [&] { engine->engine.stop_playback(); });
 }
 
@@ -182,7 +199,8 @@ double tolvik_audio_engine_get_playhead_position(const TolvikAudioEngine* engine
 }
 
 void tolvik_audio_engine_set_playhead_position(TolvikAudioEngine* engine, double seconds) {
-    if (engine != nullptr) engine->engine.set_playhead_position(seconds);
+    if (engine != nullptr)
+        engine->engine.set_playhead_position(seconds);
 }
 
 uint32_t tolvik_audio_engine_get_sample_rate(const TolvikAudioEngine* engine) {

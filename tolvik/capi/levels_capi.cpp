@@ -14,12 +14,14 @@ tolvik::AudioRenderer* renderer_of(TolvikAudioEngine* engine) {
 
 const tolvik::ChannelOutput* output_of(const TolvikAudioEngine* engine, size_t index) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    if (renderer == nullptr || index >= tolvik::kChannelStripCount) return nullptr;
+    if (renderer == nullptr || index >= tolvik::kChannelStripCount)
+        return nullptr;
     return &renderer->output_at_index(index);
 }
 
 TolvikLevelPair to_decibels(std::pair<float, float> magnitudes) {
-    return {tolvik::magnitude_to_decibel(magnitudes.first), tolvik::magnitude_to_decibel(magnitudes.second)};
+    return {tolvik::magnitude_to_decibel(magnitudes.first),
+            tolvik::magnitude_to_decibel(magnitudes.second)};
 }
 
 constexpr TolvikLevelPair kNoLevel{0.0f, 0.0f};
@@ -33,7 +35,8 @@ uint16_t tolvik_audio_engine_get_input_channel_count(const TolvikAudioEngine* en
     return renderer != nullptr ? renderer->input().channel_count() : 0;
 }
 
-uint16_t tolvik_audio_engine_get_output_channel_count_at_index(const TolvikAudioEngine* engine, size_t index) {
+uint16_t tolvik_audio_engine_get_output_channel_count_at_index(const TolvikAudioEngine* engine,
+                                                               size_t index) {
     const tolvik::ChannelOutput* output = output_of(engine, index);
     return output != nullptr ? output->channel_count() : 0;
 }
@@ -45,34 +48,41 @@ uint16_t tolvik_audio_engine_get_master_output_channel_count(const TolvikAudioEn
 
 TolvikLevelPair tolvik_audio_engine_get_input_peak_level(const TolvikAudioEngine* engine) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    return renderer != nullptr ? to_decibels(renderer->input().level_meter().peak_magnitude()) : kNoLevel;
+    return renderer != nullptr ? to_decibels(renderer->input().level_meter().peak_magnitude())
+                               : kNoLevel;
 }
 
 TolvikLevelPair tolvik_audio_engine_get_input_average_level(const TolvikAudioEngine* engine) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    return renderer != nullptr ? to_decibels(renderer->input().level_meter().average_magnitude()) : kNoLevel;
+    return renderer != nullptr ? to_decibels(renderer->input().level_meter().average_magnitude())
+                               : kNoLevel;
 }
 
-TolvikLevelPair tolvik_audio_engine_get_output_peak_level_at_index(const TolvikAudioEngine* engine, size_t index) {
+TolvikLevelPair tolvik_audio_engine_get_output_peak_level_at_index(const TolvikAudioEngine* engine,
+                                                                   size_t index) {
     const tolvik::ChannelOutput* output = output_of(engine, index);
     return output != nullptr ? to_decibels(output->level_meter().peak_magnitude()) : kNoLevel;
 }
 
-TolvikLevelPair tolvik_audio_engine_get_output_average_level_at_index(const TolvikAudioEngine* engine,
-                                                                      size_t index) {
+TolvikLevelPair tolvik_audio_engine_get_output_average_level_at_index(
+    const TolvikAudioEngine* engine, size_t index) {
     const tolvik::ChannelOutput* output = output_of(engine, index);
     return output != nullptr ? to_decibels(output->level_meter().average_magnitude()) : kNoLevel;
 }
 
 TolvikLevelPair tolvik_audio_engine_get_master_output_peak_level(const TolvikAudioEngine* engine) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    return renderer != nullptr ? to_decibels(renderer->master_output().level_meter().peak_magnitude()) : kNoLevel;
+    return renderer != nullptr
+               ? to_decibels(renderer->master_output().level_meter().peak_magnitude())
+               : kNoLevel;
 }
 
-TolvikLevelPair tolvik_audio_engine_get_master_output_average_level(const TolvikAudioEngine* engine) {
+TolvikLevelPair tolvik_audio_engine_get_master_output_average_level(
+    const TolvikAudioEngine* engine) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    return renderer != nullptr ? to_decibels(renderer->master_output().level_meter().average_magnitude())
-                               : kNoLevel;
+    return renderer != nullptr
+               ? to_decibels(renderer->master_output().level_meter().average_magnitude())
+               : kNoLevel;
 }
 
 float tolvik_audio_engine_get_input_gain(const TolvikAudioEngine* engine) {
@@ -91,10 +101,13 @@ float tolvik_audio_engine_get_output_gain_at_index(const TolvikAudioEngine* engi
     return output != nullptr ? output->gain() : 1.0f;
 }
 
-void tolvik_audio_engine_set_output_gain_at_index(TolvikAudioEngine* engine, size_t index, float normalized_gain) {
+void tolvik_audio_engine_set_output_gain_at_index(TolvikAudioEngine* engine, size_t index,
+                                                  float normalized_gain) {
     tolvik::AudioRenderer* renderer = renderer_of(engine);
-    if (renderer == nullptr || index >= tolvik::kChannelStripCount) return;
-    renderer->output_at_index(index).set_gain(tolvik::normalized_gain_to_magnitude(normalized_gain));
+    if (renderer == nullptr || index >= tolvik::kChannelStripCount)
+        return;
+    renderer->output_at_index(index).set_gain(
+        tolvik::normalized_gain_to_magnitude(normalized_gain));
 }
 
 float tolvik_audio_engine_get_master_output_gain(const TolvikAudioEngine* engine) {
@@ -108,10 +121,20 @@ void tolvik_audio_engine_set_master_output_gain(TolvikAudioEngine* engine, float
     }
 }
 
-float tolvik_normalize_decibel(float decibel) { return tolvik::normalize_decibel(decibel); }
-float tolvik_decibel_to_magnitude(float decibel) { return tolvik::decibel_to_magnitude(decibel); }
-float tolvik_magnitude_to_decibel(float magnitude) { return tolvik::magnitude_to_decibel(magnitude); }
-size_t tolvik_get_output_channel_strip_count_max(void) { return tolvik::kChannelStripCount; }
-size_t tolvik_get_plugin_slot_count_max_per_output_channel(void) { return tolvik::kSlotsPerStrip; }
+float tolvik_normalize_decibel(float decibel) {
+    return tolvik::normalize_decibel(decibel);
+}
+float tolvik_decibel_to_magnitude(float decibel) {
+    return tolvik::decibel_to_magnitude(decibel);
+}
+float tolvik_magnitude_to_decibel(float magnitude) {
+    return tolvik::magnitude_to_decibel(magnitude);
+}
+size_t tolvik_get_output_channel_strip_count_max(void) {
+    return tolvik::kChannelStripCount;
+}
+size_t tolvik_get_plugin_slot_count_max_per_output_channel(void) {
+    return tolvik::kSlotsPerStrip;
+}
 
 }  // extern "C"

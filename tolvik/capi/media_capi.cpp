@@ -7,41 +7,50 @@ using tolvik::capi::guarded_void;
 
 extern "C" {
 
-bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t channel_index, const char* file_path) {
-    if (engine == nullptr) return false;
+bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t channel_index,
+                                         const char* file_path) {
+    if (engine == nullptr)
+        return false;
     const auto path = tolvik::capi::utf8_view(file_path);
-    if (!path) return false;
+    if (!path)
+        return false;
     return guarded<bool>("tolvik_audio_engine_start_recording", false,
                          [&] { return engine->engine.start_recording(channel_index, *path); });
 }
 
 void tolvik_audio_engine_stop_recording(TolvikAudioEngine* engine) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_stop_recording", [&] { engine->engine.stop_recording(); });
 }
 
 void tolvik_audio_engine_create_buffer_from_file(TolvikAudioEngine* engine, const char* file_path) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     const auto path = tolvik::capi::utf8_view(file_path);
-    if (!path) return;
+    if (!path)
+        return;
     guarded_void("tolvik_audio_engine_create_buffer_from_file",
                  [&] { engine->engine.create_buffer_from_file(*path); });
 }
 
-void tolvik_audio_engine_export_to_file(TolvikAudioEngine* engine, const char* output_path, bool is_mp3,
-                                        uint16_t channel_count, uint32_t sample_rate, uint32_t block_size,
-                                        const TolvikChapterSequence* chapters,
+void tolvik_audio_engine_export_to_file(TolvikAudioEngine* engine, const char* output_path,
+                                        bool is_mp3, uint16_t channel_count, uint32_t sample_rate,
+                                        uint32_t block_size, const TolvikChapterSequence* chapters,
                                         const TolvikPluginSubstitutionMap* substitutions) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_export_to_file", [&] {
-        engine->engine.export_to_file(tolvik::capi::utf8_or_empty(output_path), is_mp3, channel_count, sample_rate,
-                                      block_size, chapters != nullptr ? &chapters->chapters : nullptr,
+        engine->engine.export_to_file(tolvik::capi::utf8_or_empty(output_path), is_mp3,
+                                      channel_count, sample_rate, block_size,
+                                      chapters != nullptr ? &chapters->chapters : nullptr,
                                       substitutions != nullptr ? &substitutions->map : nullptr);
     });
 }
 
 void tolvik_audio_engine_cancel_export(TolvikAudioEngine* engine) {
-    if (engine == nullptr) return;
+    if (engine == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_cancel_export", [&] { engine->engine.cancel_export(); });
 }
 
@@ -50,15 +59,20 @@ TolvikChapterSequence* tolvik_chapter_sequence_create(void) {
                                            [] { return new TolvikChapterSequence; });
 }
 
-void tolvik_chapter_sequence_add_chapter(TolvikChapterSequence* sequence, const char* title, double start_seconds) {
-    if (sequence == nullptr) return;
+void tolvik_chapter_sequence_add_chapter(TolvikChapterSequence* sequence, const char* title,
+                                         double start_seconds) {
+    if (sequence == nullptr)
+        return;
     const auto text = tolvik::capi::utf8_view(title);
-    if (!text) return;
+    if (!text)
+        return;
     guarded_void("tolvik_chapter_sequence_add_chapter",
                  [&] { sequence->chapters.add_chapter(std::string(*text), start_seconds); });
 }
 
-void tolvik_chapter_sequence_release(TolvikChapterSequence* sequence) { delete sequence; }
+void tolvik_chapter_sequence_release(TolvikChapterSequence* sequence) {
+    delete sequence;
+}
 
 TolvikPluginSubstitutionMap* tolvik_plugin_substitution_map_create(void) {
     return guarded<TolvikPluginSubstitutionMap*>("tolvik_plugin_substitution_map_create", nullptr,
@@ -67,10 +81,14 @@ TolvikPluginSubstitutionMap* tolvik_plugin_substitution_map_create(void) {
 
 void tolvik_plugin_substitution_map_insert(TolvikPluginSubstitutionMap* map, void* live_handle,
                                            void* substitute_handle) {
-    if (map == nullptr) return;
-    guarded_void("tolvik_plugin_substitution_map_insert", [&] { map->map.insert(live_handle, substitute_handle); });
+    if (map == nullptr)
+        return;
+    guarded_void("tolvik_plugin_substitution_map_insert",
+                 [&] { map->map.insert(live_handle, substitute_handle); });
 }
 
-void tolvik_plugin_substitution_map_release(TolvikPluginSubstitutionMap* map) { delete map; }
+void tolvik_plugin_substitution_map_release(TolvikPluginSubstitutionMap* map) {
+    delete map;
+}
 
 }  // extern "C"

@@ -12,24 +12,28 @@ using tolvik::capi::guarded_void;
 extern "C" {
 
 TolvikPlaybackSequence* tolvik_playback_sequence_create(size_t track_count) {
-    return guarded<TolvikPlaybackSequence*>("tolvik_playback_sequence_create", nullptr,
-                                            [&] { return new TolvikPlaybackSequence(track_count); });
+    return guarded<TolvikPlaybackSequence*>("tolvik_playback_sequence_create", nullptr, [&] {
+        return new TolvikPlaybackSequence(track_count);
+    });
 }
 
 bool tolvik_playback_sequence_add_clip(TolvikPlaybackSequence* sequence, size_t track_index,
-                                       const char* source_audio_id, TolvikAudioEngine* engine, double buffer_position,
-                                       double start, double end, double fade_in, double fade_out) {
-    if (sequence == nullptr || engine == nullptr) return false;
+                                       const char* source_audio_id, TolvikAudioEngine* engine,
+                                       double buffer_position, double start, double end,
+                                       double fade_in, double fade_out) {
+    if (sequence == nullptr || engine == nullptr)
+        return false;
     return guarded<bool>("tolvik_playback_sequence_add_clip", false, [&] {
         if (track_index >= sequence->sequence.track_count()) {
-            morvane::log_line("[WARN] failed to add clip, track index ", std::to_string(track_index),
-                              " is out of range");
+            morvane::log_line("[WARN] failed to add clip, track index ",
+                              std::to_string(track_index), " is out of range");
             return false;
         }
         const tolvik::AudioBufferId id{std::string(tolvik::capi::utf8_or_empty(source_audio_id))};
         tolvik::Shared<tolvik::ChunkedLpcmBuffer> buffer = engine->engine.get_lpcm_data(id);
         if (!buffer) {
-            morvane::log_line("[WARN] failed to add clip, source buffer not found for id ", id.debug_string());
+            morvane::log_line("[WARN] failed to add clip, source buffer not found for id ",
+                              id.debug_string());
             return false;
         }
         sequence->sequence.get_track_mut(track_index)
@@ -40,16 +44,19 @@ bool tolvik_playback_sequence_add_clip(TolvikPlaybackSequence* sequence, size_t 
 
 void tolvik_audio_engine_take_and_reset_playback_sequence(TolvikAudioEngine* engine,
                                                           TolvikPlaybackSequence* sequence) {
-    if (sequence == nullptr) return;
+    if (sequence == nullptr)
+        return;
     guarded_void("tolvik_audio_engine_take_and_reset_playback_sequence", [&] {
         std::unique_ptr<TolvikPlaybackSequence> owned(sequence);
-        if (engine != nullptr) engine->engine.reset_playback_sequence(std::move(owned->sequence));
+        if (engine != nullptr)
+            engine->engine.reset_playback_sequence(std::move(owned->sequence));
     });
 }
 
-double tolvik_region_envelope_calculate_gain(double position, double start, double stop, double fade_in_end,
-                                             double fade_out_start) {
-    return tolvik::RegionEnvelope::calculate_gain_at(position, start, stop, fade_in_end, fade_out_start);
+double tolvik_region_envelope_calculate_gain(double position, double start, double stop,
+                                             double fade_in_end, double fade_out_start) {
+    return tolvik::RegionEnvelope::calculate_gain_at(position, start, stop, fade_in_end,
+                                                     fade_out_start);
 }
 
 }  // extern "C"

@@ -9,15 +9,18 @@ using tolvik::capi::guarded;
 extern "C" {
 
 TolvikDecimatedSampleArray* tolvik_audio_engine_copy_decimated_samples(TolvikAudioEngine* engine,
-                                                                       const char* buffer_id, double start_seconds,
+                                                                       const char* buffer_id,
+                                                                       double start_seconds,
                                                                        double end_seconds,
                                                                        double points_per_second) {
     // Never null, unless even an empty array cannot be allocated.
     auto* array = new (std::nothrow) TolvikDecimatedSampleArray;
-    if (array == nullptr || engine == nullptr) return array;
+    if (array == nullptr || engine == nullptr)
+        return array;
     guarded<int>("tolvik_audio_engine_copy_decimated_samples", 0, [&] {
         const tolvik::AudioBufferId id{std::string(tolvik::capi::utf8_or_empty(buffer_id))};
-        if (auto samples = engine->engine.get_decimated_data(id, start_seconds, end_seconds, points_per_second)) {
+        if (auto samples = engine->engine.get_decimated_data(id, start_seconds, end_seconds,
+                                                             points_per_second)) {
             array->samples = std::move(*samples);
         }
         return 0;
@@ -29,13 +32,16 @@ size_t tolvik_decimated_sample_array_get_length(const TolvikDecimatedSampleArray
     return array != nullptr ? array->samples.size() : 0;
 }
 
-TolvikDecimatedSample tolvik_decimated_sample_array_get_at_index(const TolvikDecimatedSampleArray* array,
-                                                                 size_t index) {
-    if (array == nullptr || index >= array->samples.size()) return {0.0f, 0.0f};
+TolvikDecimatedSample tolvik_decimated_sample_array_get_at_index(
+    const TolvikDecimatedSampleArray* array, size_t index) {
+    if (array == nullptr || index >= array->samples.size())
+        return {0.0f, 0.0f};
     const tolvik::DecimatedSample& sample = array->samples[index];
     return {sample.min, sample.max};
 }
 
-void tolvik_decimated_sample_array_release(TolvikDecimatedSampleArray* array) { delete array; }
+void tolvik_decimated_sample_array_release(TolvikDecimatedSampleArray* array) {
+    delete array;
+}
 
 }  // extern "C"

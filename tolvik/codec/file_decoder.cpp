@@ -14,7 +14,8 @@ std::string lower_extension(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos) return {};
+    if (dot == std::string_view::npos)
+        return {};
     std::string extension(name.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -29,8 +30,10 @@ std::unique_ptr<FileDecoder> FileDecoder::open_another(const std::string& path) 
 
 std::unique_ptr<FileDecoder> open_file_decoder(const std::string& path) {
     const std::string extension = lower_extension(path);
-    if (extension == "wav") return WavReader::open(path);
-    if (extension == "mp3") return Mp3Reader::open(path);
+    if (extension == "wav")
+        return WavReader::open(path);
+    if (extension == "mp3")
+        return Mp3Reader::open(path);
     throw DecodeError("unsupported format");
 }
 

@@ -18,7 +18,8 @@ struct MemorySource {
 
     // The number of bytes copied; 0 at the end.
     std::int64_t read(void* out, std::int64_t count) noexcept {
-        if (count <= 0 || position >= size()) return 0;
+        if (count <= 0 || position >= size())
+            return 0;
         const std::int64_t n = std::min(count, size() - position);
         std::memcpy(out, bytes.data() + position, static_cast<std::size_t>(n));
         position += n;
@@ -28,10 +29,13 @@ struct MemorySource {
     // The new position, or -1 (and no move) for one before the start.
     std::int64_t seek(std::int64_t offset, int whence) noexcept {
         std::int64_t base = 0;
-        if (whence == SEEK_CUR) base = position;
-        if (whence == SEEK_END) base = size();
+        if (whence == SEEK_CUR)
+            base = position;
+        if (whence == SEEK_END)
+            base = size();
         const std::int64_t target = base + offset;
-        if (target < 0) return -1;
+        if (target < 0)
+            return -1;
         position = target;
         return target;
     }

@@ -16,10 +16,12 @@ constexpr std::size_t kFileBufferBytes = 8192;
 
 }  // namespace
 
-Mp3Encoder::Mp3Encoder(const std::string& path, std::uint16_t channel_count, std::uint32_t sample_rate)
+Mp3Encoder::Mp3Encoder(const std::string& path, std::uint16_t channel_count,
+                       std::uint32_t sample_rate)
     : channels_(channel_count) {
     lame_ = lame_init();
-    if (lame_ == nullptr) throw std::runtime_error("failed to create LAME context");
+    if (lame_ == nullptr)
+        throw std::runtime_error("failed to create LAME context");
     lame_set_num_channels(lame_, channel_count);
     lame_set_in_samplerate(lame_, static_cast<int>(sample_rate));
     lame_set_out_samplerate(lame_, static_cast<int>(sample_rate));
@@ -46,28 +48,35 @@ Mp3Encoder::Mp3Encoder(const std::string& path, std::uint16_t channel_count, std
 }
 
 Mp3Encoder::~Mp3Encoder() {
-    if (file_ != nullptr) std::fclose(file_);
-    if (lame_ != nullptr) lame_close(lame_);
+    if (file_ != nullptr)
+        std::fclose(file_);
+    if (lame_ != nullptr)
+        lame_close(lame_);
 }
 
 void Mp3Encoder::write(std::size_t bytes) {
-    if (bytes > 0) std::fwrite(output_.data(), 1, bytes, file_);
+    if (bytes > 0)
+        std::fwrite(output_.data(), 1, bytes, file_);
 }
 
 void Mp3Encoder::append(std::span<const float> samples, std::size_t frame_count) {
-    if (lame_ == nullptr || frame_count == 0 || samples.size() < frame_count * channels_) return;
+    if (lame_ == nullptr || frame_count == 0 || samples.size() < frame_count * channels_)
+        return;
     const int size = static_cast<int>(output_.size());
     const int frames = static_cast<int>(frame_count);
     // The interleaved call always reads two channels: mono passes its one array as both sides.
-    const int produced =
-        channels_ == 2
-            ? lame_encode_buffer_interleaved_ieee_float(lame_, samples.data(), frames, output_.data(), size)
-            : lame_encode_buffer_ieee_float(lame_, samples.data(), samples.data(), frames, output_.data(), size);
-    if (produced > 0) write(static_cast<std::size_t>(produced));
+    const int produced = channels_ == 2
+                             ? lame_encode_buffer_interleaved_ieee_float(
+                                   lame_, samples.data(), frames, output_.data(), size)
+                             : lame_encode_buffer_ieee_float(lame_, samples.data(), samples.data(),
+                                                             frames, output_.data(), size);
+    if (produced > 0)
+        write(static_cast<std::size_t>(produced));
 }
 
 void Mp3Encoder::finish() {
-    if (lame_ == nullptr) throw std::runtime_error("the MP3 file is already finished");
+    if (lame_ == nullptr)
+        throw std::runtime_error("the MP3 file is already finished");
     const int produced = lame_encode_flush(lame_, output_.data(), static_cast<int>(output_.size()));
     std::string error;
     if (produced < 0) {
@@ -77,15 +86,19 @@ void Mp3Encoder::finish() {
         // The first frame was only reserved: fill in the LAME/Info tag, or decoders
         // play it as a frame of silence and cannot trim the encoder delay.
         const std::size_t tag = lame_get_lametag_frame(lame_, output_.data(), output_.size());
-        if (tag > 0 && tag <= output_.size() && std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0) {
+        if (tag > 0 && tag <= output_.size() && std::fflush(file_) == 0 &&
+            std::fseek(file_, 0, SEEK_SET) == 0) {
             write(tag);
         }
-        if (std::fflush(file_) != 0) error = "failed to finalize MP3 file write: unable to write the file";
+        if (std::fflush(file_) != 0)
+            error = "failed to finalize MP3 file write: unable to write the file";
     }
     lame_close(std::exchange(lame_, nullptr));
     const int closed = std::fclose(std::exchange(file_, nullptr));
-    if (error.empty() && closed != 0) error = "failed to finalize MP3 file write: unable to close the file";
-    if (!error.empty()) throw std::runtime_error(error);
+    if (error.empty() && closed != 0)
+        error = "failed to finalize MP3 file write: unable to close the file";
+    if (!error.empty())
+        throw std::runtime_error(error);
 }
 
 }  // namespace tolvik

@@ -25,7 +25,8 @@ struct Mp3Reader::FileSource {
     std::size_t cursor = 0;  // next byte to hand out
 
     ~FileSource() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
 
     mpg123_ssize_t read(unsigned char* out, std::size_t count) {
@@ -39,8 +40,10 @@ struct Mp3Reader::FileSource {
                 do {
                     got = ::read(fd, buffer.data(), buffer.size());
                 } while (got < 0 && errno == EINTR);
-                if (got < 0) return done > 0 ? static_cast<mpg123_ssize_t>(done) : -1;
-                if (got == 0) break;
+                if (got < 0)
+                    return done > 0 ? static_cast<mpg123_ssize_t>(done) : -1;
+                if (got == 0)
+                    break;
                 filled = static_cast<std::size_t>(got);
             }
             const std::size_t n = std::min(count - done, filled - cursor);
@@ -54,19 +57,24 @@ struct Mp3Reader::FileSource {
     off_t seek(off_t offset, int whence) {
         const off_t position = buffer_start + static_cast<off_t>(cursor);
         off_t target = offset;
-        if (whence == SEEK_CUR) target = position + offset;
+        if (whence == SEEK_CUR)
+            target = position + offset;
         if (whence == SEEK_END) {
             const off_t end = ::lseek(fd, 0, SEEK_END);
-            if (end < 0) return -1;
+            if (end < 0)
+                return -1;
             target = end + offset;
         }
-        if (target < 0) return -1;
+        if (target < 0)
+            return -1;
         if (target >= buffer_start && target <= buffer_start + static_cast<off_t>(filled)) {
             cursor = static_cast<std::size_t>(target - buffer_start);
-            if (whence == SEEK_END) ::lseek(fd, buffer_start + static_cast<off_t>(filled), SEEK_SET);
+            if (whence == SEEK_END)
+                ::lseek(fd, buffer_start + static_cast<off_t>(filled), SEEK_SET);
             return target;
         }
-        if (::lseek(fd, target, SEEK_SET) < 0) return -1;
+        if (::lseek(fd, target, SEEK_SET) < 0)
+            return -1;
         buffer_start = target;
         filled = 0;
         cursor = 0;
@@ -97,7 +105,8 @@ off_t file_seek(void* data, off_t offset, int whence) {
 mpg123_handle* new_handle() {
     int error = MPG123_OK;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
-    if (handle == nullptr) throw DecodeError(kCreateFailed);
+    if (handle == nullptr)
+        throw DecodeError(kCreateFailed);
     // Add to the default flags: setting MPG123_FLAGS would replace them.
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
     mpg123_format_none(handle);
@@ -117,7 +126,8 @@ Mp3Reader::Mp3Reader() = default;
 void Mp3Reader::open_file(const std::string& path) {
     file_ = std::make_unique<FileSource>();
     file_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file_->fd < 0) throw DecodeError(kCreateFailed);
+    if (file_->fd < 0)
+        throw DecodeError(kCreateFailed);
     handle_ = new_handle();
     if (mpg123_replace_reader_handle(handle_, &file_read, &file_seek, nullptr) != MPG123_OK ||
         mpg123_open_handle(handle_, file_.get()) != MPG123_OK) {
@@ -136,7 +146,8 @@ std::unique_ptr<FileDecoder> Mp3Reader::open_another(const std::string& path) co
     off_t* offsets = nullptr;
     off_t step = 0;
     std::size_t fill = 0;
-    if (mpg123_index(handle_, &offsets, &step, &fill) != MPG123_OK || fill == 0) return open(path);
+    if (mpg123_index(handle_, &offsets, &step, &fill) != MPG123_OK || fill == 0)
+        return open(path);
     std::unique_ptr<Mp3Reader> reader(new Mp3Reader);
     reader->open_file(path);
     reader->read_format();
@@ -152,7 +163,8 @@ std::unique_ptr<Mp3Reader> Mp3Reader::open_memory(std::span<const unsigned char>
     std::unique_ptr<Mp3Reader> reader(new Mp3Reader);
     reader->memory_ = std::make_unique<MemorySource>(MemorySource{bytes, 0});
     reader->handle_ = new_handle();
-    if (mpg123_replace_reader_handle(reader->handle_, &memory_read, &memory_seek, nullptr) != MPG123_OK ||
+    if (mpg123_replace_reader_handle(reader->handle_, &memory_read, &memory_seek, nullptr) !=
+            MPG123_OK ||
         mpg123_open_handle(reader->handle_, reader->memory_.get()) != MPG123_OK) {
         throw DecodeError(kCreateFailed);
     }
@@ -164,8 +176,8 @@ void Mp3Reader::read_format() {
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0 ||
-        channels > 2) {
+    if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        channels <= 0 || channels > 2) {
         throw DecodeError(kCreateFailed);
     }
     sample_rate_ = static_cast<std::uint32_t>(rate);
@@ -175,20 +187,24 @@ void Mp3Reader::read_format() {
 void Mp3Reader::init() {
     read_format();
     // The length is only exact after a scan (unless a LAME/Info header tells it).
-    if (mpg123_scan(handle_) != MPG123_OK) throw DecodeError(kCreateFailed);
+    if (mpg123_scan(handle_) != MPG123_OK)
+        throw DecodeError(kCreateFailed);
     const off_t frames = mpg123_length(handle_);
-    if (frames < 0) throw DecodeError(kCreateFailed);
+    if (frames < 0)
+        throw DecodeError(kCreateFailed);
     length_ = static_cast<std::size_t>(frames);
 }
 
 Mp3Reader::~Mp3Reader() {
-    if (handle_ == nullptr) return;
+    if (handle_ == nullptr)
+        return;
     mpg123_close(handle_);
     mpg123_delete(handle_);
 }
 
 void Mp3Reader::read(std::size_t first, std::span<float> out) {
-    if (channels_ == 0 || first >= length_) return;
+    if (channels_ == 0 || first >= length_)
+        return;
     // Chunks are read in order: a seek to where the decoder already is would only
     // make it decode the frames before that point again.
     if (mpg123_tell(handle_) != static_cast<off_t>(first) &&
@@ -200,23 +216,28 @@ void Mp3Reader::read(std::size_t first, std::span<float> out) {
     int idle = 0;
     while (filled < wanted) {
         std::size_t done = 0;
-        const int result = mpg123_read(handle_, reinterpret_cast<unsigned char*>(out.data() + filled),
-                                       (wanted - filled) * sizeof(float), &done);
+        const int result =
+            mpg123_read(handle_, reinterpret_cast<unsigned char*>(out.data() + filled),
+                        (wanted - filled) * sizeof(float), &done);
         filled += done / sizeof(float);
-        if (result == MPG123_DONE) break;
+        if (result == MPG123_DONE)
+            break;
         if (result == MPG123_NEW_FORMAT) {
             // A stream whose format changes midway cannot be laid out as announced.
             long rate = 0;
             int channels = 0;
             int encoding = 0;
             mpg123_getformat(handle_, &rate, &channels, &encoding);
-            if (channels != channels_) break;
+            if (channels != channels_)
+                break;
             continue;
         }
-        if (result != MPG123_OK) throw DecodeError("failed to decode MP3 chunk: " + std::to_string(result));
+        if (result != MPG123_OK)
+            throw DecodeError("failed to decode MP3 chunk: " + std::to_string(result));
         // Guards against a decoder that neither delivers nor ends.
         idle = done == 0 ? idle + 1 : 0;
-        if (idle > 64) break;
+        if (idle > 64)
+            break;
     }
 }
 

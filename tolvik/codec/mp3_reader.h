@@ -1,9 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
 #include <memory>
 #include <span>
 #include <string>
-#include <sys/types.h>
 
 #include "codec/file_decoder.h"
 #include "codec/memory_source.h"

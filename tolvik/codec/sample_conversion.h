@@ -9,9 +9,12 @@ namespace tolvik {
 // -1.0 -> -32767, -1.5 -> -32768. NaN becomes 0.
 inline std::int16_t float_to_int16(float x) noexcept {
     const double scaled = static_cast<double>(x) * 32767.0;
-    if (!(scaled == scaled)) return 0;
-    if (scaled >= 32767.0) return 32767;
-    if (scaled <= -32768.0) return -32768;
+    if (!(scaled == scaled))
+        return 0;
+    if (scaled >= 32767.0)
+        return 32767;
+    if (scaled <= -32768.0)
+        return -32768;
     return static_cast<std::int16_t>(std::trunc(scaled));
 }
 

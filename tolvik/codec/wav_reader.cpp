@@ -16,13 +16,21 @@ namespace tolvik {
 namespace {
 
 // Virtual I/O over WavBytes.
-sf_count_t bytes_length(void* data) { return static_cast<WavBytes*>(data)->size; }
+sf_count_t bytes_length(void* data) {
+    return static_cast<WavBytes*>(data)->size;
+}
 sf_count_t bytes_seek(sf_count_t offset, int whence, void* data) {
     return static_cast<WavBytes*>(data)->seek(offset, whence);
 }
-sf_count_t bytes_read(void* out, sf_count_t count, void* data) { return static_cast<WavBytes*>(data)->read(out, count); }
-sf_count_t bytes_write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t bytes_tell(void* data) { return static_cast<WavBytes*>(data)->position; }
+sf_count_t bytes_read(void* out, sf_count_t count, void* data) {
+    return static_cast<WavBytes*>(data)->read(out, count);
+}
+sf_count_t bytes_write(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t bytes_tell(void* data) {
+    return static_cast<WavBytes*>(data)->position;
+}
 
 SNDFILE* open_virtual(WavBytes& bytes, SF_INFO& info) {
     SF_VIRTUAL_IO io{&bytes_length, &bytes_seek, &bytes_read, &bytes_write, &bytes_tell};
@@ -32,36 +40,50 @@ SNDFILE* open_virtual(WavBytes& bytes, SF_INFO& info) {
 }
 
 std::uint32_t read_le32(const unsigned char* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
 int bits_of(int subtype) {
     switch (subtype) {
         case SF_FORMAT_PCM_U8:
-        case SF_FORMAT_PCM_S8: return 8;
-        case SF_FORMAT_PCM_16: return 16;
-        case SF_FORMAT_PCM_24: return 24;
-        case SF_FORMAT_PCM_32: return 32;
-        case SF_FORMAT_FLOAT: return 0;
-        default: return -1;
+        case SF_FORMAT_PCM_S8:
+            return 8;
+        case SF_FORMAT_PCM_16:
+            return 16;
+        case SF_FORMAT_PCM_24:
+            return 24;
+        case SF_FORMAT_PCM_32:
+            return 32;
+        case SF_FORMAT_FLOAT:
+            return 0;
+        default:
+            return -1;
     }
 }
 
 bool is_wav_family(const SF_INFO& info) {
     const int major = info.format & SF_FORMAT_TYPEMASK;
     // RF64 (long broadcast takes) and Wave64 are WAV with 64-bit sizes.
-    return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 || major == SF_FORMAT_W64;
+    return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64 ||
+           major == SF_FORMAT_W64;
 }
 
 void check_format(const SF_INFO& info) {
-    if (!is_wav_family(info)) throw DecodeError("no RIFF tag found");
-    if (info.channels <= 0) throw DecodeError("file contains zero channels");
-    if (info.channels > std::numeric_limits<std::uint16_t>::max()) throw DecodeError("too many channels");
-    if (info.samplerate <= 0) throw DecodeError("invalid sample rate");
+    if (!is_wav_family(info))
+        throw DecodeError("no RIFF tag found");
+    if (info.channels <= 0)
+        throw DecodeError("file contains zero channels");
+    if (info.channels > std::numeric_limits<std::uint16_t>::max())
+        throw DecodeError("too many channels");
+    if (info.samplerate <= 0)
+        throw DecodeError("invalid sample rate");
     if (bits_of(info.format & SF_FORMAT_SUBMASK) < 0) {
-        throw DecodeError("unsupported sample format (only 8, 16, 24 or 32-bit integers and 32-bit floats)");
+        throw DecodeError(
+            "unsupported sample format (only 8, 16, 24 or 32-bit integers and 32-bit floats)");
     }
-    if (info.frames <= 0) throw DecodeError("the file holds no audio");
+    if (info.frames <= 0)
+        throw DecodeError("the file holds no audio");
 }
 
 // A recorder that dies before it finishes its file leaves the RIFF and data sizes
@@ -80,19 +102,23 @@ std::vector<std::pair<std::int64_t, std::uint32_t>> sizes_of_unfinished_file(Wav
     std::int64_t offset = 12;
     for (int chunk = 0; chunk < 64 && offset + 8 <= bytes.size; ++chunk) {
         unsigned char header[8];
-        if (bytes.read_at(offset, header, 8) != 8) return {};
+        if (bytes.read_at(offset, header, 8) != 8)
+            return {};
         const std::uint32_t size = read_le32(header + 4);
         if (std::memcmp(header, "data", 4) != 0) {
             offset += 8 + std::int64_t{size} + (size & 1);
             continue;
         }
         const std::int64_t audio = (bytes.size - offset - 8) / frame_bytes * frame_bytes;
-        if (size != 0 || audio <= 0) return {};
+        if (size != 0 || audio <= 0)
+            return {};
         const auto clamp = [](std::int64_t v) {
-            return static_cast<std::uint32_t>(std::min<std::int64_t>(v, std::numeric_limits<std::uint32_t>::max()));
+            return static_cast<std::uint32_t>(
+                std::min<std::int64_t>(v, std::numeric_limits<std::uint32_t>::max()));
         };
         std::vector<std::pair<std::int64_t, std::uint32_t>> sizes{{offset + 4, clamp(audio)}};
-        if (read_le32(head + 4) == 0) sizes.emplace_back(4, clamp(bytes.size - 8));
+        if (read_le32(head + 4) == 0)
+            sizes.emplace_back(4, clamp(bytes.size - 8));
         return sizes;
     }
     return {};
@@ -101,11 +127,13 @@ std::vector<std::pair<std::int64_t, std::uint32_t>> sizes_of_unfinished_file(Wav
 }  // namespace
 
 WavBytes::~WavBytes() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 std::int64_t WavBytes::read_at(std::int64_t offset, void* out, std::int64_t count) const noexcept {
-    if (count <= 0 || offset < 0 || offset >= size) return 0;
+    if (count <= 0 || offset < 0 || offset >= size)
+        return 0;
     const std::int64_t n = std::min(count, size - offset);
     if (fd < 0) {
         std::memcpy(out, memory.data() + offset, static_cast<std::size_t>(n));
@@ -113,10 +141,13 @@ std::int64_t WavBytes::read_at(std::int64_t offset, void* out, std::int64_t coun
     }
     std::int64_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(fd, static_cast<char*>(out) + done, static_cast<std::size_t>(n - done),
-                                    static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        const ssize_t got =
+            ::pread(fd, static_cast<char*>(out) + done, static_cast<std::size_t>(n - done),
+                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
         done += got;
     }
     return done;
@@ -127,7 +158,8 @@ std::int64_t WavBytes::read(void* out, std::int64_t count) noexcept {
     for (const auto& [at, value] : corrected_sizes) {
         for (int i = 0; i < 4; ++i) {
             if (at + i >= position && at + i < position + n) {
-                static_cast<unsigned char*>(out)[at + i - position] = static_cast<unsigned char>(value >> (8 * i));
+                static_cast<unsigned char*>(out)[at + i - position] =
+                    static_cast<unsigned char>(value >> (8 * i));
             }
         }
     }
@@ -137,9 +169,12 @@ std::int64_t WavBytes::read(void* out, std::int64_t count) noexcept {
 
 std::int64_t WavBytes::seek(std::int64_t offset, int whence) noexcept {
     std::int64_t base = 0;
-    if (whence == SEEK_CUR) base = position;
-    if (whence == SEEK_END) base = size;
-    if (base + offset < 0) return -1;
+    if (whence == SEEK_CUR)
+        base = position;
+    if (whence == SEEK_END)
+        base = size;
+    if (base + offset < 0)
+        return -1;
     position = base + offset;
     return position;
 }
@@ -147,9 +182,11 @@ std::int64_t WavBytes::seek(std::int64_t offset, int whence) noexcept {
 std::unique_ptr<WavReader> WavReader::open(const std::string& path) {
     auto bytes = std::make_unique<WavBytes>();
     bytes->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (bytes->fd < 0) throw DecodeError(std::string("System error : ") + std::strerror(errno) + ".");
+    if (bytes->fd < 0)
+        throw DecodeError(std::string("System error : ") + std::strerror(errno) + ".");
     struct stat status {};
-    if (::fstat(bytes->fd, &status) != 0 || !S_ISREG(status.st_mode)) throw DecodeError("not a regular file");
+    if (::fstat(bytes->fd, &status) != 0 || !S_ISREG(status.st_mode))
+        throw DecodeError("not a regular file");
     bytes->size = status.st_size;
     return open_bytes(std::move(bytes));
 }
@@ -174,7 +211,8 @@ std::unique_ptr<WavReader> WavReader::open_bytes(std::unique_ptr<WavBytes> bytes
             file = open_virtual(*reader->bytes_, info);
         }
     }
-    if (file == nullptr) throw DecodeError(sf_strerror(nullptr));
+    if (file == nullptr)
+        throw DecodeError(sf_strerror(nullptr));
     reader->file_ = file;  // closed by the destructor from here on
     reader->init(file, info);
     return reader;
@@ -188,24 +226,31 @@ void WavReader::init(SNDFILE* file, const SF_INFO& info) {
     bits_ = bits_of(info.format & SF_FORMAT_SUBMASK);
     // Integers come unscaled (shifted to 32 bits); floats as they are.
     sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
-    std::printf("[DEBUG] WAV decoder created: %u channels, %u Hz, %d bits per sample, %s, duration %g seconds\n",
-                static_cast<unsigned>(channels_), static_cast<unsigned>(sample_rate_), bits_ == 0 ? 32 : bits_,
-                bits_ == 0 ? "float" : "integer", static_cast<double>(length_) / static_cast<double>(sample_rate_));
+    std::printf(
+        "[DEBUG] WAV decoder created: %u channels, %u Hz, %d bits per sample, %s, duration %g "
+        "seconds\n",
+        static_cast<unsigned>(channels_), static_cast<unsigned>(sample_rate_),
+        bits_ == 0 ? 32 : bits_, bits_ == 0 ? "float" : "integer",
+        static_cast<double>(length_) / static_cast<double>(sample_rate_));
     std::fflush(stdout);
 }
 
 WavReader::~WavReader() {
-    if (file_ == nullptr) return;
+    if (file_ == nullptr)
+        return;
     sf_close(file_);
     std::fputs("[DEBUG] WAV decoder dropped\n", stdout);
     std::fflush(stdout);
 }
 
 void WavReader::read(std::size_t first, std::span<float> out) {
-    if (channels_ == 0 || first >= length_) return;
+    if (channels_ == 0 || first >= length_)
+        return;
     const std::size_t frames = std::min(out.size() / channels_, length_ - first);
-    if (frames == 0) return;
-    if (sf_seek(file_, static_cast<sf_count_t>(first), SEEK_SET) < 0) return;  // unreadable samples stay 0.0
+    if (frames == 0)
+        return;
+    if (sf_seek(file_, static_cast<sf_count_t>(first), SEEK_SET) < 0)
+        return;  // unreadable samples stay 0.0
     if (bits_ == 0) {
         sf_readf_float(file_, out.data(), static_cast<sf_count_t>(frames));
         return;
@@ -215,7 +260,10 @@ void WavReader::read(std::size_t first, std::span<float> out) {
     const sf_count_t got = sf_readf_int(file_, scratch_.data(), static_cast<sf_count_t>(frames));
     const std::size_t valid = got > 0 ? static_cast<std::size_t>(got) * channels_ : 0;
     const int shift = 32 - bits_;
-    const double divisor = bits_ == 8 ? 127.0 : bits_ == 16 ? 32767.0 : bits_ == 24 ? 8388607.0 : 2147483648.0;
+    const double divisor = bits_ == 8    ? 127.0
+                           : bits_ == 16 ? 32767.0
+                           : bits_ == 24 ? 8388607.0
+                                         : 2147483648.0;
     for (std::size_t i = 0; i < valid; ++i) {
         const int value = scratch_[i] >> shift;
         out[i] = static_cast<float>(static_cast<double>(value) / divisor);

@@ -25,8 +25,8 @@ struct WavBytes {
     std::int64_t read(void* out, std::int64_t count) noexcept;
     std::int64_t seek(std::int64_t offset, int whence) noexcept;
 
-    int fd = -1;                             // a file, or
-    std::span<const unsigned char> memory;   // bytes that outlive the reader
+    int fd = -1;                            // a file, or
+    std::span<const unsigned char> memory;  // bytes that outlive the reader
     std::int64_t size = 0;
     std::int64_t position = 0;
     std::vector<std::pair<std::int64_t, std::uint32_t>> corrected_sizes;
@@ -34,8 +34,8 @@ struct WavBytes {
 
 // WAV files (PCM and WAVE_FORMAT_EXTENSIBLE, also with 64-bit sizes: RF64 and
 // Wave64): 8/16/24/32-bit integers and 32-bit floats. A file whose sizes were
-// never written (its recorder died) is read up to its end. Integers are read unscaled and divided by 127, 32767 or 8388607 (or
-// multiplied by 2^-31), so that a 16-bit 32767 reads exactly as 1.0.
+// never written (its recorder died) is read up to its end. Integers are read unscaled and divided
+// by 127, 32767 or 8388607 (or multiplied by 2^-31), so that a 16-bit 32767 reads exactly as 1.0.
 class WavReader final : public FileDecoder {
 public:
     static std::unique_ptr<WavReader> open(const std::string& path);

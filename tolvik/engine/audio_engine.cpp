@@ -17,16 +17,20 @@ std::uint16_t clamp_channels(std::uint32_t count) {
 
 }  // namespace
 
-AudioIoState::AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_, std::uint16_t input_channel_count,
-                           std::size_t master_cache_length, morvane::Sender<DecodingRequest> decoding_requests)
+AudioIoState::AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_,
+                           std::uint16_t input_channel_count, std::size_t master_cache_length,
+                           morvane::Sender<DecodingRequest> decoding_requests)
     : renderer(std::move(renderer_)),
-      recording(collector, renderer->sample_rate(), input_channel_count, std::move(decoding_requests)),
+      recording(collector, renderer->sample_rate(), input_channel_count,
+                std::move(decoding_requests)),
       sequences(collector),
       plugins(collector),
-      master_cache(collector, renderer->sample_rate(), renderer->buffer_size(), master_cache_length) {}
+      master_cache(collector, renderer->sample_rate(), renderer->buffer_size(),
+                   master_cache_length) {}
 
 AudioEngine::AudioEngine()
-    : AudioEngine(morvane::make_channel<DecodingResponse>(), morvane::make_channel<ExportEvent>()) {}
+    : AudioEngine(morvane::make_channel<DecodingResponse>(), morvane::make_channel<ExportEvent>()) {
+}
 
 AudioEngine::AudioEngine(DecodingChannel decoding, ExportChannel exporting)
     : collector_(std::make_unique<Collector>()),
@@ -68,9 +72,11 @@ std::vector<EngineUpdate> AudioEngine::update() {
     if (io_) {
         io_->sequences.retry_pending();
         io_->plugins.retry_pending();
-        for (LostFrames& lost : io_->recording.update()) report_lost_frames(std::move(lost));
+        for (LostFrames& lost : io_->recording.update())
+            report_lost_frames(std::move(lost));
         collect_released_plugins();
-        if (io_->master_cache.drain()) updates_.push_back(EngineUpdate::master_cache_updated());
+        if (io_->master_cache.drain())
+            updates_.push_back(EngineUpdate::master_cache_updated());
     }
     while (auto response = decoding_responses_.try_receive()) {
         std::visit([this](auto& r) { handle(r); }, *response);
@@ -84,7 +90,8 @@ std::vector<EngineUpdate> AudioEngine::update() {
                 } else if constexpr (std::is_same_v<E, ExportProgress>) {
                     push_update(EngineUpdate::export_progress(e.length, e.position));
                 } else if constexpr (std::is_same_v<E, ExportCompleted>) {
-                    push_update(EngineUpdate::export_finished(std::move(e.path), std::move(e.error)));
+                    push_update(
+                        EngineUpdate::export_finished(std::move(e.path), std::move(e.error)));
                 } else if constexpr (std::is_same_v<E, ExportCancelled>) {
                     push_update(EngineUpdate::export_finished({}, {}));
                 }
@@ -95,10 +102,12 @@ std::vector<EngineUpdate> AudioEngine::update() {
 }
 
 void AudioEngine::report_lost_frames(LostFrames lost) {
-    const double seconds = static_cast<double>(lost.frames) / static_cast<double>(io_->renderer->sample_rate());
+    const double seconds =
+        static_cast<double>(lost.frames) / static_cast<double>(io_->renderer->sample_rate());
     // One report per take and update is enough for the user.
     for (EngineUpdate& update : updates_) {
-        if (update.type == EngineUpdate::Type::RecordingFramesLost && update.second_text == lost.path) {
+        if (update.type == EngineUpdate::Type::RecordingFramesLost &&
+            update.second_text == lost.path) {
             update.first_number += seconds;
             return;
         }
@@ -107,13 +116,15 @@ void AudioEngine::report_lost_frames(LostFrames lost) {
 }
 
 void AudioEngine::collect_released_plugins() {
-    for (void* handle : io_->plugins.take_released()) updates_.push_back(EngineUpdate::plugin_dropped(handle));
+    for (void* handle : io_->plugins.take_released())
+        updates_.push_back(EngineUpdate::plugin_dropped(handle));
 }
 
 void AudioEngine::reset() {
     updates_.clear();
     registry_.clear();
-    if (io_) io_->renderer->set_is_playing(false);
+    if (io_)
+        io_->renderer->set_is_playing(false);
     updates_.push_back(EngineUpdate::playback_state_changed(is_playing()));
     stop_recording();
     if (io_) {
@@ -123,27 +134,30 @@ void AudioEngine::reset() {
 }
 
 void AudioEngine::prepare_audio_io(std::uint32_t buffer_size, std::uint32_t input_channel_count,
-                                   std::uint32_t output_channel_count, PluginCallbacks callbacks, double sample_rate) {
+                                   std::uint32_t output_channel_count, PluginCallbacks callbacks,
+                                   double sample_rate) {
     const auto rate = saturating_cast<std::uint32_t>(sample_rate);
     const std::uint16_t inputs = clamp_channels(input_channel_count);
     const std::uint16_t outputs = clamp_channels(output_channel_count);
     std::unique_ptr<AudioIoState> state;
     std::unique_ptr<AudioThreadContext> audio_thread;
     try {
-        if (rate == 0) throw std::invalid_argument("the sample rate is zero");
-        if (buffer_size == 0) throw std::invalid_argument("the buffer size is zero");
+        if (rate == 0)
+            throw std::invalid_argument("the sample rate is zero");
+        if (buffer_size == 0)
+            throw std::invalid_argument("the buffer size is zero");
 
-        const Shared<PlaybackSequence> last_sent = io_ ? io_->sequences.last_sent() : Shared<PlaybackSequence>{};
+        const Shared<PlaybackSequence> last_sent =
+            io_ ? io_->sequences.last_sent() : Shared<PlaybackSequence>{};
         const double length = last_sent ? last_sent->length() : 0.0;
-        auto renderer = make_shared_object<AudioRenderer>(*collector_, rate, buffer_size, inputs, outputs,
-                                                          Shared<PlaybackSequence>{}, callbacks);
-        state = std::make_unique<AudioIoState>(*collector_, renderer, inputs,
-                                               saturating_frames(std::ceil(static_cast<double>(rate) * length)),
-                                               decoder_->requests());
-        auto context = std::make_unique<AudioRendererContext>(rate, buffer_size, outputs, state->recording.queue(),
-                                                              state->sequences.queue(),
-                                                              std::make_unique<MountingAudioPeer>(
-                                                                  state->plugins.make_audio_peer()));
+        auto renderer = make_shared_object<AudioRenderer>(
+            *collector_, rate, buffer_size, inputs, outputs, Shared<PlaybackSequence>{}, callbacks);
+        state = std::make_unique<AudioIoState>(
+            *collector_, renderer, inputs,
+            saturating_frames(std::ceil(static_cast<double>(rate) * length)), decoder_->requests());
+        auto context = std::make_unique<AudioRendererContext>(
+            rate, buffer_size, outputs, state->recording.queue(), state->sequences.queue(),
+            std::make_unique<MountingAudioPeer>(state->plugins.make_audio_peer()));
         audio_thread = std::make_unique<AudioThreadContext>(renderer, std::move(context),
                                                             state->master_cache.make_audio_peer());
     } catch (const std::exception& error) {
@@ -159,13 +173,15 @@ void AudioEngine::prepare_audio_io(std::uint32_t buffer_size, std::uint32_t inpu
         }
         previous.copy_parameters_to(*state->renderer);
         // The newest sequence sent may still sit unread in the old queue.
-        if (io_->sequences.last_sent()) state->renderer->replace_sequence(io_->sequences.last_sent());
+        if (io_->sequences.last_sent())
+            state->renderer->replace_sequence(io_->sequences.last_sent());
         state->sequences.carry_over_from(io_->sequences);
         // Slot commands the old audio thread never applied and handles it never
         // returned stay with the host's plug-ins.
         state->plugins.requeue(io_->plugins.take_unapplied());
         collect_released_plugins();
-        if (audio_thread_) state->plugins.add_released(audio_thread_->take_plugin_overflow());
+        if (audio_thread_)
+            state->plugins.add_released(audio_thread_->take_plugin_overflow());
     }
     audio_thread_.reset();
     io_ = std::move(state);
@@ -173,38 +189,55 @@ void AudioEngine::prepare_audio_io(std::uint32_t buffer_size, std::uint32_t inpu
     audio_thread_ = std::move(audio_thread);
 }
 
-void AudioEngine::process_audio_io(std::span<const float* const> inputs, std::span<float* const> outputs,
+void AudioEngine::process_audio_io(std::span<const float* const> inputs,
+                                   std::span<float* const> outputs,
                                    std::size_t frame_count) noexcept {
-    if (audio_thread_) audio_thread_->process(inputs, outputs, frame_count);
+    if (audio_thread_)
+        audio_thread_->process(inputs, outputs, frame_count);
 }
 
 void AudioEngine::stop_audio_io() {
-    if (audio_thread_ && io_) io_->plugins.add_released(audio_thread_->take_plugin_overflow());
+    if (audio_thread_ && io_)
+        io_->plugins.add_released(audio_thread_->take_plugin_overflow());
     audio_thread_.reset();
 }
 
 void AudioEngine::start_playback() {
-    if (!io_ || io_->renderer->master_output().channel_count() == 0) return;
+    if (!io_ || io_->renderer->master_output().channel_count() == 0)
+        return;
     io_->renderer->set_is_playing(true);
     updates_.push_back(EngineUpdate::playback_state_changed(true));
 }
 
 void AudioEngine::stop_playback() {
-    if (io_) io_->renderer->set_is_playing(false);
+    if (io_)
+        io_->renderer->set_is_playing(false);
     updates_.push_back(EngineUpdate::playback_state_changed(is_playing()));
 }
 
-bool AudioEngine::is_playing() const { return io_ && io_->renderer->is_playing(); }
-bool AudioEngine::is_recording() const { return io_ && io_->renderer->is_recording(); }
-double AudioEngine::playhead_position() const { return io_ ? io_->renderer->playhead_position() : 0.0; }
-void AudioEngine::set_playhead_position(double seconds) {
-    if (io_) io_->renderer->set_playhead_position(seconds);
+bool AudioEngine::is_playing() const {
+    return io_ && io_->renderer->is_playing();
 }
-std::uint32_t AudioEngine::sample_rate() const { return io_ ? io_->renderer->sample_rate() : 0; }
-std::uint32_t AudioEngine::buffer_size() const { return io_ ? io_->renderer->buffer_size() : 0; }
+bool AudioEngine::is_recording() const {
+    return io_ && io_->renderer->is_recording();
+}
+double AudioEngine::playhead_position() const {
+    return io_ ? io_->renderer->playhead_position() : 0.0;
+}
+void AudioEngine::set_playhead_position(double seconds) {
+    if (io_)
+        io_->renderer->set_playhead_position(seconds);
+}
+std::uint32_t AudioEngine::sample_rate() const {
+    return io_ ? io_->renderer->sample_rate() : 0;
+}
+std::uint32_t AudioEngine::buffer_size() const {
+    return io_ ? io_->renderer->buffer_size() : 0;
+}
 
 bool AudioEngine::start_recording(std::size_t channel_index, std::string_view path) {
-    if (!io_ || !io_->recording.queue()) return false;
+    if (!io_ || !io_->recording.queue())
+        return false;
     // The take begins with the first frame captured once the flag is up.
     const std::uint64_t first_frame = io_->recording.captured();
     io_->renderer->set_recording_channel_index(channel_index);
@@ -231,7 +264,8 @@ void AudioEngine::stop_recording() {
 
 void AudioEngine::create_buffer_from_file(std::string_view path) {
     if (const Shared<ChunkedLpcmBuffer> buffer = get_lpcm_data(AudioBufferId(std::string(path)))) {
-        updates_.push_back(EngineUpdate::audio_buffer_created(std::string(path), buffer->duration_in_seconds()));
+        updates_.push_back(
+            EngineUpdate::audio_buffer_created(std::string(path), buffer->duration_in_seconds()));
         return;
     }
     if (!decoder_->requests().send(ImportRequest{std::string(path)})) {
@@ -240,8 +274,9 @@ void AudioEngine::create_buffer_from_file(std::string_view path) {
 }
 
 void AudioEngine::handle(BufferInfo& info) {
-    auto buffer = make_shared_object<ChunkedLpcmBuffer>(*collector_, *collector_, AudioBufferId(info.id),
-                                                        info.channel_count, info.sample_rate, info.length);
+    auto buffer =
+        make_shared_object<ChunkedLpcmBuffer>(*collector_, *collector_, AudioBufferId(info.id),
+                                              info.channel_count, info.sample_rate, info.length);
     updates_.push_back(EngineUpdate::audio_buffer_created(info.id, buffer->duration_in_seconds()));
     register_buffer(buffer);
     decoder_->requests().send(LoadRequest{std::move(buffer), false});
@@ -253,39 +288,52 @@ void AudioEngine::handle(ChunkReady& ready) {
 }
 
 void AudioEngine::handle(DecodingFailed& failed) {
-    morvane::log_line("[ERROR] failed decode file '", quoted_debug(failed.path), "' ('", failed.error, "')");
-    updates_.push_back(EngineUpdate::import_failed(std::move(failed.path), std::move(failed.error)));
+    morvane::log_line("[ERROR] failed decode file '", quoted_debug(failed.path), "' ('",
+                      failed.error, "')");
+    updates_.push_back(
+        EngineUpdate::import_failed(std::move(failed.path), std::move(failed.error)));
 }
 
 void AudioEngine::handle(DecodingFinished& finished) {
-    if (!finished.from_recording) updates_.push_back(EngineUpdate::import_finished(std::move(finished.id)));
+    if (!finished.from_recording)
+        updates_.push_back(EngineUpdate::import_finished(std::move(finished.id)));
 }
 
 void AudioEngine::export_to_file(std::string_view path, bool is_mp3, std::uint16_t channel_count,
-                                 std::uint32_t sample_rate, std::uint32_t block_size, const ChapterSequence* chapters,
+                                 std::uint32_t sample_rate, std::uint32_t block_size,
+                                 const ChapterSequence* chapters,
                                  const PluginSubstitutionMap* substitutions) {
-    Shared<PlaybackSequence> sequence = io_ ? io_->sequences.last_sent() : Shared<PlaybackSequence>{};
-    if (!sequence) sequence = make_shared_object<PlaybackSequence>(*collector_);
+    Shared<PlaybackSequence> sequence =
+        io_ ? io_->sequences.last_sent() : Shared<PlaybackSequence>{};
+    if (!sequence)
+        sequence = make_shared_object<PlaybackSequence>(*collector_);
     std::optional<ChapterSequence> finalized;
     if (chapters != nullptr) {
         finalized = *chapters;
         finalized->finalize(sequence->length());
     }
-    auto renderer = std::make_unique<AudioRenderer>(sample_rate, block_size, 0, channel_count, sequence,
-                                                    PluginCallbacks{});
-    if (io_) io_->renderer->copy_output_node_parameters_to(*renderer);
+    auto renderer = std::make_unique<AudioRenderer>(sample_rate, block_size, 0, channel_count,
+                                                    sequence, PluginCallbacks{});
+    if (io_)
+        io_->renderer->copy_output_node_parameters_to(*renderer);
     // The live instances keep serving the audio thread: the export runs second
     // instances, and a plug-in without one is left out.
     for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {
         const bool is_channel = strip < kChannelStripCount;
         for (std::size_t slot = 0; slot < kSlotsPerStrip; ++slot) {
             PluginSlot* target = renderer->find_plugin_slot(is_channel, strip, slot);
-            if (target == nullptr || !target->is_mounted()) continue;
-            target->set_plugin_handle(substitutions != nullptr ? substitutions->find(target->plugin_handle())
-                                                               : nullptr);
+            if (target == nullptr || !target->is_mounted())
+                continue;
+            target->set_plugin_handle(
+                substitutions != nullptr ? substitutions->find(target->plugin_handle()) : nullptr);
         }
     }
-    StartExport start{is_mp3,          channel_count, sample_rate, block_size, std::string(path), std::move(finalized),
+    StartExport start{is_mp3,
+                      channel_count,
+                      sample_rate,
+                      block_size,
+                      std::string(path),
+                      std::move(finalized),
                       std::move(renderer)};
     if (!exporter_->send(std::move(start))) {
         morvane::log_line("[ERROR] failed to send command: the export worker is gone");
@@ -299,7 +347,8 @@ void AudioEngine::cancel_export() {
 }
 
 void AudioEngine::register_buffer(Shared<ChunkedLpcmBuffer> buffer) {
-    if (!buffer) return;
+    if (!buffer)
+        return;
     const AudioBufferId id = buffer->id();
     registry_.insert_or_assign(id, std::move(buffer));
 }
@@ -309,15 +358,17 @@ Shared<ChunkedLpcmBuffer> AudioEngine::get_lpcm_data(const AudioBufferId& id) co
     return it != registry_.end() ? it->second : Shared<ChunkedLpcmBuffer>{};
 }
 
-std::optional<std::vector<DecimatedSample>> AudioEngine::get_decimated_data(const AudioBufferId& id,
-                                                                            double start_seconds, double end_seconds,
-                                                                            double points_per_second) const {
+std::optional<std::vector<DecimatedSample>> AudioEngine::get_decimated_data(
+    const AudioBufferId& id, double start_seconds, double end_seconds,
+    double points_per_second) const {
     if (id.path() == kMasterCacheId) {
-        if (!io_) return std::nullopt;
+        if (!io_)
+            return std::nullopt;
         return io_->master_cache.buffer()->get_decimated_data_for_region(start_seconds, end_seconds,
                                                                          points_per_second);
     }
-    if (io_ && io_->recording.active() != nullptr && AudioBufferId(io_->recording.active()->path) == id) {
+    if (io_ && io_->recording.active() != nullptr &&
+        AudioBufferId(io_->recording.active()->path) == id) {
         return io_->recording.active()->decimator.get_decimated_samples(start_seconds, end_seconds,
                                                                         points_per_second);
     }
@@ -329,7 +380,8 @@ std::optional<std::vector<DecimatedSample>> AudioEngine::get_decimated_data(cons
 
 void AudioEngine::reset_playback_sequence(ProjectSequence&& project) {
     PlaybackSequence sequence = PlaybackSequence::from_project(std::move(project));
-    if (!io_) return;
+    if (!io_)
+        return;
     io_->sequences.send(make_shared_object<PlaybackSequence>(*collector_, std::move(sequence)));
 }
 
@@ -341,18 +393,22 @@ struct SlotAddress {
 };
 
 std::optional<SlotAddress> address_of(std::int64_t strip_index, std::size_t slot_index) {
-    if (slot_index >= kSlotsPerStrip) return std::nullopt;
-    if (strip_index < 0) return SlotAddress{false, 0};
-    if (static_cast<std::uint64_t>(strip_index) >= kChannelStripCount) return std::nullopt;
+    if (slot_index >= kSlotsPerStrip)
+        return std::nullopt;
+    if (strip_index < 0)
+        return SlotAddress{false, 0};
+    if (static_cast<std::uint64_t>(strip_index) >= kChannelStripCount)
+        return std::nullopt;
     return SlotAddress{true, static_cast<std::size_t>(strip_index)};
 }
 
 }  // namespace
 
-void AudioEngine::send_slot_command(PluginCommand::Kind kind, std::int64_t strip_index, std::size_t slot_index,
-                                    void* handle) {
+void AudioEngine::send_slot_command(PluginCommand::Kind kind, std::int64_t strip_index,
+                                    std::size_t slot_index, void* handle) {
     const std::optional<SlotAddress> address = address_of(strip_index, slot_index);
-    if (!io_ || !address) return;
+    if (!io_ || !address)
+        return;
     PluginCommand command;
     command.kind = kind;
     command.is_channel = address->is_channel;
@@ -362,7 +418,8 @@ void AudioEngine::send_slot_command(PluginCommand::Kind kind, std::int64_t strip
     io_->plugins.send(std::move(command));
 }
 
-void AudioEngine::mount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, void* handle) {
+void AudioEngine::mount_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index,
+                                       void* handle) {
     send_slot_command(PluginCommand::Kind::MountPlugin, strip_index, slot_index, handle);
 }
 
@@ -370,16 +427,20 @@ void AudioEngine::unmount_plugin_at_slot(std::int64_t strip_index, std::size_t s
     send_slot_command(PluginCommand::Kind::UnmountPlugin, strip_index, slot_index, nullptr);
 }
 
-void AudioEngine::bypass_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index, bool bypassed) {
+void AudioEngine::bypass_plugin_at_slot(std::int64_t strip_index, std::size_t slot_index,
+                                        bool bypassed) {
     const std::optional<SlotAddress> address = address_of(strip_index, slot_index);
-    if (!io_ || !address) return;
-    if (PluginSlot* slot = io_->renderer->find_plugin_slot(address->is_channel, address->strip, slot_index)) {
+    if (!io_ || !address)
+        return;
+    if (PluginSlot* slot =
+            io_->renderer->find_plugin_slot(address->is_channel, address->strip, slot_index)) {
         slot->set_bypassed(bypassed);
     }
 }
 
 void AudioEngine::unmount_all_plugins() {
-    if (!io_) return;
+    if (!io_)
+        return;
     for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {
         const bool is_channel = strip < kChannelStripCount;
         for (std::size_t slot = 0; slot < kSlotsPerStrip; ++slot) {
@@ -391,7 +452,8 @@ void AudioEngine::unmount_all_plugins() {
 }
 
 void AudioEngine::update_plugin_slot_layout(std::span<const SlotLayoutEntry> entries) {
-    if (!io_ || entries.size() < kLayoutSlotCount) return;
+    if (!io_ || entries.size() < kLayoutSlotCount)
+        return;
     auto layout = make_shared_object<SlotLayout>(*collector_);
     std::copy_n(entries.begin(), kLayoutSlotCount, layout->begin());
     PluginCommand command;

@@ -28,8 +28,9 @@ namespace tolvik {
 
 // The control side of one device context; survives stop, replaced by the next prepare.
 struct AudioIoState {
-    AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_, std::uint16_t input_channel_count,
-                 std::size_t master_cache_length, morvane::Sender<DecodingRequest> decoding_requests);
+    AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_,
+                 std::uint16_t input_channel_count, std::size_t master_cache_length,
+                 morvane::Sender<DecodingRequest> decoding_requests);
 
     Shared<AudioRenderer> renderer;
     RecordingController recording;
@@ -54,7 +55,8 @@ public:
     void reset();
 
     void prepare_audio_io(std::uint32_t buffer_size, std::uint32_t input_channel_count,
-                          std::uint32_t output_channel_count, PluginCallbacks callbacks, double sample_rate);
+                          std::uint32_t output_channel_count, PluginCallbacks callbacks,
+                          double sample_rate);
     void process_audio_io(std::span<const float* const> inputs, std::span<float* const> outputs,
                           std::size_t frame_count) noexcept;
     void stop_audio_io();
@@ -75,16 +77,19 @@ public:
     void create_buffer_from_file(std::string_view path);
 
     // Export: the outcome arrives as updates 7, 8 and 9.
-    void export_to_file(std::string_view path, bool is_mp3, std::uint16_t channel_count, std::uint32_t sample_rate,
-                        std::uint32_t block_size, const ChapterSequence* chapters,
+    void export_to_file(std::string_view path, bool is_mp3, std::uint16_t channel_count,
+                        std::uint32_t sample_rate, std::uint32_t block_size,
+                        const ChapterSequence* chapters,
                         const PluginSubstitutionMap* substitutions);
     void cancel_export();
 
     // Buffers.
     void register_buffer(Shared<ChunkedLpcmBuffer> buffer);
     Shared<ChunkedLpcmBuffer> get_lpcm_data(const AudioBufferId& id) const;
-    std::optional<std::vector<DecimatedSample>> get_decimated_data(const AudioBufferId& id, double start_seconds,
-                                                                   double end_seconds, double points_per_second) const;
+    std::optional<std::vector<DecimatedSample>> get_decimated_data(const AudioBufferId& id,
+                                                                   double start_seconds,
+                                                                   double end_seconds,
+                                                                   double points_per_second) const;
 
     void reset_playback_sequence(ProjectSequence&& project);
 
@@ -100,8 +105,10 @@ public:
     AudioIoState* io_state() const noexcept { return io_.get(); }
 
 private:
-    void send_slot_command(PluginCommand::Kind kind, std::int64_t strip_index, std::size_t slot_index, void* handle);
-    using DecodingChannel = std::pair<morvane::Sender<DecodingResponse>, morvane::Receiver<DecodingResponse>>;
+    void send_slot_command(PluginCommand::Kind kind, std::int64_t strip_index,
+                           std::size_t slot_index, void* handle);
+    using DecodingChannel =
+        std::pair<morvane::Sender<DecodingResponse>, morvane::Receiver<DecodingResponse>>;
     using ExportChannel = std::pair<morvane::Sender<ExportEvent>, morvane::Receiver<ExportEvent>>;
     AudioEngine(DecodingChannel decoding, ExportChannel exporting);
 

@@ -7,8 +7,10 @@
 namespace tolvik {
 
 AudioRendererContext::AudioRendererContext(std::uint32_t sample_rate, std::uint32_t buffer_size,
-                                           std::uint16_t output_channel_count, Shared<RecordingQueue> recording,
-                                           Shared<SequenceQueue> sequences, std::unique_ptr<MountingAudioPeer> peer)
+                                           std::uint16_t output_channel_count,
+                                           Shared<RecordingQueue> recording,
+                                           Shared<SequenceQueue> sequences,
+                                           std::unique_ptr<MountingAudioPeer> peer)
     : input_scratch(std::max<std::size_t>(buffer_size, kSubBlockFrames)),
       recording_queue(std::move(recording)),
       sequence_queue(std::move(sequences)),
@@ -19,9 +21,9 @@ AudioRendererContext::AudioRendererContext(std::uint32_t sample_rate, std::uint3
       plugin_peer(std::move(peer)),
       resampler(sample_rate, output_channel_count) {}
 
-AudioRenderer::AudioRenderer(std::uint32_t sample_rate, std::uint32_t buffer_size, std::uint16_t input_channel_count,
-                             std::uint16_t output_channel_count, Shared<PlaybackSequence> sequence,
-                             PluginCallbacks callbacks)
+AudioRenderer::AudioRenderer(std::uint32_t sample_rate, std::uint32_t buffer_size,
+                             std::uint16_t input_channel_count, std::uint16_t output_channel_count,
+                             Shared<PlaybackSequence> sequence, PluginCallbacks callbacks)
     : input_(sample_rate, buffer_size, input_channel_count),
       master_output_(sample_rate, buffer_size, output_channel_count),
       sequence_(std::move(sequence)),
@@ -36,7 +38,8 @@ AudioRenderer::AudioRenderer(std::uint32_t sample_rate, std::uint32_t buffer_siz
 
 void AudioRenderer::copy_output_node_parameters_to(AudioRenderer& other) const {
     const std::size_t strips = std::min(outputs_.size(), other.outputs_.size());
-    for (std::size_t i = 0; i < strips; ++i) outputs_[i].copy_parameters_to(other.outputs_[i]);
+    for (std::size_t i = 0; i < strips; ++i)
+        outputs_[i].copy_parameters_to(other.outputs_[i]);
     master_output_.copy_parameters_to(other.master_output_);
 }
 
@@ -55,10 +58,14 @@ double AudioRenderer::playback_length() const noexcept {
     return sequence ? sequence->length() : 0.0;
 }
 
-PluginSlot* AudioRenderer::find_plugin_slot(bool is_channel, std::size_t strip, std::size_t slot) noexcept {
-    if (slot >= kSlotsPerStrip) return nullptr;
-    if (!is_channel) return &master_output_.plugin_slots()[slot];
-    if (strip >= outputs_.size()) return nullptr;
+PluginSlot* AudioRenderer::find_plugin_slot(bool is_channel, std::size_t strip,
+                                            std::size_t slot) noexcept {
+    if (slot >= kSlotsPerStrip)
+        return nullptr;
+    if (!is_channel)
+        return &master_output_.plugin_slots()[slot];
+    if (strip >= outputs_.size())
+        return nullptr;
     return &outputs_[strip].plugin_slots()[slot];
 }
 
@@ -67,7 +74,8 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
     const bool recording = is_recording();
     const bool playing = is_playing();
     const double playhead = playhead_position();
-    const std::size_t recording_channel = recording ? recording_channel_index() : kNoRecordingChannel;
+    const std::size_t recording_channel =
+        recording ? recording_channel_index() : kNoRecordingChannel;
     const std::size_t frames = std::min(output.size(), kSubBlockFrames);
     output = output.first(frames);
 
@@ -80,26 +88,32 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
             sequence_.set_without_waiting(std::move(next));
         }
     }
-    if (context.plugin_peer) context.plugin_peer->process(*this);
+    if (context.plugin_peer)
+        context.plugin_peer->process(*this);
 
     if (context.recording_queue) {
         const std::size_t n = std::min(input.size(), context.input_scratch.size());
         const std::span<AudioFrame> scratch(context.input_scratch.data(), n);
         const float gain = input_.gain();
-        for (std::size_t i = 0; i < n; ++i) scratch[i] = {input[i].l * gain, input[i].r * gain};
+        for (std::size_t i = 0; i < n; ++i)
+            scratch[i] = {input[i].l * gain, input[i].r * gain};
         input_.level_meter().process(scratch);
-        if (recording) context.recording_queue->push(scratch);
+        if (recording)
+            context.recording_queue->push(scratch);
     }
 
     if (playing) {
         const Shared<PlaybackSequence> sequence = sequence_.read();
         if (sequence) {
-            update_playback_source_buffers(context, *sequence, playhead, recording, recording_channel, frames);
+            update_playback_source_buffers(context, *sequence, playhead, recording,
+                                           recording_channel, frames);
         } else {
-            for (SourceSlot& source : context.sources) source.clear();
+            for (SourceSlot& source : context.sources)
+                source.clear();
         }
     } else {
-        for (SourceSlot& source : context.sources) source.clear();
+        for (SourceSlot& source : context.sources)
+            source.clear();
     }
 
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
@@ -110,17 +124,20 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
 
     if (recording || playing) {
         const std::size_t advanced = recording ? input.size() : frames;
-        set_playhead_position(playhead + static_cast<double>(advanced) / static_cast<double>(sample_rate_));
+        set_playhead_position(playhead +
+                              static_cast<double>(advanced) / static_cast<double>(sample_rate_));
     }
 }
 
-void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context, const PlaybackSequence& sequence,
-                                                   double x, bool recording, std::size_t recording_channel,
+void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context,
+                                                   const PlaybackSequence& sequence, double x,
+                                                   bool recording, std::size_t recording_channel,
                                                    std::size_t frames) const noexcept {
     const auto rate = static_cast<double>(sample_rate_);
     const std::size_t channels = std::min(sequence.number_of_channels(), kChannelStripCount);
     // Channels the sequence does not cover are silent, not left playing a stale slot.
-    for (std::size_t channel = channels; channel < kChannelStripCount; ++channel) context.sources[channel].clear();
+    for (std::size_t channel = channels; channel < kChannelStripCount; ++channel)
+        context.sources[channel].clear();
 
     for (std::size_t channel = 0; channel < channels; ++channel) {
         SourceSlot& slot = context.sources[channel];
@@ -131,7 +148,8 @@ void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context
         const ChannelSequence& commands = sequence.sequence_for_channel(channel);
         const auto [prev, next] = commands.get_adjacent_commands(x);
         if (!prev) {
-            if (!next || next->get().is_start()) slot.clear();
+            if (!next || next->get().is_start())
+                slot.clear();
             continue;
         }
         const PlaybackCommand& before = prev->get();
@@ -139,11 +157,13 @@ void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context
             slot.clear();
             continue;
         }
-        if (!next) continue;
+        if (!next)
+            continue;
         const PlaybackCommand& after = next->get();
         if (before.is_start() && !after.is_start()) {
             slot.start_delay = 0.0;
-            if (!slot.buffer.same_object(before.buffer)) slot.buffer = before.buffer;
+            if (!slot.buffer.same_object(before.buffer))
+                slot.buffer = before.buffer;
             slot.buffer_position = (x - before.position) + before.buffer_position;
             slot.envelope = {x, before.position, after.position, before.fade_in, before.fade_out};
         } else if (!before.is_start() && after.is_start()) {
@@ -157,7 +177,8 @@ void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context
                 continue;
             }
             slot.start_delay = after.position - x;
-            if (!slot.buffer.same_object(after.buffer)) slot.buffer = after.buffer;
+            if (!slot.buffer.same_object(after.buffer))
+                slot.buffer = after.buffer;
             slot.buffer_position = std::max(x - after.position, 0.0) + after.buffer_position;
             slot.envelope = {x, after.position, end->get().position, after.fade_in, after.fade_out};
         }

@@ -27,8 +27,9 @@ inline constexpr std::size_t kNoRecordingChannel = std::numeric_limits<std::size
 // reads every sub-block.
 class AudioRenderer {
 public:
-    AudioRenderer(std::uint32_t sample_rate, std::uint32_t buffer_size, std::uint16_t input_channel_count,
-                  std::uint16_t output_channel_count, Shared<PlaybackSequence> sequence, PluginCallbacks callbacks);
+    AudioRenderer(std::uint32_t sample_rate, std::uint32_t buffer_size,
+                  std::uint16_t input_channel_count, std::uint16_t output_channel_count,
+                  Shared<PlaybackSequence> sequence, PluginCallbacks callbacks);
 
     // Carries the user's parameters into the renderer of a new device context.
     void copy_parameters_to(AudioRenderer& other) const;
@@ -44,21 +45,31 @@ public:
     double playback_length() const noexcept;
 
     bool is_recording() const noexcept { return is_recording_.load(std::memory_order_acquire); }
-    void set_is_recording(bool value) noexcept { is_recording_.store(value, std::memory_order_release); }
+    void set_is_recording(bool value) noexcept {
+        is_recording_.store(value, std::memory_order_release);
+    }
     std::size_t recording_channel_index() const noexcept {
         return recording_channel_index_.load(std::memory_order_acquire);
     }
     void set_recording_channel_index(std::size_t index) noexcept {
         recording_channel_index_.store(index, std::memory_order_release);
     }
-    void reset_recording_channel_index() noexcept { set_recording_channel_index(kNoRecordingChannel); }
+    void reset_recording_channel_index() noexcept {
+        set_recording_channel_index(kNoRecordingChannel);
+    }
     bool is_playing() const noexcept { return is_playing_.load(std::memory_order_acquire); }
-    void set_is_playing(bool value) noexcept { is_playing_.store(value, std::memory_order_release); }
+    void set_is_playing(bool value) noexcept {
+        is_playing_.store(value, std::memory_order_release);
+    }
     double playhead_position() const noexcept { return playhead_.load(std::memory_order_acquire); }
-    void set_playhead_position(double seconds) noexcept { playhead_.store(seconds, std::memory_order_release); }
+    void set_playhead_position(double seconds) noexcept {
+        playhead_.store(seconds, std::memory_order_release);
+    }
 
     Shared<PlaybackSequence> current_sequence() const noexcept { return sequence_.read(); }
-    void replace_sequence(Shared<PlaybackSequence> sequence) noexcept { sequence_.set(std::move(sequence)); }
+    void replace_sequence(Shared<PlaybackSequence> sequence) noexcept {
+        sequence_.set(std::move(sequence));
+    }
     // The cell itself, for tests that stand in for a control-side reader.
     const SharedCell<PlaybackSequence>& sequence_cell() const noexcept { return sequence_; }
 
@@ -66,7 +77,9 @@ public:
     const Input& input() const noexcept { return input_; }
     std::deque<ChannelOutput>& outputs() noexcept { return outputs_; }
     ChannelOutput& output_at_index(std::size_t index) noexcept { return outputs_[index]; }
-    const ChannelOutput& output_at_index(std::size_t index) const noexcept { return outputs_[index]; }
+    const ChannelOutput& output_at_index(std::size_t index) const noexcept {
+        return outputs_[index];
+    }
     MasterOutput& master_output() noexcept { return master_output_; }
     const MasterOutput& master_output() const noexcept { return master_output_; }
 
@@ -74,8 +87,9 @@ public:
     PluginSlot* find_plugin_slot(bool is_channel, std::size_t strip, std::size_t slot) noexcept;
 
 private:
-    void update_playback_source_buffers(AudioRendererContext& context, const PlaybackSequence& sequence,
-                                        double playhead, bool recording, std::size_t recording_channel,
+    void update_playback_source_buffers(AudioRendererContext& context,
+                                        const PlaybackSequence& sequence, double playhead,
+                                        bool recording, std::size_t recording_channel,
                                         std::size_t frames) const noexcept;
 
     Input input_;

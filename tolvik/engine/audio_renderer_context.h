@@ -19,8 +19,9 @@ using SequenceQueue = SpscRing<Shared<PlaybackSequence>>;
 // Everything the audio thread owns for rendering; all storage is sized here so
 // that rendering never allocates.
 struct AudioRendererContext {
-    AudioRendererContext(std::uint32_t sample_rate, std::uint32_t buffer_size, std::uint16_t output_channel_count,
-                         Shared<RecordingQueue> recording_queue, Shared<SequenceQueue> sequence_queue,
+    AudioRendererContext(std::uint32_t sample_rate, std::uint32_t buffer_size,
+                         std::uint16_t output_channel_count, Shared<RecordingQueue> recording_queue,
+                         Shared<SequenceQueue> sequence_queue,
                          std::unique_ptr<MountingAudioPeer> plugin_peer);
 
     std::vector<AudioFrame> input_scratch;

@@ -6,7 +6,8 @@
 
 namespace tolvik {
 
-AudioThreadContext::AudioThreadContext(Shared<AudioRenderer> renderer, std::unique_ptr<AudioRendererContext> context,
+AudioThreadContext::AudioThreadContext(Shared<AudioRenderer> renderer,
+                                       std::unique_ptr<AudioRendererContext> context,
                                        MasterCacheAudioPeer cache_peer)
     : renderer_(std::move(renderer)),
       context_(std::move(context)),
@@ -18,23 +19,29 @@ std::vector<void*> AudioThreadContext::take_plugin_overflow() {
     return context_->plugin_peer ? context_->plugin_peer->take_overflow() : std::vector<void*>{};
 }
 
-void AudioThreadContext::process(std::span<const float* const> inputs, std::span<float* const> outputs,
+void AudioThreadContext::process(std::span<const float* const> inputs,
+                                 std::span<float* const> outputs,
                                  std::size_t frame_count) noexcept {
     const std::size_t piece_size = input_.size();
-    if (piece_size == 0) return;
+    if (piece_size == 0)
+        return;
     for (std::size_t offset = 0; offset < frame_count; offset += piece_size) {
         const std::size_t n = std::min(piece_size, frame_count - offset);
         // With one input channel the right samples stay as they are (zero).
         if (!inputs.empty() && inputs[0] != nullptr) {
-            for (std::size_t i = 0; i < n; ++i) input_[i].l = inputs[0][offset + i];
+            for (std::size_t i = 0; i < n; ++i)
+                input_[i].l = inputs[0][offset + i];
             if (inputs.size() >= 2 && inputs[1] != nullptr) {
-                for (std::size_t i = 0; i < n; ++i) input_[i].r = inputs[1][offset + i];
+                for (std::size_t i = 0; i < n; ++i)
+                    input_[i].r = inputs[1][offset + i];
             }
         }
-        render_piece(std::span<const AudioFrame>(input_.data(), n), std::span<AudioFrame>(output_.data(), n));
+        render_piece(std::span<const AudioFrame>(input_.data(), n),
+                     std::span<AudioFrame>(output_.data(), n));
         for (std::size_t c = 0; c < outputs.size(); ++c) {
             float* out = outputs[c];
-            if (out == nullptr) continue;
+            if (out == nullptr)
+                continue;
             for (std::size_t i = 0; i < n; ++i) {
                 out[offset + i] = c == 0 ? output_[i].l : (c == 1 ? output_[i].r : 0.0f);
             }
@@ -42,16 +49,18 @@ void AudioThreadContext::process(std::span<const float* const> inputs, std::span
     }
 }
 
-void AudioThreadContext::render_piece(std::span<const AudioFrame> input, std::span<AudioFrame> output) noexcept {
+void AudioThreadContext::render_piece(std::span<const AudioFrame> input,
+                                      std::span<AudioFrame> output) noexcept {
     AudioRenderer& renderer = *renderer_;
     const std::uint64_t cache_generation = cache_peer_.generation();
-    const std::size_t playhead_frames =
-        saturating_round(static_cast<double>(renderer.sample_rate()) * renderer.playhead_position());
+    const std::size_t playhead_frames = saturating_round(
+        static_cast<double>(renderer.sample_rate()) * renderer.playhead_position());
     for (std::size_t offset = 0; offset < output.size(); offset += kSubBlockFrames) {
         const std::size_t n = std::min(kSubBlockFrames, output.size() - offset);
         renderer.render(*context_, input.subspan(offset, n), output.subspan(offset, n));
     }
-    if (renderer.is_recording() || !renderer.is_playing()) return;
+    if (renderer.is_recording() || !renderer.is_playing())
+        return;
     // The piece is never longer than the buffer size, so it is one cache block.
     cache_peer_.push(output, playhead_frames, cache_generation);
 }

@@ -15,7 +15,8 @@ namespace tolvik {
 // master cache's audio side, the renderer and interleaved device scratch blocks.
 class AudioThreadContext {
 public:
-    AudioThreadContext(Shared<AudioRenderer> renderer, std::unique_ptr<AudioRendererContext> context,
+    AudioThreadContext(Shared<AudioRenderer> renderer,
+                       std::unique_ptr<AudioRendererContext> context,
                        MasterCacheAudioPeer cache_peer);
 
     // The device callback. A call longer than the prepared buffer size is rendered

@@ -2,13 +2,16 @@
 
 namespace tolvik {
 
-Collector::~Collector() { free_retired(); }
+Collector::~Collector() {
+    free_retired();
+}
 
 void Collector::retire(Retirable* object) noexcept {
     Retirable* head = head_.load(std::memory_order_relaxed);
     do {
         object->next_retired_ = head;
-    } while (!head_.compare_exchange_weak(head, object, std::memory_order_release, std::memory_order_relaxed));
+    } while (!head_.compare_exchange_weak(head, object, std::memory_order_release,
+                                          std::memory_order_relaxed));
 }
 
 std::size_t Collector::free_retired() noexcept {

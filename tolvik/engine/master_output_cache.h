@@ -34,11 +34,16 @@ class MasterCacheAudioPeer {
 public:
     MasterCacheAudioPeer(Shared<CacheBlockRing> free_blocks, Shared<CacheBlockRing> filled_blocks,
                          Shared<CacheGeneration> generation) noexcept
-        : free_(std::move(free_blocks)), filled_(std::move(filled_blocks)), generation_(std::move(generation)) {}
+        : free_(std::move(free_blocks)),
+          filled_(std::move(filled_blocks)),
+          generation_(std::move(generation)) {}
 
     // Read before the piece is rendered (before the playing flag is looked at).
-    std::uint64_t generation() const noexcept { return generation_->value.load(std::memory_order_acquire); }
-    void push(std::span<const AudioFrame> piece, std::size_t position, std::uint64_t generation) noexcept;
+    std::uint64_t generation() const noexcept {
+        return generation_->value.load(std::memory_order_acquire);
+    }
+    void push(std::span<const AudioFrame> piece, std::size_t position,
+              std::uint64_t generation) noexcept;
 
 private:
     Shared<CacheBlockRing> free_;

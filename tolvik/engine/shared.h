@@ -42,12 +42,14 @@ class Shared {
 public:
     Shared() noexcept = default;
     Shared(const Shared& other) noexcept : box_(other.box_) {
-        if (box_ != nullptr) box_->acquire();
+        if (box_ != nullptr)
+            box_->acquire();
     }
     Shared(Shared&& other) noexcept : box_(std::exchange(other.box_, nullptr)) {}
     Shared& operator=(const Shared& other) noexcept {
         if (this != &other) {
-            if (other.box_ != nullptr) other.box_->acquire();
+            if (other.box_ != nullptr)
+                other.box_->acquire();
             reset();
             box_ = other.box_;
         }
@@ -63,7 +65,8 @@ public:
     ~Shared() { reset(); }
 
     void reset() noexcept {
-        if (SharedBox<T>* box = std::exchange(box_, nullptr)) box->release();
+        if (SharedBox<T>* box = std::exchange(box_, nullptr))
+            box->release();
     }
 
     T* get() const noexcept { return box_ != nullptr ? &box_->value() : nullptr; }

@@ -40,14 +40,17 @@ public:
     SharedCell(const SharedCell&) = delete;
     SharedCell& operator=(const SharedCell&) = delete;
     ~SharedCell() {
-        if (SharedBox<T>* box = node_.load(std::memory_order_acquire)) box->release();
-        if (parked_ != nullptr) parked_->release();
+        if (SharedBox<T>* box = node_.load(std::memory_order_acquire))
+            box->release();
+        if (parked_ != nullptr)
+            parked_->release();
     }
 
     Shared<T> read() const noexcept {
         const ReaderScope scope(*this);
         SharedBox<T>* box = node_.load(std::memory_order_seq_cst);
-        if (box != nullptr) box->acquire();
+        if (box != nullptr)
+            box->acquire();
         return Shared<T>::adopt(box);
     }
 

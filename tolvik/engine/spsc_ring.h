@@ -25,7 +25,8 @@ public:
     bool push(T&& value) noexcept {
         const std::size_t tail = tail_.load(std::memory_order_relaxed);
         const std::size_t next = advance(tail);
-        if (next == head_.load(std::memory_order_acquire)) return false;
+        if (next == head_.load(std::memory_order_acquire))
+            return false;
         slots_[tail] = std::move(value);
         tail_.store(next, std::memory_order_release);
         return true;
@@ -38,7 +39,8 @@ public:
     // Consumer side.
     bool pop(T& out) noexcept {
         const std::size_t head = head_.load(std::memory_order_relaxed);
-        if (head == tail_.load(std::memory_order_acquire)) return false;
+        if (head == tail_.load(std::memory_order_acquire))
+            return false;
         out = std::move(slots_[head]);
         slots_[head] = T{};
         head_.store(advance(head), std::memory_order_release);
@@ -60,7 +62,9 @@ public:
     }
 
 private:
-    std::size_t advance(std::size_t index) const noexcept { return index + 1 == slots_.size() ? 0 : index + 1; }
+    std::size_t advance(std::size_t index) const noexcept {
+        return index + 1 == slots_.size() ? 0 : index + 1;
+    }
 
     std::vector<T> slots_;
     alignas(64) std::atomic<std::size_t> head_{0};

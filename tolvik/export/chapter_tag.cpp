@@ -18,15 +18,19 @@ constexpr std::size_t kMaxTableEntries = 255;
 
 std::uint32_t chapter_milliseconds(double seconds) noexcept {
     const double ms = std::round(seconds * 1000.0);
-    if (!(ms > 0.0)) return 0;
-    if (ms >= 4294967295.0) return 4294967295u;
+    if (!(ms > 0.0))
+        return 0;
+    if (ms >= 4294967295.0)
+        return 4294967295u;
     return static_cast<std::uint32_t>(ms);
 }
 
 void write_chapter_tag(const std::string& mp3_path, const ChapterSequence& chapters) {
-    if (chapters.empty()) throw ChapterTagNotBuilt("can't create Tag from an empty ChapterSequence");
+    if (chapters.empty())
+        throw ChapterTagNotBuilt("can't create Tag from an empty ChapterSequence");
     TagLib::MPEG::File file(mp3_path.c_str(), false);
-    if (!file.isValid() || file.readOnly()) throw std::runtime_error("unable to open '" + mp3_path + "' for tagging");
+    if (!file.isValid() || file.readOnly())
+        throw std::runtime_error("unable to open '" + mp3_path + "' for tagging");
     TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
 
     // A table of contents stores its number of entries in one byte. Up to 255
@@ -35,7 +39,8 @@ void write_chapter_tag(const std::string& mp3_path, const ChapterSequence& chapt
     const std::size_t count = chapters.chapters().size();
     auto chapter_ids = [](std::size_t from, std::size_t to) {
         TagLib::ByteVectorList ids;
-        for (std::size_t n = from; n <= to; ++n) ids.append(("CH" + std::to_string(n)).c_str());
+        for (std::size_t n = from; n <= to; ++n)
+            ids.append(("CH" + std::to_string(n)).c_str());
         return ids;
     };
     TagLib::ByteVectorList top_entries;
@@ -65,9 +70,9 @@ void write_chapter_tag(const std::string& mp3_path, const ChapterSequence& chapt
         TagLib::ID3v2::FrameList embedded;
         embedded.append(title);
         const std::string id = "CH" + std::to_string(++n);
-        auto* frame = new TagLib::ID3v2::ChapterFrame(id.c_str(), chapter_milliseconds(chapter.start_time),
-                                                      chapter_milliseconds(chapter.end_time), 0xFFFFFFFF,
-                                                      0xFFFFFFFF, embedded);
+        auto* frame = new TagLib::ID3v2::ChapterFrame(
+            id.c_str(), chapter_milliseconds(chapter.start_time),
+            chapter_milliseconds(chapter.end_time), 0xFFFFFFFF, 0xFFFFFFFF, embedded);
         tag->addFrame(frame);
     }
     if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v3,

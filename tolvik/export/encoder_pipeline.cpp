@@ -23,9 +23,11 @@ EncoderPipeline::~EncoderPipeline() {
 void EncoderPipeline::append(std::span<const float> samples) {
     while (!samples.empty()) {
         const std::size_t n = std::min(samples.size(), batch_samples_ - current_.size());
-        current_.insert(current_.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
+        current_.insert(current_.end(), samples.begin(),
+                        samples.begin() + static_cast<std::ptrdiff_t>(n));
         samples = samples.subspan(n);
-        if (current_.size() == batch_samples_) hand_over();
+        if (current_.size() == batch_samples_)
+            hand_over();
     }
 }
 
@@ -48,19 +50,22 @@ void EncoderPipeline::hand_over() {
 }
 
 void EncoderPipeline::finish() {
-    if (!current_.empty()) hand_over();
+    if (!current_.empty())
+        hand_over();
     std::unique_lock lock(mutex_);
     closing_ = true;
     changed_.notify_all();
     changed_.wait(lock, [&] { return done_; });
-    if (error_) std::rethrow_exception(error_);
+    if (error_)
+        std::rethrow_exception(error_);
 }
 
 void EncoderPipeline::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return abandoned_ || closing_ || !waiting_.empty(); });
-        if (abandoned_) break;
+        if (abandoned_)
+            break;
         if (waiting_.empty()) {
             // closing_ and nothing left: the last batch is encoded.
             lock.unlock();

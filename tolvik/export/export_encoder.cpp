@@ -4,7 +4,8 @@
 
 namespace tolvik {
 
-ExportEncoder::ExportEncoder(bool is_mp3, const std::string& path, std::uint16_t channels, std::uint32_t sample_rate)
+ExportEncoder::ExportEncoder(bool is_mp3, const std::string& path, std::uint16_t channels,
+                             std::uint32_t sample_rate)
     // The renderer delivers at most two samples per frame.
     : channels_(std::min<std::uint16_t>(channels, 2)) {
     if (is_mp3) {
@@ -15,13 +16,17 @@ ExportEncoder::ExportEncoder(bool is_mp3, const std::string& path, std::uint16_t
 }
 
 void ExportEncoder::append(std::span<const float> samples, std::size_t frames) {
-    if (mp3_) mp3_->append(samples, frames);
-    if (wav_) wav_->append(samples);
+    if (mp3_)
+        mp3_->append(samples, frames);
+    if (wav_)
+        wav_->append(samples);
 }
 
 void ExportEncoder::finish() {
-    if (mp3_) mp3_->finish();
-    if (wav_) wav_->finish();
+    if (mp3_)
+        mp3_->finish();
+    if (wav_)
+        wav_->finish();
 }
 
 }  // namespace tolvik

@@ -15,7 +15,8 @@ namespace tolvik {
 class ExportEncoder {
 public:
     // Throws std::runtime_error when the file or the encoder cannot be created.
-    ExportEncoder(bool is_mp3, const std::string& path, std::uint16_t channels, std::uint32_t sample_rate);
+    ExportEncoder(bool is_mp3, const std::string& path, std::uint16_t channels,
+                  std::uint32_t sample_rate);
 
     // Frames of this encoder's channel count, interleaved. Errors are ignored.
     void append(std::span<const float> samples, std::size_t frames);

@@ -36,10 +36,14 @@ struct ExportBody {
     void operator()() {
         for (;;) {
             // Between blocks only a look; when idle, wait for the next command.
-            std::optional<ExportCommand> command = active ? commands.try_receive() : commands.receive();
-            if (!command && (!active || commands.is_closed())) break;
-            if (command) std::visit([this](auto& c) { handle(c); }, *command);
-            if (active) render_block();
+            std::optional<ExportCommand> command =
+                active ? commands.try_receive() : commands.receive();
+            if (!command && (!active || commands.is_closed()))
+                break;
+            if (command)
+                std::visit([this](auto& c) { handle(c); }, *command);
+            if (active)
+                render_block();
         }
         log_line("[DEBUG] exiting audio exporting thread");
         active.reset();
@@ -86,14 +90,16 @@ struct ExportBody {
         ActiveExport& e = *active;
         e.renderer->render(*e.context, silence, block);
         if (e.channel_count == 1) {
-            for (std::size_t i = 0; i < kSubBlockFrames; ++i) samples[i] = block[i].l;
+            for (std::size_t i = 0; i < kSubBlockFrames; ++i)
+                samples[i] = block[i].l;
         } else {
             for (std::size_t i = 0; i < kSubBlockFrames; ++i) {
                 samples[2 * i] = block[i].l;
                 samples[2 * i + 1] = block[i].r;
             }
         }
-        e.encoder->append(std::span(samples).first(kSubBlockFrames * (e.channel_count == 1 ? 1 : 2)));
+        e.encoder->append(
+            std::span(samples).first(kSubBlockFrames * (e.channel_count == 1 ? 1 : 2)));
         const double position = e.renderer->playhead_position();
         if (e.length > position) {
             events.send(ExportProgress{e.length, position});

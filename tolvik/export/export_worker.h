@@ -38,7 +38,8 @@ struct ExportCompleted {
     std::string error;  // empty on success
 };
 struct ExportCancelled {};
-using ExportEvent = std::variant<ExportStarted, ExportStartFailed, ExportProgress, ExportCompleted, ExportCancelled>;
+using ExportEvent = std::variant<ExportStarted, ExportStartFailed, ExportProgress, ExportCompleted,
+                                 ExportCancelled>;
 
 // The "Tolvik Audio Export Worker Thread": renders the project offline with its
 // own renderer, 32 frames at a time, into a WAV or MP3 file, looking at its

@@ -34,31 +34,36 @@ struct RangeOutcome {
     std::optional<std::string> error;
 };
 
-Shared<LpcmDataChunk> build_chunk(Collector& collector, std::span<const float> interleaved, std::size_t channels) {
+Shared<LpcmDataChunk> build_chunk(Collector& collector, std::span<const float> interleaved,
+                                  std::size_t channels) {
     const std::size_t frames = channels == 0 ? 0 : interleaved.size() / channels;
     std::vector<std::vector<float>> arrays;
     arrays.reserve(channels);
     for (std::size_t c = 0; c < channels; ++c) {
         std::vector<float>& target = arrays.emplace_back(make_silent_channel());
-        for (std::size_t f = 0; f < frames; ++f) target[f] = interleaved[f * channels + c];
+        for (std::size_t f = 0; f < frames; ++f)
+            target[f] = interleaved[f * channels + c];
     }
     return make_shared_object<LpcmDataChunk>(collector, std::move(arrays));
 }
 
 // Decodes chunks [first_chunk, end_chunk) of the load's buffer and sends each one.
-RangeOutcome decode_range(LoadState& load, FileDecoder& decoder, std::size_t first_chunk, std::size_t end_chunk) {
+RangeOutcome decode_range(LoadState& load, FileDecoder& decoder, std::size_t first_chunk,
+                          std::size_t end_chunk) {
     const std::size_t channels = decoder.channel_count();
     std::vector<float> interleaved;
     try {
         for (std::size_t k = first_chunk; k < end_chunk; ++k) {
-            if (load.should_stop()) return {};
+            if (load.should_stop())
+                return {};
             const std::size_t first = k * kChunkFrames;
             const std::size_t end = std::min(decoder.length(), first + kChunkFrames);
             const std::size_t frames = end > first ? end - first : 0;
             interleaved.assign(frames * channels, 0.0f);
             decoder.read(first, interleaved);
             // Nobody listens any more: the engine is going away.
-            if (!load.responses.send(ChunkReady{load.buffer, k, build_chunk(load.collector, interleaved, channels)})) {
+            if (!load.responses.send(ChunkReady{
+                    load.buffer, k, build_chunk(load.collector, interleaved, channels)})) {
                 load.abandoned.store(true);
                 return {};
             }
@@ -82,7 +87,8 @@ struct WorkerBody {
 
     void operator()() {
         while (auto request = requests.receive()) {
-            if (stopping->load()) break;
+            if (stopping->load())
+                break;
             std::visit([this](auto& r) { handle(r); }, *request);
         }
         announced.reset();
@@ -140,28 +146,33 @@ struct WorkerBody {
             std::optional<morvane::NamedThread> helper;
             if (second) {
                 try {
-                    helper.emplace("Tolvik Audio File Decoding Helper Thread",
-                                   [&] { second_half = decode_range(load, *second, middle, chunks); });
+                    helper.emplace("Tolvik Audio File Decoding Helper Thread", [&] {
+                        second_half = decode_range(load, *second, middle, chunks);
+                    });
                 } catch (const std::system_error&) {
                     second.reset();  // no thread to be had
                 }
             }
             first_half = decode_range(load, *decoder, 0, middle);
             helper.reset();  // joins
-            if (!second && first_half.complete) second_half = decode_range(load, *decoder, middle, chunks);
+            if (!second && first_half.complete)
+                second_half = decode_range(load, *decoder, middle, chunks);
         } else {
             first_half = decode_range(load, *decoder, 0, chunks);
             second_half.complete = true;
         }
         decoder.reset();
         if (first_half.error || second_half.error) {
-            responses.send(DecodingFailed{path, first_half.error ? *first_half.error : *second_half.error});
+            responses.send(
+                DecodingFailed{path, first_half.error ? *first_half.error : *second_half.error});
             return;
         }
-        if (!first_half.complete || !second_half.complete) return;
+        if (!first_half.complete || !second_half.complete)
+            return;
         responses.send(DecodingFinished{path, request.from_recording});
         morvane::log_line("[DEBUG] decoding completed for ", buffer->id().debug_string(),
-                          " for region AudioRegion { start: 0, end: ", std::to_string(length), " }");
+                          " for region AudioRegion { start: 0, end: ", std::to_string(length),
+                          " }");
     }
 };
 
@@ -171,11 +182,14 @@ DecodingWorker::DecodingWorker(Collector& collector, morvane::Sender<DecodingRes
     : stopping_(std::make_shared<std::atomic<bool>>(false)) {
     auto [sender, receiver] = morvane::make_channel<DecodingRequest>();
     requests_.emplace(std::move(sender));
-    thread_ = morvane::NamedThread("Tolvik Audio File Decoding Worker Thread",
-                          WorkerBody{collector, std::move(receiver), std::move(responses), stopping_, {}, {}});
+    thread_ = morvane::NamedThread(
+        "Tolvik Audio File Decoding Worker Thread",
+        WorkerBody{collector, std::move(receiver), std::move(responses), stopping_, {}, {}});
 }
 
-DecodingWorker::~DecodingWorker() { stop(); }
+DecodingWorker::~DecodingWorker() {
+    stop();
+}
 
 void DecodingWorker::stop() {
     stopping_->store(true);

@@ -21,21 +21,26 @@ struct PlaybackCommand {
     double fade_in = 0.0;
     double fade_out = 0.0;
 
-    static PlaybackCommand start(double position, Shared<ChunkedLpcmBuffer> buffer, double buffer_position,
-                                 double fade_in, double fade_out) {
+    static PlaybackCommand start(double position, Shared<ChunkedLpcmBuffer> buffer,
+                                 double buffer_position, double fade_in, double fade_out) {
         return {Kind::Start, position, std::move(buffer), buffer_position, fade_in, fade_out};
     }
-    static PlaybackCommand stop_previous(double position) { return {Kind::StopPrevious, position, {}, 0.0, 0.0, 0.0}; }
+    static PlaybackCommand stop_previous(double position) {
+        return {Kind::StopPrevious, position, {}, 0.0, 0.0, 0.0};
+    }
 
     bool is_start() const noexcept { return kind == Kind::Start; }
 
     // Buffers compare by id, not by identity.
     bool operator==(const PlaybackCommand& other) const noexcept {
-        if (kind != other.kind || position != other.position) return false;
-        if (kind == Kind::StopPrevious) return true;
-        const bool same_buffer = buffer && other.buffer ? buffer->id() == other.buffer->id() : !buffer && !other.buffer;
-        return same_buffer && buffer_position == other.buffer_position && fade_in == other.fade_in &&
-               fade_out == other.fade_out;
+        if (kind != other.kind || position != other.position)
+            return false;
+        if (kind == Kind::StopPrevious)
+            return true;
+        const bool same_buffer =
+            buffer && other.buffer ? buffer->id() == other.buffer->id() : !buffer && !other.buffer;
+        return same_buffer && buffer_position == other.buffer_position &&
+               fade_in == other.fade_in && fade_out == other.fade_out;
     }
 };
 

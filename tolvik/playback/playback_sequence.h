@@ -34,7 +34,9 @@ public:
     static PlaybackSequence from_project(ProjectSequence&& project);
 
     std::size_t number_of_channels() const noexcept { return channels_.size(); }
-    const ChannelSequence& sequence_for_channel(std::size_t index) const noexcept { return channels_[index]; }
+    const ChannelSequence& sequence_for_channel(std::size_t index) const noexcept {
+        return channels_[index];
+    }
     // The position of the last command over all channels.
     double length() const noexcept;
     void add_clip(std::size_t channel, SequenceClip clip);

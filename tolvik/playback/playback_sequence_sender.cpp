@@ -6,14 +6,16 @@ namespace tolvik {
 
 bool PlaybackSequenceSender::try_push(Shared<PlaybackSequence>& sequence) {
     Shared<PlaybackSequence> copy = sequence;
-    if (!queue_->push(std::move(copy))) return false;
+    if (!queue_->push(std::move(copy)))
+        return false;
     last_sent_ = std::move(sequence);
     pending_.reset();
     return true;
 }
 
 void PlaybackSequenceSender::send(Shared<PlaybackSequence> sequence) {
-    if (try_push(sequence)) return;
+    if (try_push(sequence))
+        return;
     morvane::log_line("[DEBUG] failed to update playback sequence, the ringbuffer was full");
     pending_ = std::move(sequence);
 }

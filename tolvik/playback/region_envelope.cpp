@@ -4,10 +4,12 @@
 
 namespace tolvik {
 
-double RegionEnvelope::calculate_gain_at(double position, double start, double stop, double fade_in_end,
-                                         double fade_out_start) noexcept {
-    if (position < start || position > stop) return 0.0;
-    if (position >= fade_in_end && position <= fade_out_start) return 1.0;
+double RegionEnvelope::calculate_gain_at(double position, double start, double stop,
+                                         double fade_in_end, double fade_out_start) noexcept {
+    if (position < start || position > stop)
+        return 0.0;
+    if (position >= fade_in_end && position <= fade_out_start)
+        return 1.0;
     double g = 1.0;
     if (position < fade_in_end) {
         const double q = (position - start) / (fade_in_end - start);
@@ -20,7 +22,8 @@ double RegionEnvelope::calculate_gain_at(double position, double start, double s
     return g;
 }
 
-void RegionEnvelope::process(std::span<AudioFrame> frames, const RegionEnvelopeInput& input) const noexcept {
+void RegionEnvelope::process(std::span<AudioFrame> frames,
+                             const RegionEnvelopeInput& input) const noexcept {
     const double start = input.playback_start;
     const double stop = input.playback_stop;
     const double fade_in_end = start + input.fade_in_duration;
@@ -28,7 +31,8 @@ void RegionEnvelope::process(std::span<AudioFrame> frames, const RegionEnvelopeI
     const auto rate = static_cast<double>(sample_rate_);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const double time = input.playhead + static_cast<double>(i) / rate;
-        const auto gain = static_cast<float>(calculate_gain_at(time, start, stop, fade_in_end, fade_out_start));
+        const auto gain =
+            static_cast<float>(calculate_gain_at(time, start, stop, fade_in_end, fade_out_start));
         frames[i].l *= gain;
         frames[i].r *= gain;
     }

@@ -34,7 +34,8 @@ struct LostFrames {
 // and ends takes and follows what the worker wrote, for the live summary.
 class RecordingController {
 public:
-    RecordingController(Collector& collector, std::uint32_t sample_rate, std::uint16_t input_channel_count,
+    RecordingController(Collector& collector, std::uint32_t sample_rate,
+                        std::uint16_t input_channel_count,
                         morvane::Sender<DecodingRequest> decoding_requests,
                         std::function<void()> before_taking_frames = {});
 

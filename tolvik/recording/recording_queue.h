@@ -21,8 +21,10 @@ public:
     // Audio thread: never blocks; what does not fit is counted, not kept.
     void push(std::span<const AudioFrame> frames) noexcept {
         std::size_t pushed = 0;
-        while (pushed < frames.size() && frames_.push(frames[pushed])) ++pushed;
-        if (pushed < frames.size()) dropped_.fetch_add(frames.size() - pushed, std::memory_order_release);
+        while (pushed < frames.size() && frames_.push(frames[pushed]))
+            ++pushed;
+        if (pushed < frames.size())
+            dropped_.fetch_add(frames.size() - pushed, std::memory_order_release);
         offered_.fetch_add(frames.size(), std::memory_order_release);
     }
 

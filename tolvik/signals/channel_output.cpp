@@ -4,11 +4,14 @@
 
 namespace tolvik {
 
-ChannelOutput::ChannelOutput(std::uint32_t sample_rate, std::uint32_t block_size, std::uint16_t channel_count)
-    : StripControls(sample_rate, block_size, channel_count), voice_(sample_rate), envelope_(sample_rate) {}
+ChannelOutput::ChannelOutput(std::uint32_t sample_rate, std::uint32_t block_size,
+                             std::uint16_t channel_count)
+    : StripControls(sample_rate, block_size, channel_count),
+      voice_(sample_rate),
+      envelope_(sample_rate) {}
 
-void ChannelOutput::process(const SourceSlot& slot, const Resampler& resampler, std::span<AudioFrame> block,
-                            std::span<float> plugin_scratch) noexcept {
+void ChannelOutput::process(const SourceSlot& slot, const Resampler& resampler,
+                            std::span<AudioFrame> block, std::span<float> plugin_scratch) noexcept {
     voice_.process(slot, resampler, block);
     const float g = gain();
     if (!slot.buffer && !any_effect_mounted() && std::isfinite(g)) {
@@ -19,7 +22,8 @@ void ChannelOutput::process(const SourceSlot& slot, const Resampler& resampler, 
     }
     run_effects(block, plugin_scratch);
     // After the plug-ins, so that effects with a tail are faded with the clip.
-    if (slot.buffer) envelope_.process(block, slot.envelope);
+    if (slot.buffer)
+        envelope_.process(block, slot.envelope);
     apply_gain_and_meter(block, g);
 }
 

@@ -10,14 +10,16 @@ namespace tolvik {
 namespace {
 
 std::size_t window_length(std::uint32_t sample_rate, std::uint32_t block_size) {
-    const double blocks = std::ceil(static_cast<double>(sample_rate) / static_cast<double>(block_size) * 0.4);
+    const double blocks =
+        std::ceil(static_cast<double>(sample_rate) / static_cast<double>(block_size) * 0.4);
     // At least one entry, so that a degenerate rate or block size still meters.
     return std::max<std::size_t>(1, saturating_frames(blocks));
 }
 
 }  // namespace
 
-MovingMaximum::MovingMaximum(std::size_t length) : values_(std::max<std::size_t>(1, length)), positions_(values_.size()) {}
+MovingMaximum::MovingMaximum(std::size_t length)
+    : values_(std::max<std::size_t>(1, length)), positions_(values_.size()) {}
 
 float MovingMaximum::push(float value) noexcept {
     const std::size_t capacity = values_.size();
@@ -31,7 +33,8 @@ float MovingMaximum::push(float value) noexcept {
     if (value == value) {
         while (size_ > 0) {
             const std::size_t back = (head_ + size_ - 1) % capacity;
-            if (values_[back] > value) break;
+            if (values_[back] > value)
+                break;
             --size_;
         }
         const std::size_t slot = (head_ + size_) % capacity;

@@ -48,8 +48,12 @@ public:
     ChannelLevel(std::uint32_t sample_rate, std::uint32_t block_size);
 
     void process(float mean) noexcept;
-    float average_magnitude() const noexcept { return average_magnitude_.load(std::memory_order_relaxed); }
-    float peak_magnitude() const noexcept { return peak_magnitude_.load(std::memory_order_relaxed); }
+    float average_magnitude() const noexcept {
+        return average_magnitude_.load(std::memory_order_relaxed);
+    }
+    float peak_magnitude() const noexcept {
+        return peak_magnitude_.load(std::memory_order_relaxed);
+    }
 
 private:
     MovingMaximum window_;

@@ -10,12 +10,14 @@ namespace tolvik {
 inline constexpr float kSilenceDecibel = -60.0f;
 
 inline float magnitude_to_decibel(float magnitude) noexcept {
-    if (magnitude == 0.0f) return kSilenceDecibel;
+    if (magnitude == 0.0f)
+        return kSilenceDecibel;
     return 20.0f * std::log10(magnitude);
 }
 
 inline float decibel_to_magnitude(float decibel) noexcept {
-    if (decibel <= kSilenceDecibel) return 0.0f;
+    if (decibel <= kSilenceDecibel)
+        return 0.0f;
     return std::pow(10.0f, decibel / 20.0f);
 }
 

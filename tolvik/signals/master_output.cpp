@@ -2,8 +2,8 @@
 
 namespace tolvik {
 
-void MasterOutput::process(std::span<const std::vector<AudioFrame>> channel_blocks, std::span<AudioFrame> out,
-                           std::span<float> plugin_scratch) noexcept {
+void MasterOutput::process(std::span<const std::vector<AudioFrame>> channel_blocks,
+                           std::span<AudioFrame> out, std::span<float> plugin_scratch) noexcept {
     for (std::size_t i = 0; i < out.size(); ++i) {
         AudioFrame sum;
         for (const std::vector<AudioFrame>& block : channel_blocks) {

@@ -6,14 +6,16 @@ namespace tolvik {
 
 void PluginSlot::process(std::span<AudioFrame> block, std::span<float> scratch) const noexcept {
     void* handle = plugin_handle();
-    if (handle == nullptr) return;
+    if (handle == nullptr)
+        return;
     const std::size_t n = block.size();
     // The engine carries at most two channels; the plug-in is told the layout of
     // the data it actually receives.
     const bool mono = channel_count_ < 2;
     const std::uint64_t channels = mono ? 1 : 2;
     const std::size_t floats = n * channels;
-    if (scratch.size() < floats) return;
+    if (scratch.size() < floats)
+        return;
 
     if (is_bypassed()) {
         std::fill_n(scratch.begin(), floats, 0.0f);
@@ -21,7 +23,8 @@ void PluginSlot::process(std::span<AudioFrame> block, std::span<float> scratch) 
         return;
     }
     if (mono) {
-        for (std::size_t i = 0; i < n; ++i) scratch[i] = block[i].l;
+        for (std::size_t i = 0; i < n; ++i)
+            scratch[i] = block[i].l;
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             scratch[2 * i] = block[i].l;
@@ -30,9 +33,11 @@ void PluginSlot::process(std::span<AudioFrame> block, std::span<float> scratch) 
     }
     callbacks_.process(handle, scratch.data(), channels, n);
     if (mono) {
-        for (std::size_t i = 0; i < n; ++i) block[i] = {scratch[i], scratch[i]};
+        for (std::size_t i = 0; i < n; ++i)
+            block[i] = {scratch[i], scratch[i]};
     } else {
-        for (std::size_t i = 0; i < n; ++i) block[i] = {scratch[2 * i], scratch[2 * i + 1]};
+        for (std::size_t i = 0; i < n; ++i)
+            block[i] = {scratch[2 * i], scratch[2 * i + 1]};
     }
 }
 

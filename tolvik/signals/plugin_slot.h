@@ -16,7 +16,9 @@ struct PluginCallbacks {
     PluginProcessFn process = &PluginCallbacks::no_op;
 
     static void no_op(void*, float*, std::uint64_t, std::uint64_t) {}
-    static PluginCallbacks from(PluginProcessFn fn) noexcept { return {fn != nullptr ? fn : &no_op}; }
+    static PluginCallbacks from(PluginProcessFn fn) noexcept {
+        return {fn != nullptr ? fn : &no_op};
+    }
 };
 
 // One effect position of a strip: an opaque host handle (null = empty) run through
@@ -38,13 +40,17 @@ public:
     PluginCallbacks callbacks() const noexcept { return callbacks_; }
     void set_callbacks(PluginCallbacks callbacks) noexcept { callbacks_ = callbacks; }
     void* plugin_handle() const noexcept { return plugin_handle_.load(std::memory_order_acquire); }
-    void set_plugin_handle(void* handle) noexcept { plugin_handle_.store(handle, std::memory_order_release); }
+    void set_plugin_handle(void* handle) noexcept {
+        plugin_handle_.store(handle, std::memory_order_release);
+    }
     void* exchange_plugin_handle(void* handle) noexcept {
         return plugin_handle_.exchange(handle, std::memory_order_acq_rel);
     }
     bool is_mounted() const noexcept { return plugin_handle() != nullptr; }
     bool is_bypassed() const noexcept { return bypassed_.load(std::memory_order_relaxed); }
-    void set_bypassed(bool bypassed) noexcept { bypassed_.store(bypassed, std::memory_order_relaxed); }
+    void set_bypassed(bool bypassed) noexcept {
+        bypassed_.store(bypassed, std::memory_order_relaxed);
+    }
     std::uint16_t channel_count() const noexcept { return channel_count_; }
 
 private:

@@ -7,8 +7,10 @@
 namespace tolvik {
 
 void Resampler::process(const SourceSlot& slot, std::span<AudioFrame> out) const noexcept {
-    for (AudioFrame& frame : out) frame = {};
-    if (output_channel_count_ == 0 || !slot.buffer) return;
+    for (AudioFrame& frame : out)
+        frame = {};
+    if (output_channel_count_ == 0 || !slot.buffer)
+        return;
     const ChunkedLpcmBuffer& buffer = *slot.buffer;
     const auto engine_rate = static_cast<double>(engine_sample_rate_);
     const std::size_t delay = saturating_round(slot.start_delay * engine_rate);
@@ -20,7 +22,8 @@ void Resampler::process(const SourceSlot& slot, std::span<AudioFrame> out) const
     ChunkedLpcmBuffer::Reader reader(buffer);
     auto interpolate = [&](std::uint16_t channel, std::size_t a, std::size_t b, double fraction) {
         const double s0 = reader.get(channel, a);
-        if (a == b) return static_cast<float>(s0);
+        if (a == b)
+            return static_cast<float>(s0);
         const double s1 = reader.get(channel, b);
         return static_cast<float>(s0 + (s1 - s0) * fraction);
     };
@@ -32,7 +35,8 @@ void Resampler::process(const SourceSlot& slot, std::span<AudioFrame> out) const
         const std::size_t b = saturating_frames(fb);
         const double fraction = (v - fa) / (fb - fa);
         out[i].l = interpolate(0, a, b, fraction);
-        if (stereo) out[i].r = interpolate(right_channel, a, b, fraction);
+        if (stereo)
+            out[i].r = interpolate(right_channel, a, b, fraction);
     }
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "signals/level_meter.h"
 #include "plugin/plugin_command.h"
+#include "signals/level_meter.h"
 #include "signals/plugin_slot.h"
 
 namespace tolvik {
@@ -18,13 +18,17 @@ class StripControls {
 public:
     StripControls(std::uint32_t sample_rate, std::uint32_t block_size, std::uint16_t channel_count)
         : level_meter_(sample_rate, block_size), channel_count_(channel_count) {
-        for (PluginSlot& slot : plugin_slots_) slot.init(channel_count);
+        for (PluginSlot& slot : plugin_slots_)
+            slot.init(channel_count);
     }
 
     std::array<PluginSlot, kSlotsPerStrip>& plugin_slots() noexcept { return plugin_slots_; }
-    const std::array<PluginSlot, kSlotsPerStrip>& plugin_slots() const noexcept { return plugin_slots_; }
+    const std::array<PluginSlot, kSlotsPerStrip>& plugin_slots() const noexcept {
+        return plugin_slots_;
+    }
     void update_plugin_callbacks(PluginCallbacks callbacks) noexcept {
-        for (PluginSlot& slot : plugin_slots_) slot.set_callbacks(callbacks);
+        for (PluginSlot& slot : plugin_slots_)
+            slot.set_callbacks(callbacks);
     }
     const LevelMeter& level_meter() const noexcept { return level_meter_; }
     float gain() const noexcept { return gain_.load(std::memory_order_relaxed); }
@@ -32,7 +36,8 @@ public:
     std::uint16_t channel_count() const noexcept { return channel_count_; }
 
     void copy_parameters_to(StripControls& other) const noexcept {
-        for (std::size_t i = 0; i < plugin_slots_.size(); ++i) plugin_slots_[i].copy_parameters_to(other.plugin_slots_[i]);
+        for (std::size_t i = 0; i < plugin_slots_.size(); ++i)
+            plugin_slots_[i].copy_parameters_to(other.plugin_slots_[i]);
         other.set_gain(gain());
     }
 
@@ -42,7 +47,8 @@ protected:
                            [](const PluginSlot& plugin) { return plugin.is_mounted(); });
     }
     void run_effects(std::span<AudioFrame> block, std::span<float> plugin_scratch) const noexcept {
-        for (const PluginSlot& plugin : plugin_slots_) plugin.process(block, plugin_scratch);
+        for (const PluginSlot& plugin : plugin_slots_)
+            plugin.process(block, plugin_scratch);
     }
     void apply_gain_and_meter(std::span<AudioFrame> block, float g) noexcept {
         for (AudioFrame& frame : block) {

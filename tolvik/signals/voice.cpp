@@ -4,9 +4,11 @@
 
 namespace tolvik {
 
-void Voice::process(const SourceSlot& slot, const Resampler& resampler, std::span<AudioFrame> out) const noexcept {
+void Voice::process(const SourceSlot& slot, const Resampler& resampler,
+                    std::span<AudioFrame> out) const noexcept {
     if (!slot.buffer) {
-        for (AudioFrame& frame : out) frame = {};
+        for (AudioFrame& frame : out)
+            frame = {};
         return;
     }
     const ChunkedLpcmBuffer& buffer = *slot.buffer;

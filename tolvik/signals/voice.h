@@ -14,7 +14,8 @@ class Voice {
 public:
     explicit Voice(std::uint32_t sample_rate) noexcept : sample_rate_(sample_rate) {}
 
-    void process(const SourceSlot& slot, const Resampler& resampler, std::span<AudioFrame> out) const noexcept;
+    void process(const SourceSlot& slot, const Resampler& resampler,
+                 std::span<AudioFrame> out) const noexcept;
 
 private:
     std::uint32_t sample_rate_;
