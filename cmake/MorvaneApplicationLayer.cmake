@@ -47,13 +47,9 @@ add_subdirectory(scanner)
 
 # The application's executable, next to the scanner program it starts.
 if(TARGET marnic_viewmodels)
+  add_subdirectory(qml)
   add_executable(morvane ${PROJECT_SOURCE_DIR}/app/main.cpp)
-  qt_add_resources(morvane morvane_qml
-    PREFIX "/"
-    BASE ${PROJECT_SOURCE_DIR}/qml
-    OPTIONS --compress-algo zlib
-    FILES ${PROJECT_SOURCE_DIR}/qml/MainWindow.qml)
-  target_link_libraries(morvane PRIVATE marnic_viewmodels marnic_app marnic_audio)
+  target_link_libraries(morvane PRIVATE marnic_qml marnic_viewmodels marnic_app marnic_audio)
   set_target_properties(morvane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_RUNTIME_OUTPUT_DIRECTORY})
   add_dependencies(morvane MorvanePluginScanner)
   morvane_warnings(morvane)
