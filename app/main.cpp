@@ -11,23 +11,18 @@
 #include "application.h"
 #include "audio_callback.h"
 #include "audio_connection.h"
-#include "audio_plugin_list_view_model.h"
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
 #include "c_strings.h"
-#include "chapter_list_view_model.h"
-#include "clip_list_view_model.h"
 #include "dovren.h"
-#include "enumerations.h"
 #include "juce_event_loop_bridge.h"
 #include "plugin_file_locations.h"
-#include "preferences_view_model.h"
 #include "process_plugin.h"
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
 #include "qml_logger.h"
+#include "qml_type_registrations.h"
 #include "qml_view_context.h"
-#include "recent_file_list_view_model.h"
 #include "termination_signal_watcher.h"
 #include "tolvik.h"
 #include "track_list_view_model.h"
@@ -42,29 +37,6 @@ struct EngineDeleter {
 struct ControllerDeleter {
     void operator()(DovrenController* controller) const { dovren_controller_destroy(controller); }
 };
-
-constexpr const char* kEnumReason = "Not creatable as it is an enum type.";
-
-void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engine,
-                        ProjectViewModel& project) {
-    qmlRegisterSingletonInstance("Marnic.Views", 1, 0, "ViewContext", &view_context);
-    qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "AudioEngine", &audio_engine);
-    qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "Project", &project);
-    qmlRegisterType<AudioPluginListViewModel>("Marnic.ViewModels", 1, 0,
-                                              "AudioPluginListViewModel");
-    qmlRegisterType<ChapterListViewModel>("Marnic.ViewModels", 1, 0, "ChapterListViewModel");
-    qmlRegisterType<ClipListViewModel>("Marnic.ViewModels", 1, 0, "ClipListViewModel");
-    qmlRegisterType<RecentFileListViewModel>("Marnic.ViewModels", 1, 0, "RecentFileListViewModel");
-    qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
-    qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");
-    // Enumerations only: their holders are gadgets, registered by their meta-objects.
-    qmlRegisterUncreatableMetaObject(SelectionStyleClass::staticMetaObject, "Marnic.ViewModels", 1,
-                                     0, "SelectionStyle", kEnumReason);
-    qmlRegisterUncreatableMetaObject(PromptMessageTypeClass::staticMetaObject, "Marnic.ViewModels",
-                                     1, 0, "PromptMessageType", kEnumReason);
-    qmlRegisterUncreatableMetaObject(ProjectFileIOStateClass::staticMetaObject, "Marnic.ViewModels",
-                                     1, 0, "ProjectFileIOState", kEnumReason);
-}
 
 }  // namespace
 

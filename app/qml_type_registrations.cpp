@@ -1,0 +1,45 @@
+#include "qml_type_registrations.h"
+
+#include <QtQml>
+
+#include "audio_plugin_list_view_model.h"
+#include "chapter_list_view_model.h"
+#include "clip_list_view_model.h"
+#include "enumerations.h"
+#include "preferences_view_model.h"
+#include "project_view_model.h"
+#include "qml_audio_engine.h"
+#include "qml_view_context.h"
+#include "recent_file_list_view_model.h"
+#include "track_list_view_model.h"
+
+namespace quorvin::marnic {
+
+namespace {
+constexpr const char* kEnumReason = "Not creatable as it is an enum type.";
+
+}  // namespace
+
+void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engine,
+                        ProjectViewModel& project) {
+    qmlRegisterSingletonInstance("Marnic.Views", 1, 0, "ViewContext", &view_context);
+    qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "AudioEngine", &audio_engine);
+    qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "Project", &project);
+    qmlRegisterType<AudioPluginListViewModel>("Marnic.ViewModels", 1, 0,
+                                              "AudioPluginListViewModel");
+    qmlRegisterType<ChapterListViewModel>("Marnic.ViewModels", 1, 0, "ChapterListViewModel");
+    qmlRegisterType<ClipListViewModel>("Marnic.ViewModels", 1, 0, "ClipListViewModel");
+    qmlRegisterType<RecentFileListViewModel>("Marnic.ViewModels", 1, 0, "RecentFileListViewModel");
+    qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
+    qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");
+    // Enumerations only: their holders are gadgets, registered by their meta-objects.
+    qmlRegisterUncreatableMetaObject(SelectionStyleClass::staticMetaObject, "Marnic.ViewModels", 1,
+                                     0, "SelectionStyle", kEnumReason);
+    qmlRegisterUncreatableMetaObject(PromptMessageTypeClass::staticMetaObject, "Marnic.ViewModels",
+                                     1, 0, "PromptMessageType", kEnumReason);
+    qmlRegisterUncreatableMetaObject(ProjectFileIOStateClass::staticMetaObject, "Marnic.ViewModels",
+                                     1, 0, "ProjectFileIOState", kEnumReason);
+}
+
+
+}  // namespace quorvin::marnic
