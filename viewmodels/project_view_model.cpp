@@ -267,10 +267,24 @@ void ProjectViewModel::startRecording() {
                    .arg(++counter);
     }
     const std::int64_t armed = dovren_controller_index_of_armed_track(&controller_);
+    // A refused start says why in the footer: pressing record must never do
+    // nothing without a word.
+    QString refusal;
+    if (!audioDeviceOpen_.load())
+        refusal = QString::fromUtf8(kNoAudioDeviceMessage);
+    else if (armed < 0)
+        refusal = QStringLiteral("Recording needs an armed track: arm one with its record button.");
+    else if (path.isEmpty())
+        refusal = QStringLiteral(
+            "Recording could not start: the recordings folder could not be created.");
     const std::string utf8 = to_utf8(path);
-    if (!tolvik_audio_engine_start_recording(&engine_, static_cast<std::size_t>(armed),
-                                             utf8.c_str()))
+    if (refusal.isEmpty() && !tolvik_audio_engine_start_recording(
+                                 &engine_, static_cast<std::size_t>(armed), utf8.c_str()))
+        refusal = QStringLiteral("Recording could not start: the audio device did not accept it.");
+    if (!refusal.isEmpty()) {
+        Q_EMIT promptMessageOccurred(PromptMessageType::Warn, refusal);
         return;
+    }
     Q_EMIT recordingWillStart();
     dovren_controller_start_recording(&controller_, utf8.c_str());
     Q_EMIT recordingDidStart();

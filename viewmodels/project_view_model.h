@@ -19,6 +19,11 @@ struct TolvikAudioEngineUpdate;
 
 namespace quorvin::marnic {
 
+// The footer's warning while no audio device is open, and the reason a refused
+// recording gives in that case.
+inline constexpr char kNoAudioDeviceMessage[] =
+    "No audio device is open: playback and recording are off. Choose a device in Preferences.";
+
 class AbstractPluginInstance;
 class Application;
 class AudioPluginLoader;
@@ -364,6 +369,8 @@ private:
     std::vector<std::shared_ptr<AbstractPluginInstance>> mountedPlugins_;
     std::atomic<bool> audioDeviceOpen_{false};
     bool audioDeviceOpenShown_ = false;
+    bool audioDeviceStateAnnounced_ = false;
+    bool noAudioDeviceWarningShown_ = false;
 };
 
 }  // namespace quorvin::marnic

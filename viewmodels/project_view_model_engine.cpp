@@ -60,10 +60,22 @@ void ProjectViewModel::Update() {
     UpdatePluginScanner();
     // The device opens and closes on other threads' terms; the window learns it here.
     const bool open = audioDeviceOpen_.load();
-    if (open != audioDeviceOpenShown_) {
+    const bool changed = open != audioDeviceOpenShown_;
+    if (changed) {
         audioDeviceOpenShown_ = open;
         Q_EMIT isAudioDeviceOpenChanged();
     }
+    // Without a device the transport does nothing, so the footer says why from the
+    // first tick on (the window exists by then), until a device opens.
+    if (!open && (changed || !audioDeviceStateAnnounced_)) {
+        noAudioDeviceWarningShown_ = true;
+        Q_EMIT promptMessageOccurred(PromptMessageType::Warn,
+                                     QString::fromUtf8(kNoAudioDeviceMessage));
+    } else if (open && changed && noAudioDeviceWarningShown_) {
+        noAudioDeviceWarningShown_ = false;
+        Q_EMIT promptMessageOccurred(PromptMessageType::Info, QString());
+    }
+    audioDeviceStateAnnounced_ = true;
 }
 
 void ProjectViewModel::UpdateAudioEngine() {

@@ -13,14 +13,27 @@ namespace {
 
 using Type = PromptMessageType;
 
-TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartEmitsNothing) {
+TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartSaysWhy) {
     QSignalSpy will(project.get(), &ProjectViewModel::recordingWillStart);
     QSignalSpy did(project.get(), &ProjectViewModel::recordingDidStart);
-    // No device yet: the engine refuses and the view model stays silent.
+    QSignalSpy refusals(project.get(), &ProjectViewModel::promptMessageOccurred);
+    // No device yet, then a device but no armed track: nothing starts, the footer
+    // says why.
+    project->startRecording();
+    Prepare();
+    // Arming a track that does not exist disarms every other.
+    dovren_controller_arm_track_for_recording(controller.get(), TrackId(0) + 1000);
+    ASSERT_EQ(dovren_controller_index_of_armed_track(controller.get()), -1);
     project->startRecording();
     EXPECT_EQ(will.count() + did.count(), 0);
+    ASSERT_EQ(refusals.count(), 2);
+    for (const QList<QVariant>& refusal : refusals)
+        EXPECT_EQ(refusal.at(0).value<Type>(), Type::Warn);
+    EXPECT_EQ(refusals.at(0).at(1).toString(), QString::fromUtf8(kNoAudioDeviceMessage));
+    EXPECT_EQ(refusals.at(1).at(1).toString(),
+              QStringLiteral("Recording needs an armed track: arm one with its record button."));
+    dovren_controller_arm_track_for_recording(controller.get(), TrackId(0));
 
-    Prepare();
     QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
     for (int take = 0; take < 2; ++take) {
         project->startRecording();
@@ -53,6 +66,26 @@ TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartEmitsNothing) {
     // Each take became a clip, one undo step each.
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 2u);
     EXPECT_TRUE(project->GetCanUndo());
+}
+
+TEST_F(ViewModelTest, TheFooterWarnsWhileNoAudioDeviceIsOpen) {
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    // The first tick tells a window started without a device, once.
+    project->Update();
+    project->Update();
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.at(0).at(0).value<Type>(), Type::Warn);
+    EXPECT_EQ(prompts.at(0).at(1).toString(), QString::fromUtf8(kNoAudioDeviceMessage));
+    // A device chosen later clears the footer; losing it warns again.
+    project->SetAudioDeviceOpen(true);
+    project->Update();
+    ASSERT_EQ(prompts.count(), 2);
+    EXPECT_EQ(prompts.at(1).at(0).value<Type>(), Type::Info);
+    EXPECT_TRUE(prompts.at(1).at(1).toString().isEmpty());
+    project->SetAudioDeviceOpen(false);
+    project->Update();
+    ASSERT_EQ(prompts.count(), 3);
+    EXPECT_EQ(prompts.at(2).at(1).toString(), QString::fromUtf8(kNoAudioDeviceMessage));
 }
 
 TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {

@@ -67,6 +67,7 @@ protected:
         loader.PrepareAllPluginsForPlayback(44100.0, 2, 256);
         tolvik_audio_engine_prepare_audio_io(engine.get(), 256, inputs, 2, &process_plugin,
                                              44100.0);
+        project->SetAudioDeviceOpen(true);
     }
 
     // Renders `blocks` device blocks with every input sample at `input`; answers the
