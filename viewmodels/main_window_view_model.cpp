@@ -1,0 +1,127 @@
+#include "main_window_view_model.h"
+
+#include <QtGlobal>
+#include <cmath>
+
+#include "enumerations.h"
+
+namespace quorvin::marnic {
+
+MainWindowViewModel::MainWindowViewModel(QObject* parent) : QObject(parent) {}
+
+void MainWindowViewModel::SetProject(ProjectViewModel* project) {
+    if (project_ == project)
+        return;
+    project_ = project;
+    Q_EMIT projectChanged();
+}
+
+void MainWindowViewModel::togglePlayback() {
+    if (!project_)
+        return;
+    const bool playing = project_->GetIsPlaying();
+    const bool recording = project_->GetIsRecording();
+    if (!playing && !recording) {
+        project_->startPlayback();
+    } else if (playing && !recording) {
+        project_->stopPlayback();
+    } else if (playing && recording) {
+        project_->stopPlayback();
+        project_->stopRecording();
+    }
+}
+
+void MainWindowViewModel::toggleRecording() {
+    if (!project_)
+        return;
+    const bool playing = project_->GetIsPlaying();
+    const bool recording = project_->GetIsRecording();
+    if (!playing && !recording) {
+        project_->startRecording();
+        // A refused take (its reason is in the footer) does not start playback.
+        if (project_->GetIsRecording())
+            project_->startPlayback();
+    } else if (playing && !recording) {
+        project_->startRecording();
+    } else if (playing && recording) {
+        project_->stopRecording();
+    } else {
+        project_->stopRecording();
+        qCritical("An unexcpeted case is that player is off and recorder is on.");
+    }
+}
+
+void MainWindowViewModel::setCompletionAction(const QJSValue& action) {
+    if (completionAction_.isCallable())
+        qCritical("resetting the completion handler may result in something unexpected");
+    const bool had = HasCompletionAction();
+    completionAction_ = action;
+    if (had != HasCompletionAction())
+        Q_EMIT hasCompletionActionChanged();
+}
+
+void MainWindowViewModel::runCompletionAction() {
+    if (!completionAction_.isCallable())
+        return;
+    // Forgotten before it runs: the action may well set the next one.
+    QJSValue action = completionAction_;
+    completionAction_ = QJSValue();
+    Q_EMIT hasCompletionActionChanged();
+    const QJSValue result = action.call();
+    if (result.isError())
+        qCritical("%s", qPrintable(result.toString()));
+}
+
+void MainWindowViewModel::clearCompletionAction() {
+    if (!completionAction_.isCallable())
+        return;
+    completionAction_ = QJSValue();
+    Q_EMIT hasCompletionActionChanged();
+}
+
+QString MainWindowViewModel::openFailureMessage(int state, const QUrl& url) {
+    QString message = QStringLiteral("Failed to open project at \"%1\".").arg(url.toString());
+    switch (static_cast<ProjectFileIOState>(state)) {
+        case ProjectFileIOState::FileCorrupted:
+            message += QStringLiteral("\nThis project may be corrupted.");
+            break;
+        case ProjectFileIOState::AppOutdated:
+            message += QStringLiteral("\nThis project requires a newer version of Morvane.");
+            break;
+        default:
+            break;
+    }
+    return message;
+}
+
+QString MainWindowViewModel::formattedTime(double seconds) {
+    // A position is never negative or endless; a bad value shows as zero rather
+    // than as garbage digits.
+    if (!std::isfinite(seconds) || seconds < 0.0)
+        seconds = 0.0;
+    const auto whole = static_cast<long long>(std::floor(seconds));
+    const long long hours = whole / 3600;
+    const long long minutes = (whole / 60) % 60;
+    const long long secs = whole % 60;
+    const long long millis = std::llround(seconds * 1000.0) % 1000;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(secs, 2, 10, QLatin1Char('0'))
+        .arg(millis, 3, 10, QLatin1Char('0'));
+}
+
+QString MainWindowViewModel::latencyText(int samples, int samplesPerSecond) {
+    const double milliseconds =
+        samplesPerSecond > 0 ? 1000.0 * samples / static_cast<double>(samplesPerSecond) : 0.0;
+    return QString::number(milliseconds, 'f', 1) + QStringLiteral(" ms");
+}
+
+bool MainWindowViewModel::isExportFormatSupported(const QString& format) {
+    if (format == QStringLiteral("MP3") || format == QStringLiteral("WAV"))
+        return true;
+    qCritical("unsupported format: %s", qPrintable(format));
+    return false;
+}
+
+}  // namespace quorvin::marnic

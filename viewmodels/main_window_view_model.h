@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include "project_view_model.h"
+
+namespace quorvin::marnic {
+
+// What the main window decides rather than declares: the transport buttons'
+// toggles, the one pending action behind the unsaved-changes dialog, and the
+// texts the window and its secondary windows compute from the project's state.
+class MainWindowViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
+                   projectChanged)
+    Q_PROPERTY(bool hasCompletionAction READ HasCompletionAction NOTIFY hasCompletionActionChanged)
+
+public:
+    explicit MainWindowViewModel(QObject* parent = nullptr);
+
+    ProjectViewModel* GetProject() const { return project_; }
+    void SetProject(ProjectViewModel* project);
+    bool HasCompletionAction() const { return completionAction_.isCallable(); }
+
+    // The play button and "Play"/"Stop": stopping while recording ends the take too.
+    Q_INVOKABLE void togglePlayback();
+    // The record button and "Start Recording"/"Stop Recording": a take started
+    // from rest also starts playback; stopping a take leaves playback running.
+    Q_INVOKABLE void toggleRecording();
+
+    // The action that runs once the unsaved-changes dialog is settled. One is
+    // held at a time: a second replaces the first (and says so in the log).
+    Q_INVOKABLE void setCompletionAction(const QJSValue& action);
+    // Runs the held action, if any, and forgets it.
+    Q_INVOKABLE void runCompletionAction();
+    Q_INVOKABLE void clearCompletionAction();
+
+    // The alert's message when opening `url` ended in `state` (a ProjectFileIOState).
+    Q_INVOKABLE static QString openFailureMessage(int state, const QUrl& url);
+    // hh:mm:ss.mmm of a playhead position, each field zero-padded.
+    Q_INVOKABLE static QString formattedTime(double seconds);
+    // A latency in samples as milliseconds with one decimal, e.g. "5.8 ms".
+    Q_INVOKABLE static QString latencyText(int samples, int samplesPerSecond);
+    // Whether the export window's format can be exported; logs the refusal.
+    Q_INVOKABLE static bool isExportFormatSupported(const QString& format);
+
+Q_SIGNALS:
+    void projectChanged();
+    void hasCompletionActionChanged();
+
+private:
+    QPointer<ProjectViewModel> project_;
+    QJSValue completionAction_;
+};
+
+}  // namespace quorvin::marnic
