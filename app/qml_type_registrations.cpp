@@ -6,6 +6,7 @@
 #include "chapter_list_view_model.h"
 #include "clip_list_view_model.h"
 #include "enumerations.h"
+#include "main_window_view_model.h"
 #include "preferences_view_model.h"
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
@@ -32,6 +33,7 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<RecentFileListViewModel>("Marnic.ViewModels", 1, 0, "RecentFileListViewModel");
     qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
     qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");
+    qmlRegisterType<MainWindowViewModel>("Marnic.ViewModels", 1, 0, "MainWindowViewModel");
     // Enumerations only: their holders are gadgets, registered by their meta-objects.
     qmlRegisterUncreatableMetaObject(SelectionStyleClass::staticMetaObject, "Marnic.ViewModels", 1,
                                      0, "SelectionStyle", kEnumReason);
@@ -40,6 +42,5 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterUncreatableMetaObject(ProjectFileIOStateClass::staticMetaObject, "Marnic.ViewModels",
                                      1, 0, "ProjectFileIOState", kEnumReason);
 }
-
 
 }  // namespace quorvin::marnic
