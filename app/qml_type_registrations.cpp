@@ -5,6 +5,7 @@
 #include "audio_plugin_list_view_model.h"
 #include "chapter_list_view_model.h"
 #include "clip_list_view_model.h"
+#include "dropped_file_filter.h"
 #include "enumerations.h"
 #include "main_window_view_model.h"
 #include "preferences_view_model.h"
@@ -30,6 +31,7 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
                                               "AudioPluginListViewModel");
     qmlRegisterType<ChapterListViewModel>("Marnic.ViewModels", 1, 0, "ChapterListViewModel");
     qmlRegisterType<ClipListViewModel>("Marnic.ViewModels", 1, 0, "ClipListViewModel");
+    qmlRegisterType<DroppedFileFilter>("Marnic.ViewModels", 1, 0, "DroppedFileFilter");
     qmlRegisterType<RecentFileListViewModel>("Marnic.ViewModels", 1, 0, "RecentFileListViewModel");
     qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
     qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");

@@ -1,0 +1,21 @@
+import QtQuick
+
+// The base of the auxiliary windows (about, preferences, export, effects). They
+// live as long as the main window: closing one, or Ctrl+W inside it, only hides
+// it, so its state is still there when it is shown again.
+Window {
+    id: root
+
+    flags: Qt.Dialog
+    color: Theme.windowBackground
+
+    onClosing: (close) => {
+        close.accepted = false
+        root.hide()
+    }
+
+    Shortcut {
+        sequence: "Ctrl+W"
+        onActivated: root.hide()
+    }
+}

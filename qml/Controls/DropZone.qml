@@ -1,0 +1,31 @@
+import QtQuick
+// The application registers Marnic.ViewModels from C++ before it loads any QML,
+// out of the linter's sight.
+// qmllint disable import type property
+import Marnic.ViewModels
+
+// A drop target for files: it takes a drag only when it carries exactly one file
+// whose extension is in `fileExtensions`, so anything else is refused before it
+// is dropped (and `containsDrag` stays false for it).
+DropArea {
+    id: root
+
+    property list<string> fileExtensions
+
+    signal dropAccepted(url fileUrl)
+
+    DroppedFileFilter {
+        id: filter
+        fileExtensions: root.fileExtensions
+    }
+
+    onEntered: (drag) => {
+        drag.accepted = filter.accepts(drag.urls)
+    }
+    onDropped: (drop) => {
+        if (!filter.accepts(drop.urls))
+            return
+        drop.acceptProposedAction()
+        root.dropAccepted(drop.urls[0])
+    }
+}

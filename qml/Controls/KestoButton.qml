@@ -1,0 +1,81 @@
+import QtQuick
+
+// The raised push button used everywhere. A press reports mouseDown(), a click
+// mouseUp(); the owner decides what they change and sets `active` to show a
+// state that is on (the face then takes `activeColor`). A disabled button still
+// shows its tooltip, which often tells why it is disabled.
+Item {
+    id: root
+
+    property bool active: false
+    property bool disabled: false
+    property bool hoverEnabled: true
+    property string toolTipText: ""
+    property string toolTipShortcutKey: ""
+    property color backgroundColor: Theme.buttonFace
+    property color activeColor: Theme.activePlay
+    // Drawn centred on the face, e.g. an icon or a Text.
+    property Component content: null
+
+    readonly property bool pressed: mouseArea.pressed && !disabled
+    readonly property bool hovered: mouseArea.containsMouse && !disabled
+
+    signal mouseDown()
+    signal mouseUp()
+
+    // HSL lightness raised by `amount` (0 … 1), as the hover and press looks ask.
+    function lightened(base: color, amount: real): color {
+        return Qt.hsla(base.hslHue, base.hslSaturation, Math.min(1, base.hslLightness + amount), base.a)
+    }
+
+    implicitWidth: 36
+    implicitHeight: 28
+
+    // The edge below the face that makes it look raised; pressing covers it.
+    Rectangle {
+        y: 2
+        width: root.width
+        height: root.height - 2
+        radius: 4
+        color: "#000000"
+        opacity: root.disabled ? 0.2 : 0.5
+    }
+
+    Rectangle {
+        id: face
+        objectName: "face"
+        y: root.pressed ? 2 : 0
+        width: root.width
+        height: root.height - 2
+        radius: 4
+        color: root.lightened(root.active ? root.activeColor : root.backgroundColor,
+                              root.pressed ? 0.06 : (root.hovered ? 0.03 : 0))
+        opacity: root.disabled ? 0.4 : 1
+
+        Loader {
+            anchors.centerIn: parent
+            sourceComponent: root.content
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: root.hoverEnabled
+        // A disabled button keeps the press, so that nothing below reacts to it.
+        onPressed: {
+            if (!root.disabled)
+                root.mouseDown()
+        }
+        onClicked: {
+            if (!root.disabled)
+                root.mouseUp()
+        }
+    }
+
+    BorderedToolTip {
+        visible: mouseArea.containsMouse && text !== ""
+        text: root.toolTipText
+        shortcutKey: root.toolTipShortcutKey
+    }
+}

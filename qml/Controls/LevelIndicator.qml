@@ -1,0 +1,45 @@
+import QtQuick
+
+// One meter bar: the average level fills the bar, the peak level is a one-pixel
+// line, and both turn yellow, then red, as the peak nears full scale. Levels are
+// normalized decibels (0 … 1); a vertical bar fills from the bottom.
+Rectangle {
+    id: root
+
+    property real avgLevel: 0
+    property real peakLevel: 0
+    property int orientation: Qt.Horizontal
+
+    readonly property color levelColor: peakLevel >= 0.95 ? Theme.recordRed
+                                      : peakLevel >= 0.85 ? Theme.warningYellow : Theme.accentGreen
+    readonly property bool vertical: orientation === Qt.Vertical
+    readonly property real extent: vertical ? height : width
+
+    function clamped(level: real): real {
+        return Math.max(0, Math.min(1, level))
+    }
+
+    implicitWidth: vertical ? 6 : 200
+    implicitHeight: vertical ? 100 : 6
+    color: Theme.recessedBackground
+
+    Rectangle {
+        readonly property real length: Math.round(root.clamped(root.avgLevel) * root.extent)
+
+        y: root.vertical ? root.height - length : 0
+        width: root.vertical ? root.width : length
+        height: root.vertical ? length : root.height
+        color: root.levelColor
+    }
+
+    Rectangle {
+        readonly property real position: Math.max(1, Math.round(root.clamped(root.peakLevel) * root.extent))
+
+        visible: root.peakLevel > 0
+        x: root.vertical ? 0 : position - 1
+        y: root.vertical ? root.height - position : 0
+        width: root.vertical ? root.width : 1
+        height: root.vertical ? 1 : root.height
+        color: root.levelColor
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import "../Fonts"
+
+// A small outlined text toggle (a track's SOLO and MUTE). Highlighted, its text,
+// border and fill take `highlightColor` at falling strengths.
+Item {
+    id: root
+
+    property string text: ""
+    property bool highlighted: false
+    property color highlightColor: Theme.accentGreen
+    property string toolTipText: ""
+
+    signal clicked()
+
+    function withAlpha(base: color, alpha: real): color {
+        return Qt.rgba(base.r, base.g, base.b, alpha)
+    }
+
+    implicitWidth: 28
+    implicitHeight: 16
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 4
+        color: root.highlighted ? root.withAlpha(root.highlightColor, 0.16) : "transparent"
+        border.width: 1
+        border.color: root.highlighted ? root.withAlpha(root.highlightColor, 0.32) : Theme.frameBorder
+
+        Text {
+            anchors.centerIn: parent
+            text: root.text
+            color: root.highlighted ? root.withAlpha(root.highlightColor, 0.8) : Theme.secondaryText
+            font.family: Fonts.robotoBold.font.family
+            font.weight: Font.Bold
+            font.pointSize: Fonts.portableFontPointSize(7)
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: root.clicked()
+    }
+
+    BorderedToolTip {
+        visible: mouseArea.containsMouse && text !== ""
+        text: root.toolTipText
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+
+// The dot before the milliseconds of the time display, lit or unlit.
+Image {
+    property bool toggledOn: true
+
+    width: 8
+    height: 28
+    smooth: true
+    source: toggledOn ? "../Images/SegmentedLCD/dot-on.png" : "../Images/SegmentedLCD/dot-off.png"
+}
