@@ -8,5 +8,5 @@ Image {
     width: 8
     height: 28
     smooth: true
-    source: toggledOn ? "../Images/SegmentedLCD/colon-on.png" : "../Images/SegmentedLCD/colon-off.png"
+    source: toggledOn ? "../Images/SegmentedLCD/colon-on@2x.png" : "../Images/SegmentedLCD/colon-off@2x.png"
 }

@@ -12,5 +12,5 @@ Image {
     height: 28
     smooth: true
     source: "../Images/SegmentedLCD/digit-"
-            + (Number.isInteger(digit) && digit >= 0 && digit <= 9 ? digit : "null") + ".png"
+            + (Number.isInteger(digit) && digit >= 0 && digit <= 9 ? digit : "null") + "@2x.png"
 }

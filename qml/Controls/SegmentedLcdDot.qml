@@ -7,5 +7,5 @@ Image {
     width: 8
     height: 28
     smooth: true
-    source: toggledOn ? "../Images/SegmentedLCD/dot-on.png" : "../Images/SegmentedLCD/dot-off.png"
+    source: toggledOn ? "../Images/SegmentedLCD/dot-on@2x.png" : "../Images/SegmentedLCD/dot-off@2x.png"
 }
