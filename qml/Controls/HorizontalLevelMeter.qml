@@ -92,6 +92,7 @@ Item {
             }
 
             Text {
+                objectName: "scaleLabel"
                 visible: mark.index % 3 === 0
                 x: -width / 2
                 y: 5

@@ -14,8 +14,8 @@ Item {
     property string toolTipShortcutKey: ""
     property color backgroundColor: Theme.buttonFace
     property color activeColor: Theme.activePlay
-    // Drawn centred on the face, e.g. an icon or a Text.
-    property Component content: null
+    // Drawn centred on the face, e.g. an icon or a Text; children go there too.
+    default property alias content: holder.data
 
     readonly property bool pressed: mouseArea.pressed && !disabled
     readonly property bool hovered: mouseArea.containsMouse && !disabled
@@ -52,9 +52,11 @@ Item {
                               root.pressed ? 0.06 : (root.hovered ? 0.03 : 0))
         opacity: root.disabled ? 0.4 : 1
 
-        Loader {
+        Item {
+            id: holder
             anchors.centerIn: parent
-            sourceComponent: root.content
+            width: childrenRect.width
+            height: childrenRect.height
         }
     }
 
@@ -74,6 +76,7 @@ Item {
     }
 
     BorderedToolTip {
+        objectName: "toolTip"
         visible: mouseArea.containsMouse && text !== ""
         text: root.toolTipText
         shortcutKey: root.toolTipShortcutKey

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import "../Fonts"
 
@@ -30,26 +29,14 @@ Window {
     maximumHeight: dialogHeight
     color: Theme.windowBackground
 
-    component DialogButton: KestoButton {
-        id: button
+    FontMetrics {
+        id: buttonFont
+        font.family: Fonts.roboto.font.family
+        font.pointSize: Fonts.portableFontPointSize(12)
+    }
 
-        required property string text
-
-        visible: text !== ""
-        width: Math.max(80, metrics.advanceWidth + 24)
-        content: Text {
-            text: button.text
-            color: Theme.lightText
-            font.family: Fonts.roboto.font.family
-            font.pointSize: Fonts.portableFontPointSize(12)
-        }
-
-        TextMetrics {
-            id: metrics
-            text: button.text
-            font.family: Fonts.roboto.font.family
-            font.pointSize: Fonts.portableFontPointSize(12)
-        }
+    function buttonWidth(text: string): real {
+        return Math.max(80, buttonFont.advanceWidth(text) + 24)
     }
 
     Rectangle {
@@ -107,33 +94,51 @@ Window {
         anchors.margins: 16
         height: 28
 
-        DialogButton {
+        KestoButton {
             objectName: "cancelButton"
             anchors.left: parent.left
-            text: root.cancelText
+            visible: root.cancelText !== ""
+            width: root.buttonWidth(root.cancelText)
+            content: Text {
+                text: root.cancelText
+                color: Theme.lightText
+                font: buttonFont.font
+            }
             onMouseUp: {
                 root.close()
                 root.cancelled()
             }
         }
 
-        DialogButton {
+        KestoButton {
             objectName: "abortButton"
             anchors.right: confirmButton.visible ? confirmButton.left : parent.right
             anchors.rightMargin: confirmButton.visible ? 12 : 0
-            text: root.abortText
+            visible: root.abortText !== ""
+            width: root.buttonWidth(root.abortText)
+            content: Text {
+                text: root.abortText
+                color: Theme.lightText
+                font: buttonFont.font
+            }
             onMouseUp: {
                 root.close()
                 root.aborted()
             }
         }
 
-        DialogButton {
+        KestoButton {
             id: confirmButton
             objectName: "confirmButton"
             anchors.right: parent.right
-            text: root.confirmText
+            visible: root.confirmText !== ""
+            width: root.buttonWidth(root.confirmText)
             backgroundColor: Theme.activePlay
+            content: Text {
+                text: root.confirmText
+                color: Theme.lightText
+                font: buttonFont.font
+            }
             onMouseUp: {
                 root.close()
                 root.confirmed()

@@ -95,6 +95,7 @@ Item {
             }
 
             Text {
+                objectName: "scaleLabel"
                 visible: mark.index % 2 === 0
                 x: 6
                 y: -height / 2
