@@ -1,21 +1,304 @@
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.platform as Platform
 import Marnic.ViewModels
+import Marnic.Views
+import "Controls"
+import "Header"
+import "Footer"
+import "Links.js" as Links
 
-// A plain main window until the full one arrives: it shows that the application
-// runs and whether an audio device is open.
+// The main window: menus, header, the tracks area, footer; the dialogs and the
+// secondary windows live as long as it does and are shown on demand.
 ApplicationWindow {
     id: window
 
-    width: 960
-    height: 600
-    visible: true
-    title: qsTr("Morvane")
+    // Set once the user settled unsaved changes, so the next close goes through.
+    property bool closeConfirmed: false
+    // What the save dialog's answer leads to: run once the file is chosen.
+    property var afterSave: null
+    // The export window's choices, handed to the export dialog.
+    property string exportFormat: "MP3"
+    property int exportSampleRate: 44100
+    property int exportChannelCount: 1
 
-    Label {
-        anchors.centerIn: parent
-        text: Project.isAudioDeviceOpen
-              ? qsTr("Morvane is running.")
-              : qsTr("No audio device is open: playback and recording are off.")
+    // Runs `action` at once, or once the unsaved-changes dialog is settled.
+    function guard(action) {
+        if (!Project.hasUnsavedChanges()) {
+            action()
+            return
+        }
+        windowModel.setCompletionAction(action)
+        unsavedChangesDialog.showCentred()
+    }
+
+    // Saves to the project's file, or asks for one; `then` runs once the save
+    // was accepted (whether or not it succeeded: a failure shows its own alert).
+    function save(then) {
+        if (Project.projectLoadPath.toString() === "") {
+            window.afterSave = then
+            saveDialog.open()
+            return
+        }
+        Project.saveProjectTo(Project.projectLoadPath, false)
+        if (then)
+            then()
+    }
+
+    function saveAs() {
+        window.afterSave = null
+        saveDialog.open()
+    }
+
+    function openUrl(fileUrl) {
+        const state = Project.loadProjectFrom(fileUrl)
+        if (state !== ProjectFileIOState.Success)
+            alertDialog.showAlert("Failed to Open Project", windowModel.openFailureMessage(state, fileUrl))
+    }
+
+    function openUrlGuarded(fileUrl) {
+        window.guard(() => window.openUrl(fileUrl))
+    }
+
+    function showWindow(target) {
+        target.show()
+        target.raise()
+        target.requestActivate()
+    }
+
+    width: 1280
+    height: 800
+    minimumWidth: 640
+    minimumHeight: 480
+    visible: true
+    color: Theme.windowBackground
+    title: Project.projectLoadPath.toString() === "" ? "Morvane" : ViewContext.getFileName(Project.projectLoadPath)
+
+    MainWindowViewModel {
+        id: windowModel
+        project: Project
+    }
+
+    TrackListViewModel {
+        id: trackList
+        project: Project
+    }
+
+    menuBar: MainMenu {
+        windowModel: windowModel
+        trackList: trackList
+        onNewProjectRequested: window.guard(() => Project.resetProject())
+        onOpenRequested: window.guard(() => openDialog.open())
+        onOpenUrlRequested: fileUrl => window.openUrlGuarded(fileUrl)
+        onSaveRequested: window.save(null)
+        onSaveAsRequested: window.saveAs()
+        onImportRequested: importDialog.open()
+        onExportRequested: window.showWindow(exportWindow)
+        onPreferencesRequested: window.showWindow(preferencesWindow)
+        onAboutRequested: window.showWindow(aboutWindow)
+    }
+
+    HeaderArea {
+        id: header
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 64
+        windowModel: windowModel
+
+        Separator {
+            side: Separator.BOTTOM
+        }
+    }
+
+    // The tracks area goes here.
+    Rectangle {
+        objectName: "tracksArea"
+        anchors.top: header.bottom
+        anchors.bottom: footer.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        color: Theme.windowBackground
+    }
+
+    FooterArea {
+        id: footer
+        objectName: "footer"
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 28
+
+        Separator {
+            side: Separator.TOP
+        }
+    }
+
+    DropZone {
+        anchors.fill: parent
+        anchors.margins: 1
+        fileExtensions: ["morvane"]
+        onDropAccepted: fileUrl => window.openUrlGuarded(fileUrl)
+    }
+
+    component CentredDialog: ModalDialog {
+        function showCentred() {
+            x = window.x + (window.width - width) / 2
+            y = window.y + 228
+            show()
+            raise()
+            requestActivate()
+        }
+    }
+
+    CentredDialog {
+        id: unsavedChangesDialog
+        objectName: "unsavedChangesDialog"
+        title: "Unsaved Changes"
+        message: "There are unsaved changes in this project.\nWould you like to save before continue?"
+        confirmText: "Save"
+        cancelText: "Continue without Saving"
+        abortText: "Cancel"
+        onConfirmed: window.save(() => windowModel.runCompletionAction())
+        onCancelled: {
+            Project.cleanupAutoSave()
+            windowModel.runCompletionAction()
+        }
+        onAborted: windowModel.clearCompletionAction()
+    }
+
+    CentredDialog {
+        id: alertDialog
+        objectName: "alertDialog"
+        confirmText: "OK"
+
+        function showAlert(alertTitle, alertMessage) {
+            title = alertTitle
+            message = alertMessage
+            showCentred()
+        }
+    }
+
+    CentredDialog {
+        id: updateDialog
+        objectName: "updateDialog"
+        title: "A New Version is Available"
+        confirmText: "Upgrade"
+        cancelText: "Ignore"
+        onConfirmed: {
+            Project.openUrlInBrowser(Links.releasesPage)
+            Project.ignoreLatestAppVersion()
+        }
+        onCancelled: Project.ignoreLatestAppVersion()
+    }
+
+    Platform.FileDialog {
+        id: importDialog
+        fileMode: Platform.FileDialog.OpenFile
+        options: Platform.FileDialog.ReadOnly
+        // Any letter case: recorders write .WAV as often as .wav.
+        nameFilters: ["Audio files (*.[wW][aA][vV] *.[mM][pP]3)"]
+        acceptLabel: "Import"
+        onAccepted: Project.importAudioFile(file, -1, -1)
+    }
+
+    Platform.FileDialog {
+        id: exportDialog
+        fileMode: Platform.FileDialog.SaveFile
+        nameFilters: window.exportFormat === "MP3" ? ["*.mp3"] : ["*.wav"]
+        defaultSuffix: window.exportFormat === "MP3" ? "mp3" : "wav"
+        acceptLabel: "Export"
+        currentFile: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation) + "/Untitled Export"
+        onAccepted: Project.exportAudioFile(file, window.exportFormat, window.exportSampleRate, window.exportChannelCount)
+    }
+
+    Platform.FileDialog {
+        id: saveDialog
+        fileMode: Platform.FileDialog.SaveFile
+        nameFilters: ["*.morvane"]
+        defaultSuffix: "morvane"
+        acceptLabel: "Save"
+        currentFile: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation) + "/Untitled Project"
+        onAccepted: {
+            Project.saveProjectTo(file, true)
+            const then = window.afterSave
+            window.afterSave = null
+            if (then)
+                then()
+        }
+        onRejected: window.afterSave = null
+    }
+
+    Platform.FileDialog {
+        id: openDialog
+        fileMode: Platform.FileDialog.OpenFile
+        options: Platform.FileDialog.ReadOnly
+        nameFilters: ["*.morvane"]
+        acceptLabel: "Open"
+        onAccepted: window.openUrl(file)
+    }
+
+    ExportWindow {
+        id: exportWindow
+        onStartExport: (format, sampleRate, channelCount) => {
+            if (!windowModel.isExportFormatSupported(format))
+                return
+            window.exportFormat = format
+            window.exportSampleRate = sampleRate
+            window.exportChannelCount = channelCount
+            exportWindow.hide()
+            exportDialog.open()
+        }
+    }
+
+    PreferencesWindow {
+        id: preferencesWindow
+        windowModel: windowModel
+    }
+
+    AboutWindow {
+        id: aboutWindow
+    }
+
+    EffectsWindow {
+        id: effectsWindow
+        objectName: "effectsWindow"
+    }
+
+    Connections {
+        target: Project
+
+        function onReceivedFileOpenEvent(fileUrl) {
+            window.openUrlGuarded(fileUrl)
+        }
+        function onErrorMessageOccurred(title, message) {
+            alertDialog.showAlert(title, message)
+        }
+        function onLatestAppVersionPrompt(newVersion, currentVersion) {
+            updateDialog.message = "Morvane " + newVersion + " is available (you have version "
+                    + currentVersion + "), would you like to upgrade?"
+            updateDialog.showCentred()
+        }
+    }
+
+    onClosing: close => {
+        if (window.closeConfirmed)
+            return
+        if (Project.hasUnsavedChanges()) {
+            close.accepted = false
+            window.guard(() => {
+                Project.unloadAllPlugins()
+                window.closeConfirmed = true
+                window.close()
+            })
+            return
+        }
+        Project.unloadAllPlugins()
+    }
+
+    Component.onCompleted: {
+        Project.startCheckingVersionProcess()
+        if (!Project.isPluginScanInProgress)
+            Project.scanPlugins()
     }
 }

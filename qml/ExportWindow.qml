@@ -1,0 +1,93 @@
+import QtQuick
+import "Controls"
+import "Fonts"
+
+// Asks for the export's format; the choices stay for the next export.
+CustomWindow {
+    id: root
+
+    signal startExport(string format, int sampleRate, int channelCount)
+
+    title: "Export to File"
+    width: 360
+    height: 230
+    minimumWidth: 360
+    maximumWidth: 360
+    minimumHeight: 230
+    maximumHeight: 230
+
+    GroupBox {
+        id: options
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        title: "Export Options"
+
+        Column {
+            width: options.width - 24
+            spacing: 12
+
+            DropDownMenu {
+                id: format
+                objectName: "formatMenu"
+                width: parent.width
+                labelText: "Format"
+                labelWidth: 80
+                model: ["WAV", "MP3"]
+                currentIndex: 1
+                onActivated: index => currentIndex = index
+            }
+            DropDownMenu {
+                id: sampleRate
+                objectName: "sampleRateMenu"
+                width: parent.width
+                labelText: "Sample Rate"
+                labelWidth: 80
+                model: [44100, 48000]
+                currentIndex: 0
+                onActivated: index => currentIndex = index
+            }
+            DropDownMenu {
+                id: channels
+                objectName: "channelsMenu"
+                width: parent.width
+                labelText: "Channels"
+                labelWidth: 80
+                model: ["Mono", "Stereo"]
+                modelValues: [1, 2]
+                currentIndex: 0
+                onActivated: index => currentIndex = index
+            }
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        spacing: 12
+
+        KestoButton {
+            width: 80
+            Text {
+                text: "Cancel"
+                color: Theme.lightText
+                font.family: Fonts.roboto.font.family
+            }
+            onMouseUp: root.hide()
+        }
+        KestoButton {
+            objectName: "exportButton"
+            width: 80
+            backgroundColor: Theme.activePlay
+            Text {
+                text: "Export"
+                color: Theme.lightText
+                font.family: Fonts.roboto.font.family
+            }
+            onMouseUp: root.startExport(format.currentValue(), sampleRate.currentValue(),
+                                        channels.currentValue())
+        }
+    }
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import Marnic.ViewModels
+import "../Controls"
+import "../Fonts"
+
+// The strip under the tracks: the latest message on the left, the export's
+// progress on the right while one runs.
+Rectangle {
+    id: root
+
+    // The text shown; a transient one hides itself after five seconds.
+    property string promptText: ""
+
+    function showMessage(type: int, message: string) {
+        root.promptText = message
+        if (type === PromptMessageType.TransientInfo)
+            transientTimer.restart()
+        else
+            transientTimer.stop()
+    }
+
+    color: Theme.windowBackground
+    implicitHeight: 28
+
+    Connections {
+        target: Project
+        function onPromptMessageOccurred(type, message) {
+            root.showMessage(type, message)
+        }
+    }
+
+    Timer {
+        id: transientTimer
+        objectName: "transientTimer"
+        interval: 5000
+        onTriggered: root.promptText = ""
+    }
+
+    Text {
+        objectName: "promptText"
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.right: exportRow.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.promptText
+        color: Theme.accentGreen
+        elide: Text.ElideRight
+        font.family: Fonts.roboto.font.family
+        font.pointSize: Fonts.portableFontPointSize(12)
+    }
+
+    Row {
+        id: exportRow
+        objectName: "exportProgress"
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        visible: Project.exportProgress >= 0
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Exporting"
+            color: Theme.accentGreen
+            font.family: Fonts.roboto.font.family
+            font.pointSize: Fonts.portableFontPointSize(12)
+        }
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 200
+            height: 4
+            color: "#000000"
+
+            Rectangle {
+                width: parent.width * Math.max(0, Math.min(1, Project.exportProgress))
+                height: parent.height
+                color: Theme.accentGreen
+            }
+        }
+    }
+}

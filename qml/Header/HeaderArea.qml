@@ -1,0 +1,112 @@
+import QtQuick
+import Marnic.ViewModels
+import Marnic.Views
+import "../Controls"
+import "../Icons"
+
+// The transport, the time display (centred in the header) and the master meter.
+Rectangle {
+    id: root
+
+    required property MainWindowViewModel windowModel
+
+    color: Theme.windowBackground
+    implicitHeight: 64
+
+    Row {
+        id: transportSide
+        anchors.right: timeLabel.left
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        TexturedSeparator {
+            height: 56
+        }
+
+        Row {
+            id: transport
+            width: 84
+            height: 56
+            spacing: 12
+
+            KestoButton {
+                objectName: "playButton"
+                anchors.verticalCenter: parent.verticalCenter
+                active: Project.isPlaying
+                activeColor: Theme.activePlay
+                toolTipText: Project.isPlaying ? "Pause" : "Play"
+                toolTipShortcutKey: "Space"
+                onMouseUp: root.windowModel.togglePlayback()
+
+                PlayIcon {
+                    width: 14
+                    height: 14
+                    visible: !Project.isPlaying
+                    fillColor: Theme.lightText
+                }
+                PauseIcon {
+                    width: 14
+                    height: 14
+                    visible: Project.isPlaying
+                    fillColor: Theme.lightText
+                }
+            }
+
+            KestoButton {
+                objectName: "recordButton"
+                anchors.verticalCenter: parent.verticalCenter
+                active: Project.isRecording
+                activeColor: Theme.recordRed
+                // Without a device a take cannot start; the footer says why.
+                disabled: !Project.isAudioDeviceOpen && !Project.isRecording
+                toolTipText: Project.isRecording ? "Stop Recording" : "Record"
+                toolTipShortcutKey: ViewContext.platformSpecificKeyName("Ctrl") + "+R"
+                onMouseUp: root.windowModel.toggleRecording()
+
+                CircleIcon {
+                    width: 14
+                    height: 14
+                    fillColor: Project.isRecording ? Theme.lightText : Theme.recordRed
+                }
+            }
+        }
+
+        TexturedSeparator {
+            height: 56
+        }
+    }
+
+    TimeLabel {
+        id: timeLabel
+        anchors.centerIn: parent
+        width: 236
+        height: 56
+        formattedTime: root.windowModel.formattedTime(Project.playheadPositionInSeconds)
+    }
+
+    Row {
+        anchors.left: timeLabel.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        TexturedSeparator {
+            height: 56
+        }
+
+        HorizontalLevelMeter {
+            objectName: "masterMeter"
+            anchors.verticalCenter: parent.verticalCenter
+            channelCount: Project.masterOutputChannelCount
+            leftAvg: Project.masterOutputLevelLeftAvg
+            leftPeak: Project.masterOutputLevelLeftPeak
+            rightAvg: Project.masterOutputLevelRightAvg
+            rightPeak: Project.masterOutputLevelRightPeak
+            gain: Project.masterGain
+            onGainUpdated: gain => Project.setMasterGain(gain)
+        }
+
+        TexturedSeparator {
+            height: 56
+        }
+    }
+}

@@ -1,0 +1,6 @@
+// The product's own web pages, each written once.
+.pragma library
+
+const projectSite = "https://morvane.app"
+const issueTracker = "https://morvane.app/issues"
+const releasesPage = "https://morvane.app/releases"

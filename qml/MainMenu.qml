@@ -1,0 +1,285 @@
+import QtQuick
+import QtQuick.Controls
+import Marnic.ViewModels
+import Marnic.Views
+import "Controls"
+import "Links.js" as Links
+
+// The menu bar at the top of the main window. Each item's shortcut works
+// wherever the focus is; items that change the project are off while recording.
+MenuBar {
+    id: root
+
+    required property MainWindowViewModel windowModel
+    required property TrackListViewModel trackList
+
+    readonly property bool notRecording: !Project.isRecording
+    readonly property bool canCopy: (Project.selectionRegionOn || Project.hasSelectedClips)
+                                    && notRecording
+
+    signal newProjectRequested()
+    signal openRequested()
+    signal openUrlRequested(url fileUrl)
+    signal saveRequested()
+    signal saveAsRequested()
+    signal importRequested()
+    signal exportRequested()
+    signal preferencesRequested()
+    signal aboutRequested()
+    signal zoomRequested(real steps)
+    signal defaultZoomRequested()
+
+    delegate: MenuBarItem {
+        id: barItem
+        contentItem: Text {
+            text: barItem.text
+            color: Theme.lightText
+            font.family: "Roboto"
+        }
+        background: Rectangle {
+            color: barItem.highlighted ? Theme.buttonFace : "transparent"
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: 28
+        color: Theme.recessedBackground
+    }
+
+    MainMenuPopup {
+        title: "File"
+
+        MainMenuItem {
+            text: "New Project"
+            shortcut: "Ctrl+N"
+            onTriggered: root.newProjectRequested()
+        }
+        MainMenuItem {
+            text: "Open…"
+            shortcut: "Ctrl+O"
+            onTriggered: root.openRequested()
+        }
+        MainMenuPopup {
+            id: recentMenu
+            title: "Open Recent"
+
+            RecentFileListViewModel {
+                id: recentFiles
+                project: Project
+            }
+
+            MainMenuItem {
+                text: "Reopen Last Project"
+                shortcut: "Ctrl+Shift+O"
+                enabled: recentEntries.count > 0
+                onTriggered: root.openUrlRequested("file:" + recentFiles.getFirstEntry())
+            }
+            MainMenuSeparator {}
+            Instantiator {
+                id: recentEntries
+                model: recentFiles
+                delegate: MainMenuItem {
+                    required property string recent_file
+                    text: recent_file
+                    onTriggered: root.openUrlRequested("file:" + recent_file)
+                }
+                // After "Reopen Last Project" and its separator.
+                onObjectAdded: (index, object) => recentMenu.insertItem(index + 2, object)
+                onObjectRemoved: (index, object) => recentMenu.removeItem(object)
+            }
+            MainMenuSeparator {}
+            MainMenuItem {
+                text: "Clear"
+                enabled: recentEntries.count > 0
+                onTriggered: recentFiles.clearAllEntries()
+            }
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Save"
+            shortcut: "Ctrl+S"
+            onTriggered: root.saveRequested()
+        }
+        MainMenuItem {
+            text: "Save As…"
+            shortcut: "Ctrl+Shift+S"
+            onTriggered: root.saveAsRequested()
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Import…"
+            shortcut: "Ctrl+I"
+            enabled: root.notRecording
+            onTriggered: root.importRequested()
+        }
+        MainMenuItem {
+            text: "Export…"
+            shortcut: "Ctrl+Shift+E"
+            enabled: root.notRecording
+            onTriggered: root.exportRequested()
+        }
+    }
+
+    MainMenuPopup {
+        title: "Edit"
+
+        MainMenuItem {
+            text: "Undo"
+            shortcut: "Ctrl+Z"
+            enabled: Project.canUndo && root.notRecording
+            onTriggered: Project.undo()
+        }
+        MainMenuItem {
+            text: "Redo"
+            shortcut: "Ctrl+Shift+Z"
+            enabled: Project.canRedo && root.notRecording
+            onTriggered: Project.redo()
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Copy"
+            shortcut: "Ctrl+C"
+            enabled: root.canCopy
+            onTriggered: {
+                if (Project.selectionRegionOn)
+                    Project.selectionRegionCopied()
+                else
+                    Project.copySelectedClips()
+            }
+        }
+        MainMenuItem {
+            text: "Cut"
+            shortcut: "Ctrl+X"
+            enabled: root.canCopy
+            onTriggered: {
+                if (Project.selectionRegionOn)
+                    Project.selectionRegionCut()
+                else
+                    Project.cutSelectedClips()
+            }
+        }
+        MainMenuItem {
+            text: "Paste"
+            shortcut: "Ctrl+V"
+            enabled: Project.canPaste && root.notRecording
+            onTriggered: Project.pasteSelectedClips()
+        }
+        MainMenuItem {
+            text: "Delete"
+            shortcut: "Backspace"
+            enabled: root.canCopy
+            onTriggered: {
+                if (Project.selectionRegionOn) {
+                    Project.selectionRegionDeleted()
+                } else {
+                    Project.deleteAllSelectedClips()
+                    Project.deleteSelectedChapter()
+                }
+            }
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Preferences"
+            shortcut: "Ctrl+,"
+            onTriggered: root.preferencesRequested()
+        }
+    }
+
+    MainMenuPopup {
+        title: "Clips"
+
+        MainMenuItem {
+            text: "Select All"
+            shortcut: "Ctrl+A"
+            enabled: root.notRecording
+            onTriggered: Project.allClipsSelected()
+        }
+        MainMenuItem {
+            text: "Select All From Playhead"
+            shortcut: "Ctrl+Shift+A"
+            enabled: root.notRecording
+            onTriggered: root.trackList.selectClips(0, root.trackList.numberOfTracks - 1,
+                                                    Project.playheadPositionInSeconds, -1,
+                                                    SelectionStyle.Mono)
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Split Selected at Playhead"
+            shortcut: "Ctrl+T"
+            enabled: root.notRecording
+            onTriggered: Project.selectedClipsCutAtPlayhead(true)
+        }
+        MainMenuItem {
+            text: "Split All at Playhead"
+            shortcut: "Ctrl+Shift+T"
+            enabled: root.notRecording
+            onTriggered: Project.selectedClipsCutAtPlayhead(false)
+        }
+    }
+
+    MainMenuPopup {
+        title: "Control"
+
+        MainMenuItem {
+            text: Project.isPlaying ? "Stop" : "Play"
+            shortcut: "Space"
+            onTriggered: root.windowModel.togglePlayback()
+        }
+        MainMenuItem {
+            text: Project.isRecording ? "Stop Recording" : "Start Recording"
+            shortcut: "Ctrl+R"
+            onTriggered: root.windowModel.toggleRecording()
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Seek to Start"
+            shortcut: "Ctrl+Shift+["
+            enabled: root.notRecording
+            onTriggered: Project.seekToStart()
+        }
+        MainMenuItem {
+            text: "Seek to End"
+            shortcut: "Ctrl+Shift+]"
+            enabled: root.notRecording
+            onTriggered: Project.seekToEnd()
+        }
+    }
+
+    MainMenuPopup {
+        title: "View"
+
+        MainMenuItem {
+            text: "Zoom In"
+            shortcut: "Ctrl+="
+            onTriggered: root.zoomRequested(0.5)
+        }
+        MainMenuItem {
+            text: "Zoom Out"
+            shortcut: "Ctrl+-"
+            onTriggered: root.zoomRequested(-0.5)
+        }
+        MainMenuItem {
+            text: "Default Zoom Level"
+            shortcut: "Ctrl+0"
+            onTriggered: root.defaultZoomRequested()
+        }
+    }
+
+    MainMenuPopup {
+        title: "Help"
+
+        MainMenuItem {
+            text: "About"
+            onTriggered: root.aboutRequested()
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Morvane Website"
+            onTriggered: Project.openUrlInBrowser(Links.projectSite)
+        }
+        MainMenuItem {
+            text: "Report a Problem"
+            onTriggered: Project.openUrlInBrowser(Links.issueTracker)
+        }
+    }
+}

@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls
+import Marnic.ViewModels
+import "Controls"
+import "Fonts"
+
+// The audio devices, the recording settings and the plug-in scan. The device
+// lists are fetched afresh each time the window is shown.
+CustomWindow {
+    id: root
+
+    required property MainWindowViewModel windowModel
+
+    title: "Preferences"
+    width: 480
+    height: 500
+    minimumWidth: 480
+    maximumWidth: 480
+    minimumHeight: 500
+    maximumHeight: 500
+
+    onVisibleChanged: {
+        if (visible)
+            preferences.fetchAudioDevices()
+    }
+
+    PreferencesViewModel {
+        id: preferences
+        audioEngine: AudioEngine
+    }
+
+    component ValueRow: Row {
+        id: valueRow
+        required property string label
+        required property string value
+        width: parent.width
+        height: 28
+        spacing: 8
+
+        Text {
+            width: 110
+            anchors.verticalCenter: parent.verticalCenter
+            text: valueRow.label
+            color: Theme.lightText
+            font.family: Fonts.roboto.font.family
+        }
+        Text {
+            width: valueRow.width - 118
+            anchors.verticalCenter: parent.verticalCenter
+            text: valueRow.value
+            elide: Text.ElideMiddle
+            color: "#6f6c7b"
+            font.family: Fonts.roboto.font.family
+        }
+    }
+
+    component ButtonText: Text {
+        color: Theme.lightText
+        font.family: Fonts.roboto.font.family
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        GroupBox {
+            id: devices
+            width: parent.width
+            title: "Audio Devices"
+
+            Column {
+                width: devices.width - 24
+                spacing: 8
+
+                Row {
+                    width: parent.width
+                    spacing: 8
+
+                    DropDownMenu {
+                        objectName: "outputDeviceMenu"
+                        width: parent.width - 60 - 8
+                        labelText: "Output Device"
+                        labelWidth: 110
+                        model: preferences.outputDevices
+                        currentIndex: preferences.activeOutputDeviceIndex
+                        enabled: !Project.isRecording
+                        onActivated: index => preferences.selectOutputDeviceAtIndex(index)
+                    }
+                    KestoButton {
+                        width: 60
+                        backgroundColor: Theme.activePlay
+                        ButtonText {
+                            text: "Test"
+                        }
+                        onMouseUp: preferences.playTestSound()
+                    }
+                }
+                DropDownMenu {
+                    objectName: "inputDeviceMenu"
+                    width: parent.width - 68
+                    labelText: "Input Device"
+                    labelWidth: 110
+                    model: preferences.inputDevices
+                    currentIndex: preferences.activeInputDeviceIndex
+                    enabled: !Project.isRecording
+                    onActivated: index => preferences.selectInputDeviceAtIndex(index)
+                }
+                ValueRow {
+                    objectName: "outputChannels"
+                    label: "Output Channels"
+                    value: Project.masterOutputChannelCount + " (with latency "
+                           + root.windowModel.latencyText(Project.outputLatencyInSamples, Project.samplesPerSecond) + ")"
+                }
+                ValueRow {
+                    objectName: "inputChannels"
+                    label: "Input Channels"
+                    value: Project.inputChannelCount + " (with latency "
+                           + root.windowModel.latencyText(Project.inputLatencyInSamples, Project.samplesPerSecond) + ")"
+                }
+                ValueRow {
+                    label: "Sample Rate"
+                    value: Project.samplesPerSecond
+                }
+                ValueRow {
+                    objectName: "bufferSize"
+                    label: "Buffer Size"
+                    value: Project.bufferSize + " ("
+                           + root.windowModel.latencyText(Project.bufferSize, Project.samplesPerSecond) + ")"
+                }
+            }
+        }
+
+        GroupBox {
+            id: recording
+            width: parent.width
+            title: "Recording"
+
+            Column {
+                width: recording.width - 24
+                spacing: 8
+
+                ValueRow {
+                    label: "Recording Format"
+                    value: "WAV, 44.1 kHz, 16 bits per sample"
+                }
+                Row {
+                    width: parent.width
+                    spacing: 8
+
+                    ValueRow {
+                        width: parent.width - 60 - 8
+                        label: "Recordings Directory"
+                        value: root.visible ? Project.getRecordingDirectory() : ""
+                    }
+                    KestoButton {
+                        width: 60
+                        ButtonText {
+                            text: "Open"
+                        }
+                        onMouseUp: Project.revealDir(Project.getRecordingDirectory())
+                    }
+                }
+            }
+        }
+
+        GroupBox {
+            id: plugins
+            width: parent.width
+            title: "Plugins"
+
+            Row {
+                width: plugins.width - 24
+                spacing: 8
+
+                ValueRow {
+                    width: parent.width - 100 - 8
+                    label: "Supported Formats"
+                    value: preferences.getSupportedPlugins()
+                }
+                KestoButton {
+                    width: 100
+                    ButtonText {
+                        text: Project.isPluginScanInProgress ? "Cancel Scan" : "Scan Plugins"
+                    }
+                    onMouseUp: {
+                        if (Project.isPluginScanInProgress)
+                            Project.cancelPluginScan()
+                        else
+                            Project.scanPlugins()
+                    }
+                }
+            }
+        }
+    }
+}
