@@ -1,0 +1,109 @@
+// Runs the tst_*.qml files of this folder with the application's objects wired
+// as app/main.cpp wires them and its QML types registered, so that the QML under
+// test finds the same modules and singletons it finds in the application. The
+// audio device opens as in the application: on the JACK server named by
+// JACK_DEFAULT_SERVER, or none.
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "application.h"
+#include "audio_callback.h"
+#include "audio_connection.h"
+#include "audio_plugin_loader.h"
+#include "audio_plugin_scanner.h"
+#include "c_strings.h"
+#include "dovren.h"
+#include "drag_events.h"
+#include "juce_event_loop_bridge.h"
+#include "process_plugin.h"
+#include "project_view_model.h"
+#include "qml_audio_engine.h"
+#include "qml_type_registrations.h"
+#include "qml_view_context.h"
+#include "tolvik.h"
+
+using namespace quorvin::marnic;
+
+namespace {
+
+struct EngineDeleter {
+    void operator()(TolvikAudioEngine* engine) const { tolvik_audio_engine_release(engine); }
+};
+struct ControllerDeleter {
+    void operator()(DovrenController* controller) const { dovren_controller_destroy(controller); }
+};
+
+// The QML files import the resource tree's folders by name ("Controls", "Fonts").
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Recordings, autosaves and lists go to a temporary home, not the user's.
+    QTemporaryDir home;
+    setenv("HOME", home.path().toUtf8().constData(), 1);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_MUSIC_DIR"})
+        unsetenv(name);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The view models need the application object itself, so it exists before Qt
+    // Quick Test would create a plain one.
+    Application application(argc, argv);
+
+    JuceEventLoopBridge juce_event_loop;
+    AudioPluginScanner scanner(to_utf8(home.filePath(QStringLiteral("known_plugins.xml"))));
+    AudioPluginLoader loader;
+    const std::unique_ptr<TolvikAudioEngine, EngineDeleter> engine(tolvik_audio_engine_create());
+    const std::unique_ptr<DovrenController, ControllerDeleter> controller(
+        dovren_controller_create());
+    if (!engine || !controller)
+        return 1;
+    ProjectViewModel project(application, *controller, *engine, scanner, loader);
+
+    TolvikAudioEngine* const engine_handle = engine.get();
+    AudioCallback callback(
+        [&](double sample_rate, int buffer_size, int inputs, int outputs, int input_latency,
+            int output_latency) {
+            loader.PrepareAllPluginsForPlayback(sample_rate, outputs, buffer_size);
+            tolvik_audio_engine_prepare_audio_io(
+                engine_handle, static_cast<std::uint32_t>(buffer_size),
+                static_cast<std::uint32_t>(inputs), static_cast<std::uint32_t>(outputs),
+                &process_plugin, sample_rate);
+            project.SetInputLatencyInSamples(input_latency);
+            project.SetOutputLatencyInSamples(output_latency);
+            project.SetAudioDeviceOpen(true);
+        },
+        [engine_handle](const float* const* input, int inputs, float* const* output, int outputs,
+                        int frames) {
+            tolvik_audio_engine_process_audio_io(
+                engine_handle, input, static_cast<std::size_t>(inputs), output,
+                static_cast<std::size_t>(outputs), static_cast<std::size_t>(frames));
+        },
+        [engine_handle, &project] {
+            tolvik_audio_engine_stop_audio_io(engine_handle);
+            project.SetAudioDeviceOpen(false);
+        },
+        [](const std::string&) {});
+    AudioConnection connection(std::move(callback));
+    QmlAudioEngine audio_engine(*engine, connection);
+    QmlViewContext view_context;
+    register_qml_types(view_context, audio_engine, project);
+    qmlRegisterType<test::DragEvents>("MorvaneTest", 1, 0, "DragEvents");
+
+    Setup setup;
+    const int status =
+        quick_test_main_with_setup(argc, argv, "morvane_qml", MORVANE_QML_TEST_DIR, &setup);
+    connection.Stop();
+    return status;
+}
+
+#include "qml_test_main.moc"
