@@ -1,12 +1,15 @@
 // The process entry: creates every long-lived object in order, registers what the
 // QML user interface imports, drives the application with three timers and tears
 // everything down in reverse once the event loop returns.
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "application.h"
 #include "audio_callback.h"
@@ -41,6 +44,8 @@ struct ControllerDeleter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer since_start;
+    since_start.start();
     qInstallMessageHandler(&qml_logger);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     Application application(argc, argv);
@@ -97,6 +102,21 @@ int main(int argc, char** argv) {
     QmlViewContext view_context;
     register_qml_types(view_context, audio_engine, project);
     qml_engine.load(QUrl(QStringLiteral("qrc:/MainWindow.qml")));
+    // How long a user waits for the window: one line, at its first frame. The
+    // render thread may report two frames before this thread hears of the first.
+    if (!qml_engine.rootObjects().isEmpty()) {
+        if (auto* window = qobject_cast<QQuickWindow*>(qml_engine.rootObjects().first())) {
+            auto shown = std::make_shared<bool>(false);
+            QObject::connect(window, &QQuickWindow::frameSwapped, &application,
+                             [shown, &since_start] {
+                                 if (std::exchange(*shown, true))
+                                     return;
+                                 std::printf("[INFO] main window shown after %lld ms\n",
+                                             static_cast<long long>(since_start.elapsed()));
+                                 std::fflush(stdout);
+                             });
+        }
+    }
 
     QTimer tick;
     tick.setInterval(8);
