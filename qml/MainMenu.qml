@@ -50,6 +50,7 @@ MenuBar {
         title: "File"
 
         MainMenuItem {
+            objectName: "newProjectItem"
             text: "New Project"
             shortcut: "Ctrl+N"
             onTriggered: root.newProjectRequested()
@@ -107,12 +108,14 @@ MenuBar {
         }
         MainMenuSeparator {}
         MainMenuItem {
+            objectName: "importItem"
             text: "Import…"
             shortcut: "Ctrl+I"
             enabled: root.notRecording
             onTriggered: root.importRequested()
         }
         MainMenuItem {
+            objectName: "exportItem"
             text: "Export…"
             shortcut: "Ctrl+Shift+E"
             enabled: root.notRecording
@@ -124,6 +127,7 @@ MenuBar {
         title: "Edit"
 
         MainMenuItem {
+            objectName: "undoItem"
             text: "Undo"
             shortcut: "Ctrl+Z"
             enabled: Project.canUndo && root.notRecording
@@ -179,6 +183,7 @@ MenuBar {
         }
         MainMenuSeparator {}
         MainMenuItem {
+            objectName: "preferencesItem"
             text: "Preferences"
             shortcut: "Ctrl+,"
             onTriggered: root.preferencesRequested()
@@ -189,6 +194,7 @@ MenuBar {
         title: "Clips"
 
         MainMenuItem {
+            objectName: "selectAllItem"
             text: "Select All"
             shortcut: "Ctrl+A"
             enabled: root.notRecording
@@ -221,17 +227,20 @@ MenuBar {
         title: "Control"
 
         MainMenuItem {
+            objectName: "playItem"
             text: Project.isPlaying ? "Stop" : "Play"
             shortcut: "Space"
             onTriggered: root.windowModel.togglePlayback()
         }
         MainMenuItem {
+            objectName: "recordItem"
             text: Project.isRecording ? "Stop Recording" : "Start Recording"
             shortcut: "Ctrl+R"
             onTriggered: root.windowModel.toggleRecording()
         }
         MainMenuSeparator {}
         MainMenuItem {
+            objectName: "seekToStartItem"
             text: "Seek to Start"
             shortcut: "Ctrl+Shift+["
             enabled: root.notRecording

@@ -240,6 +240,7 @@ ApplicationWindow {
 
     ExportWindow {
         id: exportWindow
+        objectName: "exportWindow"
         onStartExport: (format, sampleRate, channelCount) => {
             if (!windowModel.isExportFormatSupported(format))
                 return
@@ -253,11 +254,13 @@ ApplicationWindow {
 
     PreferencesWindow {
         id: preferencesWindow
+        objectName: "preferencesWindow"
         windowModel: windowModel
     }
 
     AboutWindow {
         id: aboutWindow
+        objectName: "aboutWindow"
     }
 
     EffectsWindow {

@@ -78,6 +78,7 @@ Rectangle {
 
     TimeLabel {
         id: timeLabel
+        objectName: "timeLabel"
         anchors.centerIn: parent
         width: 236
         height: 56

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQuickTest>
 #include <cstdint>
 #include <cstdlib>
@@ -98,6 +99,13 @@ int main(int argc, char** argv) {
     QmlViewContext view_context;
     register_qml_types(view_context, audio_engine, project);
     qmlRegisterType<test::DragEvents>("MorvaneTest", 1, 0, "DragEvents");
+
+    // The application's tick: device state, levels and the transport reach the
+    // view models only through it.
+    QTimer tick;
+    tick.setInterval(8);
+    QObject::connect(&tick, &QTimer::timeout, &project, [&project] { project.Update(); });
+    tick.start();
 
     Setup setup;
     const int status =

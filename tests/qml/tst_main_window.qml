@@ -1,0 +1,179 @@
+import QtQuick
+import QtTest
+import Marnic.ViewModels
+
+// The main window as the application loads it, driven with real keys and
+// clicks against the real project view model.
+TestCase {
+    id: testCase
+
+    name: "MainWindow"
+    when: windowShown
+
+    property var window: null
+
+    TrackListViewModel {
+        id: tracks
+        project: Project
+    }
+
+    SignalSpy {
+        id: playingSpy
+        target: Project
+        signalName: "isPlayingChanged"
+    }
+
+    function initTestCase() {
+        const component = Qt.createComponent("qrc:/MainWindow.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        window = component.createObject(null)
+        verify(window !== null)
+        tryVerify(() => window.visible && window.contentItem.width > 0)
+    }
+
+    function cleanupTestCase() {
+        window.closeConfirmed = true
+        window.destroy()
+    }
+
+    function init() {
+        // Every test starts from an untouched untitled project.
+        Project.resetProject()
+        verify(!Project.hasUnsavedChanges())
+    }
+
+    function child(name) {
+        const found = findChild(window, name)
+        verify(found !== null, name)
+        return found
+    }
+
+    function makeUnsavedChange() {
+        tracks.addTrack(0)
+        verify(Project.hasUnsavedChanges())
+    }
+
+    function test_title_follows_the_project_file() {
+        compare(window.title, "Morvane")
+        const folder = Project.getRecordingDirectory()
+        const url = "file://" + folder + "My Show.final.morvane"
+        Project.saveProjectTo(url, true)
+        compare(window.title, "My Show.final")
+        keyClick(Qt.Key_N, Qt.ControlModifier)
+        compare(window.title, "Morvane")
+    }
+
+    function test_footer_hides_transient_messages_only() {
+        const footer = child("footer")
+        const timer = child("transientTimer")
+        Project.promptMessageOccurred(PromptMessageType.TransientInfo, "Recording saved")
+        compare(footer.promptText, "Recording saved")
+        verify(timer.running)
+        compare(timer.interval, 5000)
+        timer.triggered()
+        compare(footer.promptText, "")
+
+        Project.promptMessageOccurred(PromptMessageType.Info, "Importing take.wav ...")
+        verify(!timer.running)
+        compare(footer.promptText, "Importing take.wav ...")
+        Project.promptMessageOccurred(PromptMessageType.Info, "")
+        compare(footer.promptText, "")
+    }
+
+    function test_time_display_digits() {
+        Project.playheadPositionInSeconds = 3723.046
+        compare(child("timeLabel").formattedTime, "01:02:03.046")
+        Project.playheadPositionInSeconds = 0
+        compare(child("timeLabel").formattedTime, "00:00:00.000")
+    }
+
+    function test_new_project_guard_data() {
+        return [
+            { tag: "continue without saving", button: "cancelButton", reset: true },
+            { tag: "cancel", button: "abortButton", reset: false },
+        ]
+    }
+
+    function test_new_project_guard(data) {
+        makeUnsavedChange()
+        const trackCount = tracks.numberOfTracks
+        keyClick(Qt.Key_N, Qt.ControlModifier)
+        const dialog = child("unsavedChangesDialog")
+        tryVerify(() => dialog.visible)
+        compare(dialog.title, "Unsaved Changes")
+        compare(dialog.message, "There are unsaved changes in this project.\nWould you like to save before continue?")
+        const button = findChild(dialog.contentItem, data.button)
+        mouseClick(button)
+        tryVerify(() => !dialog.visible)
+        compare(Project.hasUnsavedChanges(), !data.reset)
+        compare(tracks.numberOfTracks, data.reset ? 1 : trackCount)
+    }
+
+    function test_save_in_the_guard_saves_then_goes_on() {
+        const url = "file://" + Project.getRecordingDirectory() + "guarded.morvane"
+        Project.saveProjectTo(url, true)
+        makeUnsavedChange()
+        keyClick(Qt.Key_N, Qt.ControlModifier)
+        const dialog = child("unsavedChangesDialog")
+        tryVerify(() => dialog.visible)
+        mouseClick(findChild(dialog.contentItem, "confirmButton"))
+        // Saved to its own file, then the new project.
+        compare(window.title, "Morvane")
+        compare(Project.loadProjectFrom(url), ProjectFileIOState.Success)
+        compare(tracks.numberOfTracks, 2)
+    }
+
+    function test_play_button_and_space_toggle_playback() {
+        if (!Project.isAudioDeviceOpen)
+            skip("no audio device")
+        mouseClick(child("playButton"))
+        verify(Project.isPlaying)
+        keyClick(Qt.Key_Space)
+        verify(!Project.isPlaying)
+    }
+
+    function test_menus_while_recording() {
+        if (!Project.isAudioDeviceOpen)
+            skip("no audio device")
+        const always = ["newProjectItem", "playItem", "recordItem", "preferencesItem"]
+        const notWhileRecording = ["importItem", "exportItem", "selectAllItem", "seekToStartItem"]
+        mouseClick(child("recordButton"))
+        verify(Project.isRecording)
+        verify(Project.isPlaying)
+        // The engine's word on the take reaches the bindings with a tick.
+        for (const name of notWhileRecording)
+            tryVerify(() => !child(name).enabled, 5000, name)
+        for (const name of always)
+            verify(child(name).enabled, name)
+        // Pressed again the take ends and playback goes on.
+        mouseClick(child("recordButton"))
+        verify(!Project.isRecording)
+        verify(Project.isPlaying)
+        Project.stopPlayback()
+        for (const name of notWhileRecording)
+            tryVerify(() => child(name).enabled, 5000, name)
+    }
+
+    function test_export_window_keeps_its_choices() {
+        keyClick(Qt.Key_E, Qt.ControlModifier | Qt.ShiftModifier)
+        const exportWindow = child("exportWindow")
+        tryVerify(() => exportWindow.visible)
+        const format = findChild(exportWindow.contentItem, "formatMenu")
+        compare(format.currentValue(), "MP3")
+        format.activated(0)
+        compare(format.currentValue(), "WAV")
+        exportWindow.hide()
+        keyClick(Qt.Key_E, Qt.ControlModifier | Qt.ShiftModifier)
+        tryVerify(() => exportWindow.visible)
+        compare(format.currentValue(), "WAV")
+        compare(findChild(exportWindow.contentItem, "channelsMenu").currentValue(), 1)
+        exportWindow.hide()
+    }
+
+    function test_latency_text_in_preferences() {
+        Project.samplesPerSecond = 44100
+        Project.bufferSize = 256
+        const preferences = child("preferencesWindow")
+        compare(findChild(preferences.contentItem, "bufferSize").value, "256 (5.8 ms)")
+    }
+}
