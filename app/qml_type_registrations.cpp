@@ -7,13 +7,17 @@
 #include "clip_list_view_model.h"
 #include "dropped_file_filter.h"
 #include "enumerations.h"
+#include "fades_overlay.h"
 #include "main_window_view_model.h"
 #include "preferences_view_model.h"
+#include "project_mini_map_view.h"
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
 #include "qml_view_context.h"
 #include "recent_file_list_view_model.h"
+#include "time_ruler_view.h"
 #include "track_list_view_model.h"
+#include "waveform_view.h"
 
 namespace quorvin::marnic {
 
@@ -25,6 +29,10 @@ constexpr const char* kEnumReason = "Not creatable as it is an enum type.";
 void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engine,
                         ProjectViewModel& project) {
     qmlRegisterSingletonInstance("Marnic.Views", 1, 0, "ViewContext", &view_context);
+    qmlRegisterType<WaveformView>("Marnic.Views", 1, 0, "WaveformView");
+    qmlRegisterType<TimeRulerView>("Marnic.Views", 1, 0, "TimeRulerView");
+    qmlRegisterType<ProjectMiniMapView>("Marnic.Views", 1, 0, "ProjectMiniMapView");
+    qmlRegisterType<FadesOverlay>("Marnic.Views", 1, 0, "FadesOverlay");
     qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "AudioEngine", &audio_engine);
     qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "Project", &project);
     qmlRegisterType<AudioPluginListViewModel>("Marnic.ViewModels", 1, 0,

@@ -42,6 +42,7 @@ add_subdirectory(audio)
 add_subdirectory(app)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/viewmodels/CMakeLists.txt)
   add_subdirectory(viewmodels)
+  add_subdirectory(views)
 endif()
 add_subdirectory(scanner)
 
