@@ -126,6 +126,11 @@ void WaveformView::BlitColumns(QPainter& painter, const std::vector<Column>& col
     const int width = static_cast<int>(columns.size());
     if (columnImage_.width() != width || columnImage_.height() != rows)
         columnImage_ = QImage(width, rows, QImage::Format_ARGB32_Premultiplied);
+    // An image too large to allocate comes back null; the lines need no memory.
+    if (columnImage_.isNull()) {
+        DrawColumnsAsLines(painter, columns);
+        return;
+    }
 
     const QRgb fullScale = qPremultiply(kFullScaleColor);
     const QRgb normal = qPremultiply(waveformColor_.rgba());
