@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -328,6 +329,7 @@ private:
     std::int64_t TrackIdAtIndex(int track_index) const;
     void MovePlayheadTo(double seconds);
     void UpdateChannelLevels(bool input);
+    void UpdateTrackOutputLevels();
 
     Application& application_;
     DovrenController& controller_;
@@ -347,6 +349,9 @@ private:
     float inputLevelRightAvg_ = 0.0f;
     int masterOutputChannelCount_ = 0;
     float masterOutputLevelLeftPeak_ = 0.0f;
+    // The last levels the track meters were told of: peak left, right, average
+    // left, right per output strip.
+    std::array<float, 4 * 16> trackLevels_{};
     float masterOutputLevelRightPeak_ = 0.0f;
     float masterOutputLevelLeftAvg_ = 0.0f;
     float masterOutputLevelRightAvg_ = 0.0f;

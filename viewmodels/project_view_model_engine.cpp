@@ -12,6 +12,8 @@
 #include "c_strings.h"
 #include "dovren.h"
 #include "project_view_model.h"
+
+#include "meter_level.h"
 #include "tolvik.h"
 
 namespace quorvin::marnic {
@@ -52,7 +54,7 @@ void ProjectViewModel::Update() {
     }
     UpdateInputChannel();
     UpdateMasterOutputChannel();
-    Q_EMIT trackOutputChannelsLevelChanged();
+    UpdateTrackOutputLevels();
     UpdateRecordingSession();
     ResetPlaybackSequenceIfNeeded();
     Q_EMIT updatePluginSlotState();
@@ -201,22 +203,37 @@ void ProjectViewModel::UpdateProjectStateWithAudioEngineState() {
     }
 }
 
+namespace {
+
+// Stores a meter's new value and tells QML only when it moved: at rest the tick
+// would otherwise make every bound meter re-evaluate the same value.
+template <class Signal>
+void set_level(ProjectViewModel& project, float& stored, float value, Signal changed) {
+    if (stored == value)
+        return;
+    stored = value;
+    Q_EMIT(project.*changed)();
+}
+
+}  // namespace
+
 void ProjectViewModel::UpdateInputChannel() {
     const int channels = tolvik_audio_engine_get_input_channel_count(&engine_);
     if (channels != inputChannelCount_) {
         inputChannelCount_ = channels;
         Q_EMIT inputChannelCountChanged();
     }
+    const bool open = channels > 0;
     const TolvikLevelPair peak = tolvik_audio_engine_get_input_peak_level(&engine_);
-    inputLevelLeftPeak_ = tolvik_normalize_decibel(peak.left);
-    inputLevelRightPeak_ = tolvik_normalize_decibel(peak.right);
-    Q_EMIT inputLevelLeftPeakChanged();
-    Q_EMIT inputLevelRightPeakChanged();
+    set_level(*this, inputLevelLeftPeak_, meter_level(peak.left, open),
+              &ProjectViewModel::inputLevelLeftPeakChanged);
+    set_level(*this, inputLevelRightPeak_, meter_level(peak.right, open),
+              &ProjectViewModel::inputLevelRightPeakChanged);
     const TolvikLevelPair average = tolvik_audio_engine_get_input_average_level(&engine_);
-    inputLevelLeftAvg_ = tolvik_normalize_decibel(average.left);
-    inputLevelRightAvg_ = tolvik_normalize_decibel(average.right);
-    Q_EMIT inputLevelLeftAvgChanged();
-    Q_EMIT inputLevelRightAvgChanged();
+    set_level(*this, inputLevelLeftAvg_, meter_level(average.left, open),
+              &ProjectViewModel::inputLevelLeftAvgChanged);
+    set_level(*this, inputLevelRightAvg_, meter_level(average.right, open),
+              &ProjectViewModel::inputLevelRightAvgChanged);
 }
 
 void ProjectViewModel::UpdateMasterOutputChannel() {
@@ -225,16 +242,44 @@ void ProjectViewModel::UpdateMasterOutputChannel() {
         masterOutputChannelCount_ = channels;
         Q_EMIT masterOutputChannelCountChanged();
     }
+    const bool open = channels > 0;
     const TolvikLevelPair peak = tolvik_audio_engine_get_master_output_peak_level(&engine_);
-    masterOutputLevelLeftPeak_ = tolvik_normalize_decibel(peak.left);
-    masterOutputLevelRightPeak_ = tolvik_normalize_decibel(peak.right);
-    Q_EMIT masterOutputLevelLeftPeakChanged();
-    Q_EMIT masterOutputLevelRightPeakChanged();
+    set_level(*this, masterOutputLevelLeftPeak_, meter_level(peak.left, open),
+              &ProjectViewModel::masterOutputLevelLeftPeakChanged);
+    set_level(*this, masterOutputLevelRightPeak_, meter_level(peak.right, open),
+              &ProjectViewModel::masterOutputLevelRightPeakChanged);
     const TolvikLevelPair average = tolvik_audio_engine_get_master_output_average_level(&engine_);
-    masterOutputLevelLeftAvg_ = tolvik_normalize_decibel(average.left);
-    masterOutputLevelRightAvg_ = tolvik_normalize_decibel(average.right);
-    Q_EMIT masterOutputLevelLeftAvgChanged();
-    Q_EMIT masterOutputLevelRightAvgChanged();
+    set_level(*this, masterOutputLevelLeftAvg_, meter_level(average.left, open),
+              &ProjectViewModel::masterOutputLevelLeftAvgChanged);
+    set_level(*this, masterOutputLevelRightAvg_, meter_level(average.right, open),
+              &ProjectViewModel::masterOutputLevelRightAvgChanged);
+}
+
+void ProjectViewModel::UpdateTrackOutputLevels() {
+    // The track meters read their levels themselves; they are told only when one
+    // of them moved, so meters at rest do not re-evaluate every tick.
+    const std::size_t strips =
+        std::min(tolvik_get_output_channel_strip_count_max(), trackLevels_.size() / 4);
+    bool moved = false;
+    for (std::size_t index = 0; index < strips; ++index) {
+        const bool open =
+            tolvik_audio_engine_get_output_channel_count_at_index(&engine_, index) > 0;
+        const TolvikLevelPair peak =
+            tolvik_audio_engine_get_output_peak_level_at_index(&engine_, index);
+        const TolvikLevelPair average =
+            tolvik_audio_engine_get_output_average_level_at_index(&engine_, index);
+        const float levels[] = {meter_level(peak.left, open), meter_level(peak.right, open),
+                                meter_level(average.left, open), meter_level(average.right, open)};
+        for (std::size_t k = 0; k < 4; ++k) {
+            float& stored = trackLevels_[index * 4 + k];
+            if (stored != levels[k]) {
+                stored = levels[k];
+                moved = true;
+            }
+        }
+    }
+    if (moved)
+        Q_EMIT trackOutputChannelsLevelChanged();
 }
 
 void ProjectViewModel::UpdateRecordingSession() {

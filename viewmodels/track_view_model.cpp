@@ -1,5 +1,7 @@
 #include "track_view_model.h"
 
+#include "meter_level.h"
+
 #include "c_strings.h"
 #include "dovren.h"
 #include "project_view_model.h"
@@ -79,24 +81,24 @@ int TrackViewModel::GetOutputChannelCount() const {
                                                                  index_);
 }
 float TrackViewModel::GetOutputLevelLeftPeak() const {
-    return tolvik_normalize_decibel(
-        tolvik_audio_engine_get_output_peak_level_at_index(&project_->GetAudioEngine(), index_)
-            .left);
+    TolvikAudioEngine& engine = project_->GetAudioEngine();
+    return meter_level(tolvik_audio_engine_get_output_peak_level_at_index(&engine, index_).left,
+                       GetOutputChannelCount() > 0);
 }
 float TrackViewModel::GetOutputLevelRightPeak() const {
-    return tolvik_normalize_decibel(
-        tolvik_audio_engine_get_output_peak_level_at_index(&project_->GetAudioEngine(), index_)
-            .right);
+    TolvikAudioEngine& engine = project_->GetAudioEngine();
+    return meter_level(tolvik_audio_engine_get_output_peak_level_at_index(&engine, index_).right,
+                       GetOutputChannelCount() > 0);
 }
 float TrackViewModel::GetOutputLevelLeftAvg() const {
-    return tolvik_normalize_decibel(
-        tolvik_audio_engine_get_output_average_level_at_index(&project_->GetAudioEngine(), index_)
-            .left);
+    TolvikAudioEngine& engine = project_->GetAudioEngine();
+    return meter_level(tolvik_audio_engine_get_output_average_level_at_index(&engine, index_).left,
+                       GetOutputChannelCount() > 0);
 }
 float TrackViewModel::GetOutputLevelRightAvg() const {
-    return tolvik_normalize_decibel(
-        tolvik_audio_engine_get_output_average_level_at_index(&project_->GetAudioEngine(), index_)
-            .right);
+    TolvikAudioEngine& engine = project_->GetAudioEngine();
+    return meter_level(tolvik_audio_engine_get_output_average_level_at_index(&engine, index_).right,
+                       GetOutputChannelCount() > 0);
 }
 
 void TrackViewModel::setInputGain(double gain) {

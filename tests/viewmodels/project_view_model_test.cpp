@@ -88,6 +88,29 @@ TEST_F(ViewModelTest, TheFooterWarnsWhileNoAudioDeviceIsOpen) {
     EXPECT_EQ(prompts.at(2).at(1).toString(), QString::fromUtf8(kNoAudioDeviceMessage));
 }
 
+TEST_F(ViewModelTest, MetersShowSilenceWithoutADeviceAndStayQuietAtRest) {
+    QSignalSpy master(project.get(), &ProjectViewModel::masterOutputLevelLeftPeakChanged);
+    QSignalSpy input(project.get(), &ProjectViewModel::inputLevelLeftPeakChanged);
+    QSignalSpy tracks(project.get(), &ProjectViewModel::trackOutputChannelsLevelChanged);
+    // Without a device the engine answers 0 dB; the meters must not read full scale.
+    for (int tick = 0; tick < 3; ++tick)
+        project->Update();
+    EXPECT_EQ(project->property("masterOutputLevelLeftPeak").toFloat(), 0.0f);
+    EXPECT_EQ(project->property("inputLevelLeftPeak").toFloat(), 0.0f);
+    EXPECT_EQ(master.count() + input.count() + tracks.count(), 0);
+
+    // Silence through a device leaves them at rest too; sound moves them.
+    Prepare();
+    Render(8);
+    for (int tick = 0; tick < 3; ++tick)
+        project->Update();
+    EXPECT_EQ(master.count() + input.count() + tracks.count(), 0);
+    Render(8, 0.5f);
+    project->Update();
+    EXPECT_EQ(input.count(), 1);
+    EXPECT_GT(project->property("inputLevelLeftPeak").toFloat(), 0.5f);
+}
+
 TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
     const QString never_saved = project->GetAutoSavePath();
     EXPECT_TRUE(
