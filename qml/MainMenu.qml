@@ -26,6 +26,7 @@ MenuBar {
     signal exportRequested()
     signal preferencesRequested()
     signal aboutRequested()
+    signal quitRequested()
     signal zoomRequested(real steps)
     signal defaultZoomRequested()
 
@@ -120,6 +121,14 @@ MenuBar {
             shortcut: "Ctrl+Shift+E"
             enabled: root.notRecording
             onTriggered: root.exportRequested()
+        }
+        // Where the desktop has no application menu to quit from.
+        MainMenuSeparator {}
+        MainMenuItem {
+            objectName: "quitItem"
+            text: "Quit"
+            shortcut: "Ctrl+Q"
+            onTriggered: root.quitRequested()
         }
     }
 

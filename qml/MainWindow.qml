@@ -96,6 +96,7 @@ ApplicationWindow {
         onExportRequested: window.showWindow(exportWindow)
         onPreferencesRequested: window.showWindow(preferencesWindow)
         onAboutRequested: window.showWindow(aboutWindow)
+        onQuitRequested: window.close()
     }
 
     HeaderArea {
@@ -208,7 +209,8 @@ ApplicationWindow {
         nameFilters: window.exportFormat === "MP3" ? ["*.mp3"] : ["*.wav"]
         defaultSuffix: window.exportFormat === "MP3" ? "mp3" : "wav"
         acceptLabel: "Export"
-        currentFile: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation) + "/Untitled Export"
+        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation)
+        currentFile: folder + "/Untitled Export"
         onAccepted: Project.exportAudioFile(file, window.exportFormat, window.exportSampleRate, window.exportChannelCount)
     }
 
@@ -218,7 +220,8 @@ ApplicationWindow {
         nameFilters: ["*.morvane"]
         defaultSuffix: "morvane"
         acceptLabel: "Save"
-        currentFile: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation) + "/Untitled Project"
+        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation)
+        currentFile: folder + "/Untitled Project"
         onAccepted: {
             Project.saveProjectTo(file, true)
             const then = window.afterSave

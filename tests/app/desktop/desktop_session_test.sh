@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The application on a real X display, driven as a user drives it: keys and
+# clicks through xdotool, screenshots of each step for a person to look at.
+#   desktop_session_test.sh <morvane executable> <screenshot folder>
+# Skips (exit 77) without an X display or xdotool.
+set -euo pipefail
+APP=$1
+SHOTS=$2
+[[ -n ${DISPLAY:-} ]] || { echo "no X display"; exit 77; }
+command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or import missing"; exit 77; }
+
+ROOT=$(mktemp -d)
+mkdir -p "$ROOT/home/Music" "$SHOTS"
+LOG=$ROOT/out.log
+PID=
+finish() {
+  [[ -n $PID ]] && kill "$PID" 2>/dev/null || true
+  rm -rf "$ROOT"
+}
+trap finish EXIT
+fail() {
+  echo "FAILED: $*"
+  import -window root "$SHOTS/failure.png" 2>/dev/null || true
+  echo "--- application output:"; cat "$LOG"
+  exit 1
+}
+
+# Waits up to 30 s for a condition (a shell command).
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 300); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  fail "$what"
+}
+window_named() { xdotool search --onlyvisible --name "^$1\$"; }
+title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
+shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
+
+HOME=$ROOT/home XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache \
+  QT_QPA_PLATFORM=xcb "$APP" >"$LOG" 2>&1 &
+PID=$!
+wait_for "the main window shows" grep -q "main window shown" "$LOG"
+wait_for "the main window is named Morvane" window_named Morvane
+MAIN=$(window_named Morvane | head -n1)
+# Keys go where the pointer clicked last, as for a user: the tracks area.
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+shot 1-start
+
+# Ctrl+S on a project never saved asks where, and writes the file there.
+xdotool key ctrl+s
+sleep 1.5
+shot 2-save-dialog
+xdotool type --delay 10 "$ROOT/first.morvane"
+xdotool key Return
+wait_for "the project is saved" test -s "$ROOT/first.morvane"
+wait_for "the title names the saved project" title_is first
+
+# Ctrl+N: a new untitled project.
+xdotool key ctrl+n
+wait_for "a new project is untitled" title_is Morvane
+
+# Ctrl+O and a typed path open a project.
+cp "$ROOT/first.morvane" "$ROOT/second show.morvane"
+xdotool key ctrl+o
+sleep 1.5
+shot 3-open-dialog
+xdotool type --delay 10 "$ROOT/second show.morvane"
+xdotool key Return
+wait_for "the opened project names the window" title_is "second show"
+# A click in the tracks area brings the focus back from the dialog.
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+shot 4-opened
+
+# An unsaved change (the master gain slider dragged down), then quitting: the
+# dialog asks first; "Cancel" keeps the application running.
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+# The slider sits at the right end of the master meter, right of the centred
+# time display, at full gain.
+KNOB_X=$((X + WIDTH / 2 + 370)) KNOB_Y=$((Y + 48))
+xdotool mousemove "$KNOB_X" "$KNOB_Y" mousedown 1 mousemove_relative -- -30 0 sleep 0.2 \
+  mousemove_relative -- -30 0 mouseup 1
+sleep 0.5
+xdotool key ctrl+q
+wait_for "quitting with unsaved changes asks first" window_named "Unsaved Changes"
+DIALOG=$(window_named "Unsaved Changes" | head -n1)
+shot 5-unsaved-changes
+eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
+# "Cancel" sits left of "Save" at the bottom right.
+xdotool mousemove $((X + WIDTH - 16 - 80 - 12 - 30)) $((Y + HEIGHT - 30)) click 1
+sleep 1
+kill -0 "$PID" || fail "Cancel quit the application"
+! window_named "Unsaved Changes" >/dev/null || fail "the dialog stays after Cancel"
+
+# Quitting again and "Continue without Saving" ends the application cleanly.
+xdotool key ctrl+q
+wait_for "the dialog asks again" window_named "Unsaved Changes"
+DIALOG=$(window_named "Unsaved Changes" | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$DIALOG")"
+xdotool mousemove $((X + 40)) $((Y + HEIGHT - 30)) click 1
+for _ in $(seq 300); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$PID" 2>/dev/null && fail "the application did not quit"
+STATUS=0; wait "$PID" || STATUS=$?
+PID=
+[[ $STATUS -eq 0 ]] || fail "exit status $STATUS"
+grep -q "^application about to exit with status code 0$" "$LOG" || fail "no exit line"
+echo "desktop session passed; screenshots in $SHOTS"
