@@ -34,7 +34,7 @@ wait_for() {
   done
   fail "$what"
 }
-window_named() { xdotool search --onlyvisible --name "^$1\$"; }
+window_named() { xdotool search --all --onlyvisible --pid "$PID" --name "^$1\$"; }
 title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
 shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
 
