@@ -221,6 +221,7 @@ ApplicationWindow {
         defaultSuffix: "morvane"
         acceptLabel: "Save"
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation)
+        // Qt's own dialog on Linux starts in the folder but leaves the name empty.
         currentFile: folder + "/Untitled Project"
         onAccepted: {
             Project.saveProjectTo(file, true)

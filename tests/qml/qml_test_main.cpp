@@ -17,6 +17,7 @@
 #include "audio_connection.h"
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
+#include "auto_save_probe.h"
 #include "c_strings.h"
 #include "dovren.h"
 #include "drag_events.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     QmlViewContext view_context;
     register_qml_types(view_context, audio_engine, project);
     qmlRegisterType<test::DragEvents>("MorvaneTest", 1, 0, "DragEvents");
+    test::AutoSaveProbe auto_save(project);
+    qmlRegisterSingletonInstance("MorvaneTest", 1, 0, "AutoSave", &auto_save);
 
     // The application's tick: device state, levels and the transport reach the
     // view models only through it.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Marnic.ViewModels
+import MorvaneTest
 
 // The main window as the application loads it, driven with real keys and
 // clicks against the real project view model.
@@ -89,14 +90,17 @@ TestCase {
 
     function test_new_project_guard_data() {
         return [
-            { tag: "continue without saving", button: "cancelButton", reset: true },
-            { tag: "cancel", button: "abortButton", reset: false },
+            { tag: "continue without saving", button: "cancelButton", reset: true, autoSaveKept: false },
+            { tag: "cancel", button: "abortButton", reset: false, autoSaveKept: true },
         ]
     }
 
     function test_new_project_guard(data) {
         makeUnsavedChange()
         const trackCount = tracks.numberOfTracks
+        // The autosave of the unsaved work, as after five seconds of it.
+        AutoSave.performAutoSave()
+        verify(AutoSave.autoSaveExists())
         keyClick(Qt.Key_N, Qt.ControlModifier)
         const dialog = child("unsavedChangesDialog")
         tryVerify(() => dialog.visible)
@@ -107,6 +111,7 @@ TestCase {
         tryVerify(() => !dialog.visible)
         compare(Project.hasUnsavedChanges(), !data.reset)
         compare(tracks.numberOfTracks, data.reset ? 1 : trackCount)
+        compare(AutoSave.autoSaveExists(), data.autoSaveKept)
     }
 
     function test_save_in_the_guard_saves_then_goes_on() {

@@ -1,0 +1,16 @@
+#include "auto_save_probe.h"
+
+#include <QFileInfo>
+
+#include "project_view_model.h"
+
+namespace quorvin::marnic::test {
+
+AutoSaveProbe::AutoSaveProbe(ProjectViewModel& project, QObject* parent)
+    : QObject(parent), project_(project) {}
+
+void AutoSaveProbe::performAutoSave() { project_.PerformAutoSave(); }
+
+bool AutoSaveProbe::autoSaveExists() const { return QFileInfo::exists(project_.GetAutoSavePath()); }
+
+}  // namespace quorvin::marnic::test
