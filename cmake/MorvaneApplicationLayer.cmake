@@ -56,3 +56,7 @@ if(TARGET marnic_viewmodels)
   morvane_warnings(morvane)
   install(TARGETS morvane)
 endif()
+
+if(TARGET marnic_qml_types AND TARGET marnic_views)
+  include(${PROJECT_SOURCE_DIR}/cmake/MorvaneQmlLint.cmake)
+endif()

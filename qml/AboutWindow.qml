@@ -47,7 +47,8 @@ CustomWindow {
             width: 128
             height: 128
             source: "Images/morvane-256.png"
-            sourceSize: Qt.size(256, 256)
+            sourceSize.width: 256
+            sourceSize.height: 256
         }
         AboutText {
             text: "Morvane"

@@ -67,6 +67,11 @@ CustomWindow {
         clip: true
         model: effects
         boundsBehavior: Flickable.StopAtBounds
+
+        // A delegate reports the click through its list: it cannot see the window.
+        signal chosen(string effectId)
+
+        onChosen: effectId => root.effectSelected(effectId)
         ScrollBar.vertical: ScrollBar {}
 
         section.property: "manufacturer"
@@ -140,7 +145,7 @@ CustomWindow {
                 id: hover
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: root.effectSelected(entry.model.id)
+                onClicked: entry.ListView.view.chosen(entry.model.id)
             }
         }
     }

@@ -73,26 +73,19 @@ MenuBar {
             MainMenuItem {
                 text: "Reopen Last Project"
                 shortcut: "Ctrl+Shift+O"
-                enabled: recentEntries.count > 0
+                enabled: recentFiles.count > 0
                 onTriggered: root.openUrlRequested("file:" + recentFiles.getFirstEntry())
             }
             MainMenuSeparator {}
-            Instantiator {
-                id: recentEntries
-                model: recentFiles
-                delegate: MainMenuItem {
-                    required property string recent_file
-                    text: recent_file
-                    onTriggered: root.openUrlRequested("file:" + recent_file)
-                }
-                // After "Reopen Last Project" and its separator.
-                onObjectAdded: (index, object) => recentMenu.insertItem(index + 2, object)
-                onObjectRemoved: (index, object) => recentMenu.removeItem(object)
+            RecentFileMenuItems {
+                menu: recentMenu
+                recentFiles: recentFiles
+                onOpenRequested: fileUrl => root.openUrlRequested(fileUrl)
             }
             MainMenuSeparator {}
             MainMenuItem {
                 text: "Clear"
-                enabled: recentEntries.count > 0
+                enabled: recentFiles.count > 0
                 onTriggered: recentFiles.clearAllEntries()
             }
         }
@@ -213,9 +206,7 @@ MenuBar {
             text: "Select All From Playhead"
             shortcut: "Ctrl+Shift+A"
             enabled: root.notRecording
-            onTriggered: root.trackList.selectClips(0, root.trackList.numberOfTracks - 1,
-                                                    Project.playheadPositionInSeconds, -1,
-                                                    SelectionStyle.Mono)
+            onTriggered: root.windowModel.selectClipsFromPlayhead(root.trackList)
         }
         MainMenuSeparator {}
         MainMenuItem {

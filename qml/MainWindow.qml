@@ -35,7 +35,7 @@ ApplicationWindow {
     // Saves to the project's file, or asks for one; `then` runs once the save
     // was accepted (whether or not it succeeded: a failure shows its own alert).
     function save(then) {
-        if (Project.projectLoadPath.toString() === "") {
+        if (String(Project.projectLoadPath) === "") {
             window.afterSave = then
             saveDialog.open()
             return
@@ -52,7 +52,7 @@ ApplicationWindow {
 
     function openUrl(fileUrl) {
         const state = Project.loadProjectFrom(fileUrl)
-        if (state !== ProjectFileIOState.Success)
+        if (!windowModel.isOpenSuccess(state))
             alertDialog.showAlert("Failed to Open Project", windowModel.openFailureMessage(state, fileUrl))
     }
 
@@ -72,7 +72,7 @@ ApplicationWindow {
     minimumHeight: 480
     visible: true
     color: Theme.windowBackground
-    title: Project.projectLoadPath.toString() === "" ? "Morvane" : ViewContext.getFileName(Project.projectLoadPath)
+    title: String(Project.projectLoadPath) === "" ? "Morvane" : ViewContext.getFileName(Project.projectLoadPath)
 
     MainWindowViewModel {
         id: windowModel
@@ -125,6 +125,7 @@ ApplicationWindow {
     FooterArea {
         id: footer
         objectName: "footer"
+        windowModel: windowModel
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -143,9 +144,12 @@ ApplicationWindow {
     }
 
     component CentredDialog: ModalDialog {
+        // Over the window it belongs to, centred, 228 pixels below its top.
+        required property Window host
+
         function showCentred() {
-            x = window.x + (window.width - width) / 2
-            y = window.y + 228
+            x = host.x + (host.width - width) / 2
+            y = host.y + 228
             show()
             raise()
             requestActivate()
@@ -155,6 +159,7 @@ ApplicationWindow {
     CentredDialog {
         id: unsavedChangesDialog
         objectName: "unsavedChangesDialog"
+        host: window
         title: "Unsaved Changes"
         message: "There are unsaved changes in this project.\nWould you like to save before continue?"
         confirmText: "Save"
@@ -171,6 +176,7 @@ ApplicationWindow {
     CentredDialog {
         id: alertDialog
         objectName: "alertDialog"
+        host: window
         confirmText: "OK"
 
         function showAlert(alertTitle, alertMessage) {
@@ -183,6 +189,7 @@ ApplicationWindow {
     CentredDialog {
         id: updateDialog
         objectName: "updateDialog"
+        host: window
         title: "A New Version is Available"
         confirmText: "Upgrade"
         cancelText: "Ignore"

@@ -51,6 +51,13 @@ void MainWindowViewModel::toggleRecording() {
     }
 }
 
+void MainWindowViewModel::selectClipsFromPlayhead(TrackListViewModel* tracks) {
+    if (!project_ || tracks == nullptr)
+        return;
+    tracks->selectClips(0, tracks->GetNumberOfTracks() - 1,
+                        project_->GetPlayheadPositionInSeconds(), -1, SelectionStyle::Mono);
+}
+
 void MainWindowViewModel::setCompletionAction(const QJSValue& action) {
     if (completionAction_.isCallable())
         qCritical("resetting the completion handler may result in something unexpected");
@@ -77,6 +84,14 @@ void MainWindowViewModel::clearCompletionAction() {
         return;
     completionAction_ = QJSValue();
     Q_EMIT hasCompletionActionChanged();
+}
+
+bool MainWindowViewModel::isTransientMessage(int type) {
+    return static_cast<PromptMessageType>(type) == PromptMessageType::TransientInfo;
+}
+
+bool MainWindowViewModel::isOpenSuccess(int state) {
+    return static_cast<ProjectFileIOState>(state) == ProjectFileIOState::Success;
 }
 
 QString MainWindowViewModel::openFailureMessage(int state, const QUrl& url) {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "project_view_model.h"
+#include "track_list_view_model.h"
 
 namespace quorvin::marnic {
 
@@ -32,6 +33,9 @@ public:
     // from rest also starts playback; stopping a take leaves playback running.
     Q_INVOKABLE void toggleRecording();
 
+    // "Select All From Playhead": on every track, the clips from the playhead on.
+    Q_INVOKABLE void selectClipsFromPlayhead(quorvin::marnic::TrackListViewModel* tracks);
+
     // The action that runs once the unsaved-changes dialog is settled. One is
     // held at a time: a second replaces the first (and says so in the log).
     Q_INVOKABLE void setCompletionAction(const QJSValue& action);
@@ -39,6 +43,10 @@ public:
     Q_INVOKABLE void runCompletionAction();
     Q_INVOKABLE void clearCompletionAction();
 
+    // Whether a footer message of `type` (a PromptMessageType) hides itself.
+    Q_INVOKABLE static bool isTransientMessage(int type);
+    // Whether opening a project ended in `state` (a ProjectFileIOState) well.
+    Q_INVOKABLE static bool isOpenSuccess(int state);
     // The alert's message when opening `url` ended in `state` (a ProjectFileIOState).
     Q_INVOKABLE static QString openFailureMessage(int state, const QUrl& url);
     // hh:mm:ss.mmm of a playhead position, each field zero-padded.

@@ -35,7 +35,7 @@ class AudioPluginScanner;
 // the model or the engine when QML reads them, and the 8 ms tick (`Update`) keeps
 // the engine and the user interface in step with the model. Its own effect slots
 // are the master strip's. Main thread only.
-class ProjectViewModel : public PluginSlotDataAdaptor {
+class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     Q_OBJECT
     Q_PROPERTY(QUrl projectLoadPath READ GetProjectLoadPath NOTIFY projectLoadPathChanged)
     Q_PROPERTY(int samplesPerSecond READ GetSamplesPerSecond WRITE SetSamplesPerSecond NOTIFY

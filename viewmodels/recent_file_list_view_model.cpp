@@ -7,7 +7,10 @@
 
 namespace quorvin::marnic {
 
-RecentFileListViewModel::RecentFileListViewModel(QObject* parent) : QAbstractListModel(parent) {}
+RecentFileListViewModel::RecentFileListViewModel(QObject* parent) : QAbstractListModel(parent) {
+    // Every change resets the model.
+    connect(this, &QAbstractItemModel::modelReset, this, &RecentFileListViewModel::countChanged);
+}
 
 int RecentFileListViewModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !project_)

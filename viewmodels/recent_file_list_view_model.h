@@ -15,6 +15,8 @@ class RecentFileListViewModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
                    projectChanged)
+    // The number of entries, for bindings (menu items enabled while there are any).
+    Q_PROPERTY(int count READ GetCount NOTIFY countChanged)
 
 public:
     enum Role { RecentFileRole = Qt::UserRole + 1 };
@@ -26,6 +28,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     ProjectViewModel* GetProject() const { return project_; }
+    int GetCount() const { return rowCount(); }
     void SetProject(ProjectViewModel* project);
 
     Q_INVOKABLE void clearAllEntries();
@@ -37,6 +40,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void projectChanged();
+    void countChanged();
 
 private:
     QPointer<ProjectViewModel> project_;

@@ -24,8 +24,8 @@ Slider {
         width: control.availableWidth
         height: control.availableHeight
 
+        // The track; what is drawn on it and above it is placed by its size.
         Rectangle {
-            id: track
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
             height: 6
@@ -33,8 +33,8 @@ Slider {
             color: Qt.rgba(0, 0, 0, 0.32)
 
             Rectangle {
-                readonly property real a: control.positionOf(control.defaultValue) * track.width
-                readonly property real b: control.visualPosition * track.width
+                readonly property real a: control.positionOf(control.defaultValue) * parent.width
+                readonly property real b: control.visualPosition * parent.width
                 x: Math.min(a, b)
                 width: Math.abs(b - a)
                 height: parent.height
@@ -44,8 +44,8 @@ Slider {
         }
 
         Rectangle {
-            x: control.positionOf(control.defaultValue) * track.width
-            y: track.y - 8 - height
+            x: control.positionOf(control.defaultValue) * parent.width
+            y: (parent.height - 6) / 2 - 8 - height
             width: 1
             height: 4
             color: Qt.rgba(1, 1, 1, 0.32)
@@ -53,7 +53,6 @@ Slider {
     }
 
     handle: Rectangle {
-        id: knob
         x: control.leftPadding + control.visualPosition * (control.availableWidth - width)
         y: control.topPadding + (control.availableHeight - height) / 2
         width: 17

@@ -8,12 +8,13 @@ import "../Fonts"
 Rectangle {
     id: root
 
+    required property MainWindowViewModel windowModel
     // The text shown; a transient one hides itself after five seconds.
     property string promptText: ""
 
     function showMessage(type: int, message: string) {
         root.promptText = message
-        if (type === PromptMessageType.TransientInfo)
+        if (root.windowModel.isTransientMessage(type))
             transientTimer.restart()
         else
             transientTimer.stop()

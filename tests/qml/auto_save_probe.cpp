@@ -9,8 +9,12 @@ namespace quorvin::marnic::test {
 AutoSaveProbe::AutoSaveProbe(ProjectViewModel& project, QObject* parent)
     : QObject(parent), project_(project) {}
 
-void AutoSaveProbe::performAutoSave() { project_.PerformAutoSave(); }
+void AutoSaveProbe::performAutoSave() {
+    project_.PerformAutoSave();
+}
 
-bool AutoSaveProbe::autoSaveExists() const { return QFileInfo::exists(project_.GetAutoSavePath()); }
+bool AutoSaveProbe::autoSaveExists() const {
+    return QFileInfo::exists(project_.GetAutoSavePath());
+}
 
 }  // namespace quorvin::marnic::test
