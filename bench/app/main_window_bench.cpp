@@ -7,9 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
+#include <unistd.h>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -23,7 +24,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -89,18 +89,21 @@ public:
         for (const char* folder : {"home", "config", "data", "cache"})
             QDir(home_.path()).mkpath(QString::fromLatin1(folder));
         environment.insert(QStringLiteral("HOME"), home_.path() + QStringLiteral("/home"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home_.path() + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                           home_.path() + QStringLiteral("/cache"));
         // The software scene graph, as on a machine without a GPU.
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                           qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("offscreen")
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariableIsEmpty("DISPLAY")
+                                                                  ? QStringLiteral("offscreen")
                                                                   : QStringLiteral("xcb"));
         if (the_jack_server.isEmpty())
             environment.remove(QStringLiteral("JACK_DEFAULT_SERVER"));
         else
-            environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"), QString::fromLocal8Bit(the_jack_server));
+            environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"),
+                               QString::fromLocal8Bit(the_jack_server));
         if (!environment.contains(QStringLiteral("MORVANE_RELEASES_URL")))
             environment.insert(QStringLiteral("MORVANE_RELEASES_URL"),
                                QStringLiteral("http://127.0.0.1:9"));
@@ -159,10 +162,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["main_ms"] = in_process / static_cast<double>(state.iterations());
     state.counters["rss_MiB"] = rss;
 }
-BENCHMARK(BM_StartToFirstFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // CPU of the whole application process at rest over ten seconds, stopped, window
 // visible, after the start-up work (plug-in list, version check) has settled.
@@ -207,13 +207,15 @@ void BM_TickWithMainWindow(benchmark::State& state) {
         tolvik_audio_engine_create(), &tolvik_audio_engine_release);
     std::unique_ptr<DovrenController, decltype(&dovren_controller_destroy)> controller(
         dovren_controller_create(), &dovren_controller_destroy);
-    AudioPluginScanner scanner((the_folder->path() + QStringLiteral("/known_plugins.xml")).toStdString());
+    AudioPluginScanner scanner(
+        (the_folder->path() + QStringLiteral("/known_plugins.xml")).toStdString());
     AudioPluginLoader loader;
     ProjectViewModel project(*the_application, *controller, *engine, scanner, loader);
     // No device of its own: this thread plays the device below.
-    AudioConnection connection(AudioCallback([](double, int, int, int, int, int) {},
-                                             [](const float* const*, int, float* const*, int, int) {},
-                                             [] {}, [](const std::string&) {}));
+    AudioConnection connection(
+        AudioCallback([](double, int, int, int, int, int) {},
+                      [](const float* const*, int, float* const*, int, int) {}, [] {},
+                      [](const std::string&) {}));
     QmlAudioEngine audio_engine(*engine, connection);
     QmlViewContext view_context;
     register_qml_types(view_context, audio_engine, project);
@@ -221,7 +223,8 @@ void BM_TickWithMainWindow(benchmark::State& state) {
     project.SetAudioDeviceOpen(true);
 
     while (dovren_controller_get_number_of_tracks(controller.get()) < 16)
-        dovren_controller_add_track(controller.get(), dovren_controller_get_number_of_tracks(controller.get()));
+        dovren_controller_add_track(controller.get(),
+                                    dovren_controller_get_number_of_tracks(controller.get()));
     for (std::uint64_t t = 0; t < 16; ++t) {
         const std::string source = write_tone(QStringLiteral("tone-%1.wav").arg(t), 40.0);
         const std::uint64_t track = dovren_controller_get_track_id_at_index(controller.get(), t);
@@ -270,10 +273,7 @@ void BM_TickWithMainWindow(benchmark::State& state) {
     project.stopPlayback();
     qml.clearComponentCache();
 }
-BENCHMARK(BM_TickWithMainWindow)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(500);
+BENCHMARK(BM_TickWithMainWindow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 }  // namespace
 
