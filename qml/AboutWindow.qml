@@ -28,6 +28,7 @@ CustomWindow {
         required property string address
         color: Theme.accentGreen
         font.family: Fonts.roboto.font.family
+        font.pointSize: Fonts.portableFontPointSize(10)
         font.underline: true
 
         MouseArea {
@@ -62,6 +63,7 @@ CustomWindow {
             selectByMouse: true
             color: Theme.secondaryText
             font.family: Fonts.roboto.font.family
+            font.pointSize: Fonts.portableFontPointSize(10)
             text: "Version " + Project.getAppVersion() + " (" + Project.getAppBuild() + ")"
         }
         Row {
@@ -74,6 +76,7 @@ CustomWindow {
                     text: "Acknowledgements"
                     color: Theme.lightText
                     font.family: Fonts.roboto.font.family
+                    font.pointSize: Fonts.portableFontPointSize(10)
                 }
                 onMouseUp: Project.showOpenSourceLicenses()
             }
@@ -84,6 +87,7 @@ CustomWindow {
                     text: "Check for Updates"
                     color: Theme.lightText
                     font.family: Fonts.roboto.font.family
+                    font.pointSize: Fonts.portableFontPointSize(10)
                 }
                 onMouseUp: Project.openUrlInBrowser(Links.releasesPage)
             }

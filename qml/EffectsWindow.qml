@@ -31,6 +31,7 @@ CustomWindow {
     component BodyText: Text {
         color: Theme.lightText
         font.family: Fonts.roboto.font.family
+        font.pointSize: Fonts.portableFontPointSize(10)
     }
 
     TextField {
@@ -45,6 +46,7 @@ CustomWindow {
         placeholderTextColor: "#6f6c7b"
         color: Theme.lightText
         font.family: Fonts.roboto.font.family
+        font.pointSize: Fonts.portableFontPointSize(10)
         background: Rectangle {
             color: Theme.recessedBackground
         }
@@ -89,6 +91,7 @@ CustomWindow {
                 anchors.verticalCenter: parent.verticalCenter
                 text: parent.section
                 font.family: Fonts.robotoBold.font.family
+                font.pointSize: Fonts.portableFontPointSize(10)
                 font.bold: true
             }
         }
@@ -117,6 +120,7 @@ CustomWindow {
                             id: nameText
                             text: entry.model.name
                             font.family: Fonts.robotoBold.font.family
+                            font.pointSize: Fonts.portableFontPointSize(10)
                             font.bold: true
                         }
                         BodyText {

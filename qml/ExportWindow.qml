@@ -74,6 +74,7 @@ CustomWindow {
                 text: "Cancel"
                 color: Theme.lightText
                 font.family: Fonts.roboto.font.family
+                font.pointSize: Fonts.portableFontPointSize(10)
             }
             onMouseUp: root.hide()
         }
@@ -85,6 +86,7 @@ CustomWindow {
                 text: "Export"
                 color: Theme.lightText
                 font.family: Fonts.roboto.font.family
+                font.pointSize: Fonts.portableFontPointSize(10)
             }
             onMouseUp: root.startExport(format.currentValue(), sampleRate.currentValue(),
                                         channels.currentValue())

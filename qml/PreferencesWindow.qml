@@ -43,6 +43,7 @@ CustomWindow {
             text: valueRow.label
             color: Theme.lightText
             font.family: Fonts.roboto.font.family
+            font.pointSize: Fonts.portableFontPointSize(10)
         }
         Text {
             width: valueRow.width - 118
@@ -51,12 +52,14 @@ CustomWindow {
             elide: Text.ElideMiddle
             color: "#6f6c7b"
             font.family: Fonts.roboto.font.family
+            font.pointSize: Fonts.portableFontPointSize(10)
         }
     }
 
     component ButtonText: Text {
         color: Theme.lightText
         font.family: Fonts.roboto.font.family
+        font.pointSize: Fonts.portableFontPointSize(10)
     }
 
     Column {

@@ -35,7 +35,7 @@ RowLayout {
         color: Theme.lightText
         opacity: root.enabled ? 1 : 0.4
         font.family: Fonts.roboto.font.family
-        font.pointSize: Fonts.portableFontPointSize(12)
+        font.pointSize: Fonts.portableFontPointSize(10)
     }
 
     ComboBox {
@@ -47,7 +47,7 @@ RowLayout {
         model: root.model
         currentIndex: root.currentIndex
         font.family: Fonts.roboto.font.family
-        font.pointSize: Fonts.portableFontPointSize(12)
+        font.pointSize: Fonts.portableFontPointSize(10)
 
         onActivated: (index) => {
             root.activated(index)
