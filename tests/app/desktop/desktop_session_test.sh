@@ -53,7 +53,8 @@ shot 1-start
 xdotool key ctrl+s
 sleep 1.5
 shot 2-save-dialog
-xdotool type --delay 10 "$ROOT/first.morvane"
+# Without a suffix: the dialog adds ".morvane".
+xdotool type --delay 10 "$ROOT/first"
 xdotool key Return
 wait_for "the project is saved" test -s "$ROOT/first.morvane"
 wait_for "the title names the saved project" title_is first
