@@ -17,6 +17,38 @@ MenuBar {
     readonly property bool canCopy: (Project.selectionRegionOn || Project.hasSelectedClips)
                                     && notRecording
 
+    // macOS shows the menus in its own bar (MainMenuNative), which raises the
+    // signals below; the in-window bar then stays hidden and its shortcuts off.
+    readonly property bool nativeMenus: Qt.platform.os === "osx"
+    readonly property alias recentFiles: recentFiles
+
+    function copy() {
+        if (Project.selectionRegionOn)
+            Project.selectionRegionCopied()
+        else
+            Project.copySelectedClips()
+    }
+    function cut() {
+        if (Project.selectionRegionOn)
+            Project.selectionRegionCut()
+        else
+            Project.cutSelectedClips()
+    }
+    function deleteSelection() {
+        if (Project.selectionRegionOn) {
+            Project.selectionRegionDeleted()
+        } else {
+            Project.deleteAllSelectedClips()
+            Project.deleteSelectedChapter()
+        }
+    }
+    function openWebsite() {
+        Project.openUrlInBrowser(Links.projectSite)
+    }
+    function openIssueTracker() {
+        Project.openUrlInBrowser(Links.issueTracker)
+    }
+
     signal newProjectRequested()
     signal openRequested()
     signal openUrlRequested(url fileUrl)
@@ -41,6 +73,9 @@ MenuBar {
             color: barItem.highlighted ? Theme.buttonFace : "transparent"
         }
     }
+
+    visible: !nativeMenus
+    height: nativeMenus ? 0 : implicitHeight
 
     background: Rectangle {
         implicitHeight: 28
@@ -146,23 +181,13 @@ MenuBar {
             text: "Copy"
             shortcut: "Ctrl+C"
             enabled: root.canCopy
-            onTriggered: {
-                if (Project.selectionRegionOn)
-                    Project.selectionRegionCopied()
-                else
-                    Project.copySelectedClips()
-            }
+            onTriggered: root.copy()
         }
         MainMenuItem {
             text: "Cut"
             shortcut: "Ctrl+X"
             enabled: root.canCopy
-            onTriggered: {
-                if (Project.selectionRegionOn)
-                    Project.selectionRegionCut()
-                else
-                    Project.cutSelectedClips()
-            }
+            onTriggered: root.cut()
         }
         MainMenuItem {
             text: "Paste"
@@ -174,14 +199,7 @@ MenuBar {
             text: "Delete"
             shortcut: "Backspace"
             enabled: root.canCopy
-            onTriggered: {
-                if (Project.selectionRegionOn) {
-                    Project.selectionRegionDeleted()
-                } else {
-                    Project.deleteAllSelectedClips()
-                    Project.deleteSelectedChapter()
-                }
-            }
+            onTriggered: root.deleteSelection()
         }
         MainMenuSeparator {}
         MainMenuItem {
@@ -284,11 +302,11 @@ MenuBar {
         MainMenuSeparator {}
         MainMenuItem {
             text: "Morvane Website"
-            onTriggered: Project.openUrlInBrowser(Links.projectSite)
+            onTriggered: root.openWebsite()
         }
         MainMenuItem {
             text: "Report a Problem"
-            onTriggered: Project.openUrlInBrowser(Links.issueTracker)
+            onTriggered: root.openIssueTracker()
         }
     }
 }

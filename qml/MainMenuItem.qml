@@ -45,7 +45,8 @@ MenuItem {
     Shortcut {
         sequence: root.shortcut
         context: Qt.ApplicationShortcut
-        enabled: root.enabled && root.shortcut !== ""
+        // On macOS the system's menu bar owns the shortcuts.
+        enabled: root.enabled && root.shortcut !== "" && Qt.platform.os !== "osx"
         onActivated: root.triggered()
     }
 }

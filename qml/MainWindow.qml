@@ -85,6 +85,7 @@ ApplicationWindow {
     }
 
     menuBar: MainMenu {
+        id: inWindowMenu
         windowModel: windowModel
         trackList: trackList
         onNewProjectRequested: window.guard(() => Project.resetProject())
@@ -97,6 +98,14 @@ ApplicationWindow {
         onPreferencesRequested: window.showWindow(preferencesWindow)
         onAboutRequested: window.showWindow(aboutWindow)
         onQuitRequested: window.close()
+    }
+
+    // macOS's own menu bar, raising the in-window bar's signals.
+    Loader {
+        Component.onCompleted: {
+            if (inWindowMenu.nativeMenus)
+                setSource("MainMenuNative.qml", { menu: inWindowMenu })
+        }
     }
 
     HeaderArea {

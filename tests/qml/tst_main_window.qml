@@ -181,4 +181,10 @@ TestCase {
         const preferences = child("preferencesWindow")
         compare(findChild(preferences.contentItem, "bufferSize").value, "256 (5.8 ms)")
     }
+
+    // macOS's own menu bar cannot be shown here; it must at least compile.
+    function test_native_menu_bar_compiles() {
+        const component = Qt.createComponent("qrc:/MainMenuNative.qml")
+        compare(component.status, Component.Ready, component.errorString())
+    }
 }
