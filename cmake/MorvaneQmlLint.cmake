@@ -41,14 +41,22 @@ foreach(module ViewModels Views)
   list(JOIN foreign "," foreign_list)
   set(out ${MORVANE_QML_LINT_DIR}/Marnic/${module})
   # The list models' base, QAbstractItemModel, is described in QtQml.Models.
+  # The painted views take the view models' audio engine.
+  set(depends_on_view_models "")
+  if(module STREQUAL "Views")
+    set(depends_on_view_models "depends Marnic.ViewModels\n")
+  endif()
   file(WRITE ${out}/qmldir "module Marnic.${module}\ntypeinfo plugins.qmltypes\ndepends QtQuick\n"
-    "depends QtQml.Models\n")
+    "depends QtQml.Models\n${depends_on_view_models}")
   add_custom_command(
     OUTPUT ${out}/plugins.qmltypes
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
     COMMAND ${MORVANE_QMLTYPEREGISTRAR} --import-name Marnic.${module} --major-version 1
       --minor-version 0 --generate-qmltypes ${out}/plugins.qmltypes
       --foreign-types ${foreign_list} -o ${out}/registration.cpp ${own_json}
+    COMMAND ${CMAKE_COMMAND} -DQMLTYPES=${out}/plugins.qmltypes
+      "-DHOLDERS=$<$<STREQUAL:${module},ViewModels>:quorvin::marnic::SelectionStyleClass;quorvin::marnic::PromptMessageTypeClass;quorvin::marnic::ProjectFileIOStateClass>"
+      -P ${PROJECT_SOURCE_DIR}/cmake/MorvaneQmlEnumHolders.cmake
     DEPENDS ${target} ${own_json} ${foreign}
     COMMENT "QML type information of Marnic.${module}"
     VERBATIM)

@@ -6,6 +6,7 @@ import Marnic.Views
 import "Controls"
 import "Header"
 import "Footer"
+import "Tracks"
 import "Links.js" as Links
 
 // The main window: menus, header, the tracks area, footer; the dialogs and the
@@ -79,15 +80,10 @@ ApplicationWindow {
         project: Project
     }
 
-    TrackListViewModel {
-        id: trackList
-        project: Project
-    }
-
     menuBar: MainMenu {
         id: inWindowMenu
         windowModel: windowModel
-        trackList: trackList
+        trackList: tracksArea.trackList
         onNewProjectRequested: window.guard(() => Project.resetProject())
         onOpenRequested: window.guard(() => openDialog.open())
         onOpenUrlRequested: fileUrl => window.openUrlGuarded(fileUrl)
@@ -98,6 +94,8 @@ ApplicationWindow {
         onPreferencesRequested: window.showWindow(preferencesWindow)
         onAboutRequested: window.showWindow(aboutWindow)
         onQuitRequested: window.close()
+        onZoomRequested: steps => tracksArea.changeZoomLevel(steps, -1)
+        onDefaultZoomRequested: tracksArea.resetZoomLevel()
     }
 
     // macOS's own menu bar, raising the in-window bar's signals.
@@ -121,14 +119,13 @@ ApplicationWindow {
         }
     }
 
-    // The tracks area goes here.
-    Rectangle {
+    TracksArea {
+        id: tracksArea
         objectName: "tracksArea"
         anchors.top: header.bottom
         anchors.bottom: footer.top
         anchors.left: parent.left
         anchors.right: parent.right
-        color: Theme.windowBackground
     }
 
     FooterArea {

@@ -3,6 +3,7 @@
 #include "chapter_view_model.h"
 #include "dovren.h"
 #include "project_view_model.h"
+#include "retire_later.h"
 
 namespace quorvin::marnic {
 
@@ -63,8 +64,7 @@ void ChapterListViewModel::endChaptersReset() {
 }
 
 void ChapterListViewModel::ReloadChapterViewModels() {
-    while (!chapters_.empty())
-        chapters_.pop_back();
+    retire_later(chapters_);
     chapterIndexById_.clear();
     if (!project_)
         return;

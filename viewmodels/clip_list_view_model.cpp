@@ -5,6 +5,7 @@
 #include "clip_view_model.h"
 #include "dovren.h"
 #include "project_view_model.h"
+#include "retire_later.h"
 
 namespace quorvin::marnic {
 
@@ -79,8 +80,7 @@ void ClipListViewModel::SetTrackId(int track_id) {
 void ClipListViewModel::ReloadClipViewModels() {
     if (!project_ || trackId_ < 0)
         return;
-    while (!clips_.empty())
-        clips_.pop_back();
+    retire_later(clips_);
     clipIndexById_.clear();
     DovrenController& controller = project_->GetDataModelController();
     const auto track = static_cast<std::uint64_t>(trackId_);

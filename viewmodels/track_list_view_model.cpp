@@ -4,6 +4,7 @@
 #include "c_strings.h"
 #include "dovren.h"
 #include "project_view_model.h"
+#include "retire_later.h"
 #include "tolvik.h"
 #include "track_view_model.h"
 
@@ -69,9 +70,7 @@ void TrackListViewModel::endTracksReset() {
 }
 
 void TrackListViewModel::DestroyTrackViewModels() {
-    // The last first, as they were made in order.
-    while (!tracks_.empty())
-        tracks_.pop_back();
+    retire_later(tracks_);
 }
 
 void TrackListViewModel::ReloadTrackViewModels() {

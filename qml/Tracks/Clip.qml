@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Controls
+import Marnic.ViewModels
+import Marnic.Views
+import "../Controls"
+
+// One clip of a lane: its waveform and fades, a header to move it by, edges to
+// trim it, handles for its fades and its menu. Gestures preview in the item and
+// change the model only on release.
+Item {
+    id: root
+
+    required property ClipViewModel clipModel
+    required property ClipListViewModel clipList
+    required property TrackListViewModel trackList
+    required property int trackIndex
+    required property real pixelsPerSecond
+    // The part of the timeline in view, so the waveform draws only that.
+    required property real visibleStart
+    required property real visibleEnd
+    // What the marquee in progress makes of this clip (a SelectionStyle).
+    property int marqueeStyle: SelectionStyle.Empty
+
+    // Previews while a gesture runs.
+    property real moveSeconds: 0
+    property int moveTracks: 0
+    readonly property real startOffset: Math.max(-root.clipModel.sourceRegionStart,
+                                                 Math.min(leftEdge.dragPixels / root.pixelsPerSecond,
+                                                          root.clipModel.sourceRegionEnd - root.clipModel.sourceRegionStart - 0.0005))
+    readonly property real endOffset: Math.min(root.clipModel.sourceAudioDuration - root.clipModel.sourceRegionEnd,
+                                               Math.max(rightEdge.dragPixels / root.pixelsPerSecond,
+                                                        root.clipModel.sourceRegionStart + 0.0005 - root.clipModel.sourceRegionEnd))
+    readonly property real trackStart: root.clipModel.trackRegionStart + root.startOffset
+    readonly property real trackEnd: root.clipModel.trackRegionEnd + root.endOffset
+    readonly property bool highlighted: root.marqueeStyle === SelectionStyle.Empty
+                                        ? root.clipModel.isSelected
+                                        : (root.marqueeStyle === SelectionStyle.Toggle ? !root.clipModel.isSelected : true)
+    readonly property bool recording: root.clipModel.isRecording
+
+    x: (root.trackStart + root.moveSeconds) * root.pixelsPerSecond
+    y: 4 + root.moveTracks * 150
+    width: Math.max(2, root.trackEnd * root.pixelsPerSecond - root.trackStart * root.pixelsPerSecond)
+    height: 150 - 8
+
+    Connections {
+        target: Project
+        function onSelectedClipsMoved(seconds, tracks, released) {
+            root.moveSeconds = root.clipModel.isSelected && !released ? seconds : 0
+            root.moveTracks = root.clipModel.isSelected && !released ? tracks : 0
+        }
+        function onMarqueeChanged(firstTrack, lastTrack, startTime, endTime, style) {
+            const inside = root.trackIndex >= firstTrack && root.trackIndex <= lastTrack
+                    && root.clipModel.trackRegionStart < endTime && root.clipModel.trackRegionEnd > startTime
+            root.marqueeStyle = inside ? style : SelectionStyle.Empty
+        }
+        function onAudioBufferUpdated(bufferId) {
+            if (bufferId === root.clipModel.sourceAudioId)
+                waveform.update()
+        }
+    }
+
+    // The last pixel column stays empty, so neighbouring clips show a gap.
+    Rectangle {
+        id: body
+        width: parent.width - 1
+        height: parent.height
+        color: root.recording ? "#e85858" : (root.highlighted ? "#43ae64" : "#5063e7")
+        border.width: root.clipModel.isSelected ? 1 : 0
+        border.color: "#b5dbc1"
+        clip: true
+
+        WaveformView {
+            id: waveform
+            // Only the visible part of the clip is drawn.
+            readonly property real shownStart: Math.max(root.trackStart, root.visibleStart)
+            readonly property real shownEnd: Math.min(root.trackEnd, root.visibleEnd)
+            x: (shownStart - root.trackStart) * root.pixelsPerSecond
+            y: 20
+            width: Math.max(0, (shownEnd - shownStart) * root.pixelsPerSecond)
+            height: parent.height - 20
+            // Nothing to paint (a take that has just begun, a clip out of view).
+            visible: width >= 1 && height >= 1
+            audioEngine: AudioEngine
+            sourceAudioId: root.clipModel.sourceAudioId
+            pixelsPerSecond: root.pixelsPerSecond
+            sourceRegionStart: root.clipModel.sourceRegionStart + root.startOffset + (shownStart - root.trackStart)
+            sourceRegionEnd: sourceRegionStart + (shownEnd - shownStart)
+            fullSourceRegionStart: root.clipModel.sourceRegionStart + root.startOffset
+            fullSourceRegionEnd: root.clipModel.sourceRegionEnd + root.endOffset
+            sourceFadeInDuration: root.clipModel.fadeInDuration
+            sourceFadeOutDuration: root.clipModel.fadeOutDuration
+            waveformColor: Qt.rgba(1, 1, 1, 0.6)
+            onWidthChanged: update()
+            onSourceRegionStartChanged: update()
+            onSourceRegionEndChanged: update()
+        }
+
+        FadesOverlay {
+            anchors.fill: waveform
+            visible: waveform.visible
+            pixelsPerSecond: root.pixelsPerSecond
+            sourceRegionStart: waveform.sourceRegionStart
+            sourceRegionEnd: waveform.sourceRegionEnd
+            fullSourceRegionStart: waveform.fullSourceRegionStart
+            fullSourceRegionEnd: waveform.fullSourceRegionEnd
+            sourceFadeInDuration: Math.max(0, root.clipModel.fadeInDuration + fadeIn.dragPixels / root.pixelsPerSecond)
+            sourceFadeOutDuration: Math.max(0, root.clipModel.fadeOutDuration - fadeOut.dragPixels / root.pixelsPerSecond)
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            anchors.topMargin: 20
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            hoverEnabled: true
+            onPressed: mouse => {
+                if (mouse.button === Qt.LeftButton) {
+                    if (mouse.modifiers !== Qt.NoModifier) {
+                        mouse.accepted = false
+                        return
+                    }
+                    root.trackList.selectTrack(root.clipList.trackId)
+                    Project.playheadPositionInSeconds = root.trackStart + (mouse.x / root.pixelsPerSecond)
+                } else if (!root.clipModel.isSelected) {
+                    root.clipList.selectClip(root.clipModel.clipId)
+                }
+            }
+            onClicked: mouse => {
+                if (mouse.button === Qt.RightButton)
+                    clipMenu.popup()
+            }
+        }
+    }
+
+    ClipHeader {
+        width: body.width
+        clipModel: root.clipModel
+        clipHeight: root.height
+        onPressedOnClip: {
+            if (!root.clipModel.isSelected)
+                root.clipList.selectClip(root.clipModel.clipId)
+        }
+        onClickedOnClip: root.clipList.selectClip(root.clipModel.clipId)
+        onMenuRequested: {
+            if (!root.clipModel.isSelected)
+                root.clipList.selectClip(root.clipModel.clipId)
+            clipMenu.popup()
+        }
+        onMoved: (pixels, below, above, released) => {
+            const seconds = Math.floor(pixels) / root.pixelsPerSecond
+            const tracks = below ? 1 : (above ? -1 : 0)
+            if (released) {
+                root.clipList.shiftSelectedClips(root.moveTracks, root.moveSeconds)
+                Project.requestMoveSelectedClips(0, 0, true)
+            } else {
+                Project.requestMoveSelectedClips(seconds, tracks, false)
+            }
+        }
+    }
+
+    TrimEdge {
+        id: leftEdge
+        height: 20
+        enabled: !root.recording
+        onTrimReleased: root.clipList.adjustClipRegion(root.clipModel.clipId, root.trackStart, root.clipModel.trackRegionEnd)
+    }
+
+    TrimEdge {
+        id: rightEdge
+        x: body.width - width
+        height: 20
+        enabled: !root.recording
+        onTrimReleased: root.clipList.adjustClipRegion(root.clipModel.clipId, root.clipModel.trackRegionStart, root.trackEnd)
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    FadeHandle {
+        id: fadeIn
+        visible: hover.hovered && !Project.isRecording
+        x: Math.max(0, root.clipModel.fadeInDuration * root.pixelsPerSecond + dragPixels)
+        y: 20
+        onReleased: pixels => root.clipModel.adjustFadeIn(Math.max(0, root.clipModel.fadeInDuration + pixels / root.pixelsPerSecond))
+    }
+
+    FadeHandle {
+        id: fadeOut
+        visible: hover.hovered && !Project.isRecording
+        x: Math.min(body.width - 8, body.width - 8 - root.clipModel.fadeOutDuration * root.pixelsPerSecond + dragPixels)
+        y: 20
+        onReleased: pixels => root.clipModel.adjustFadeOut(Math.max(0, root.clipModel.fadeOutDuration - pixels / root.pixelsPerSecond))
+    }
+
+    ClipMenu {
+        id: clipMenu
+        clipModel: root.clipModel
+        clipList: root.clipList
+        trackList: root.trackList
+        trackIndex: root.trackIndex
+    }
+}

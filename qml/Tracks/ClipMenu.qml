@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Marnic.ViewModels
+import ".."
+
+// A clip's context menu; off while the clip is being recorded into.
+MainMenuPopup {
+    id: root
+
+    required property ClipViewModel clipModel
+    required property ClipListViewModel clipList
+    required property TrackListViewModel trackList
+    required property int trackIndex
+
+    // The clip may be gone a moment before this menu is.
+    readonly property bool playheadInside: root.clipModel !== null
+                                           && Project.playheadPositionInSeconds > root.clipModel.trackRegionStart
+                                           && Project.playheadPositionInSeconds < root.clipModel.trackRegionEnd
+
+    enabled: root.clipModel !== null && !root.clipModel.isRecording
+
+    MainMenuItem {
+        text: "Split Clip at Playhead"
+        enabled: root.playheadInside
+        onTriggered: root.clipList.cutClipByRegion(root.clipModel.clipId, Project.playheadPositionInSeconds,
+                                                   Project.playheadPositionInSeconds)
+    }
+    MainMenuSeparator {}
+    MainMenuItem {
+        text: "Reset Fade In"
+        onTriggered: root.clipModel.resetFadeIn()
+    }
+    MainMenuItem {
+        text: "Reset Fade Out"
+        onTriggered: root.clipModel.resetFadeOut()
+    }
+    MainMenuSeparator {}
+    MainMenuItem {
+        text: "Copy Clips"
+        onTriggered: Project.copySelectedClips()
+    }
+    MainMenuItem {
+        text: "Cut Clips"
+        onTriggered: Project.cutSelectedClips()
+    }
+    MainMenuSeparator {}
+    MainMenuItem {
+        text: "Delete Clips"
+        onTriggered: Project.deleteAllSelectedClips()
+    }
+    MainMenuSeparator {}
+    MainMenuItem {
+        text: "Select All Clips on Track"
+        onTriggered: root.trackList.selectClips(root.trackIndex, root.trackIndex, 0, -1, SelectionStyle.Mono)
+    }
+    MainMenuItem {
+        text: "Select All From This Clip"
+        onTriggered: root.trackList.selectClips(root.trackIndex, root.trackIndex, root.clipModel.trackRegionStart, -1,
+                                                SelectionStyle.Mono)
+    }
+}

@@ -1,0 +1,145 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Marnic.ViewModels
+import ".."
+
+// One track's lane: its clips, its menu, and the cover that keeps hands off
+// while a take is recorded.
+Item {
+    id: root
+
+    required property TrackViewModel track
+    required property int index
+    required property TrackListViewModel trackList
+    required property real pixelsPerSecond
+    required property real visibleStart
+    required property real visibleEnd
+
+    // A press on the lane's empty space, its drag and release, in the lane's
+    // coordinates: the area's marquee or time region.
+    signal emptySpacePressed(point position, int modifiers)
+    signal emptySpaceDragged(point position)
+    signal emptySpaceReleased()
+
+    height: 150
+
+    ClipListViewModel {
+        id: clips
+        project: Project
+        trackId: root.track.trackId
+    }
+
+    // The lane's clips are rebuilt around takes and imports.
+    Connections {
+        target: Project
+        function onRecordingWillStart() {
+            clips.beginClipsReset()
+        }
+        function onRecordingDidStart() {
+            clips.endClipsReset()
+        }
+        function onRecordingWillStop() {
+            if (root.track.isArmedForRecording)
+                clips.beginClipsReset()
+        }
+        function onRecordingDidStop() {
+            if (root.track.isArmedForRecording)
+                clips.endClipsReset()
+        }
+        function onImportWillStart(trackIndex) {
+            if (trackIndex === root.index)
+                clips.beginClipsReset()
+        }
+        function onImportHasStarted(trackIndex) {
+            if (trackIndex === root.index)
+                clips.endClipsReset()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.track.isSelected ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: mouse => {
+            root.trackList.selectTrack(root.track.trackId)
+            if (mouse.button === Qt.LeftButton)
+                root.emptySpacePressed(Qt.point(mouse.x, mouse.y), mouse.modifiers)
+            else
+                mouse.accepted = true
+        }
+        onPositionChanged: mouse => {
+            if (pressedButtons & Qt.LeftButton)
+                root.emptySpaceDragged(Qt.point(mouse.x, mouse.y))
+        }
+        onReleased: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                root.emptySpaceReleased()
+        }
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton) {
+                laneMenu.clickedTime = mouse.x / root.pixelsPerSecond
+                laneMenu.popup()
+            }
+        }
+    }
+
+    Repeater {
+        model: clips
+
+        Clip {
+            // The list's role "clip" is the clip's view model.
+            required property var model
+            clipModel: model.clip
+            clipList: clips
+            trackList: root.trackList
+            trackIndex: root.index
+            pixelsPerSecond: root.pixelsPerSecond
+            visibleStart: root.visibleStart
+            visibleEnd: root.visibleEnd
+        }
+    }
+
+    MainMenuPopup {
+        id: laneMenu
+
+        property real clickedTime: 0
+
+        enabled: !Project.isRecording
+
+        MainMenuItem {
+            text: "Remove Gap"
+            onTriggered: clips.removeGap(laneMenu.clickedTime)
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Paste Clips at Playhead"
+            enabled: Project.canPaste && !Project.isRecording
+            onTriggered: Project.pasteSelectedClips()
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Select Clips on Track"
+            onTriggered: root.trackList.selectClips(root.index, root.index, 0, -1, SelectionStyle.Mono)
+        }
+        MainMenuItem {
+            text: "Select Clips From Playhead"
+            onTriggered: root.trackList.selectClips(root.index, root.index, Project.playheadPositionInSeconds, -1,
+                                                    SelectionStyle.Mono)
+        }
+    }
+
+    // While recording nothing on the lane takes the mouse.
+    MouseArea {
+        anchors.fill: parent
+        visible: Project.isRecording
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        cursorShape: Qt.ForbiddenCursor
+        onWheel: wheel => wheel.accepted = false
+    }
+}

@@ -1,0 +1,469 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Marnic.ViewModels
+import Marnic.Views
+import "../Controls"
+import ".."
+
+// The tracks area: headers on the left, lanes under the ruler and chapter track,
+// the master track and the mini-map at the bottom; zoom, scrolling, follow mode,
+// the playhead, the clip marquee, the time region and dropped audio files.
+Item {
+    id: root
+
+    readonly property alias trackList: trackList
+    readonly property real pixelsPerSecond: Project.pixelsPerSecond
+    readonly property real minimumPixelsPerSecond: 0.25
+    readonly property real maximumPixelsPerSecond: 24000
+    readonly property real defaultPixelsPerSecond: 24
+    readonly property int rowHeight: 150
+    readonly property int headerWidth: 360
+    readonly property int headerBarHeight: 80
+    readonly property int masterHeight: 150
+    readonly property int miniMapHeight: 46
+
+    // The gesture on empty lane space: "marquee", "region" or "".
+    property string gesture: ""
+    property point gestureStart
+    property int marqueeStyle: SelectionStyle.Empty
+
+    function zoomValueOf(pps: real): real {
+        return Math.log2(pps) + 2
+    }
+
+    // Zooms to `pps`: around `anchor` seconds (kept in place on screen), or,
+    // with a negative anchor, with the playhead in the middle of the view.
+    function setPixelsPerSecond(pps: real, anchor: real) {
+        const oldPps = root.pixelsPerSecond
+        const oldX = lanes.contentX
+        Project.pixelsPerSecond = pps
+        const newPps = Project.pixelsPerSecond
+        if (anchor < 0)
+            root.scrollTo(Project.playheadPositionInSeconds * newPps - lanes.width / 2)
+        else
+            root.scrollTo(oldX + anchor * (newPps - oldPps))
+        root.writeVisibleRange()
+    }
+
+    function changeZoomLevel(delta: real, anchor: real) {
+        const zoom = Math.max(zoomValueOf(minimumPixelsPerSecond),
+                              Math.min(zoomValueOf(maximumPixelsPerSecond), zoomValueOf(root.pixelsPerSecond) + delta))
+        root.setPixelsPerSecond(Math.pow(2, zoom - 2), anchor)
+    }
+
+    function resetZoomLevel() {
+        root.setPixelsPerSecond(root.defaultPixelsPerSecond, -1)
+    }
+
+    function scrollTo(x: real) {
+        lanes.contentX = Math.max(0, Math.min(lanes.contentWidth - lanes.width, Math.round(x)))
+    }
+
+    function scrollVerticallyTo(y: real) {
+        lanes.contentY = Math.max(0, Math.min(lanes.contentHeight - lanes.height, y))
+    }
+
+    function writeVisibleRange() {
+        const start = lanes.contentX / root.pixelsPerSecond
+        Project.timelineVisableStart = start
+        Project.timelineVisableEnd = start + lanes.width / root.pixelsPerSecond
+        Project.projectViewportWidthInSeconds = lanes.width / root.pixelsPerSecond
+    }
+
+    // Keeps the playhead in view while follow mode is on.
+    function follow() {
+        if (!Project.playheadFollowModeOn)
+            return
+        const playhead = Project.playheadPositionInSeconds
+        const start = Project.timelineVisableStart
+        const end = Project.timelineVisableEnd
+        const middle = (start + end) / 2
+        const width = end - start
+        if (playhead > end + 0.1)
+            root.scrollTo((playhead - width) * root.pixelsPerSecond)
+        else if (playhead < start)
+            root.scrollTo(playhead * root.pixelsPerSecond)
+        else if (playhead < middle)
+            return
+        else if (playhead > middle + 0.1)
+            root.scrollTo((start + 0.035) * root.pixelsPerSecond)
+        else
+            root.scrollTo(playhead * root.pixelsPerSecond - lanes.width / 2)
+    }
+
+    function startGesture(position: point, modifiers: int) {
+        root.forceActiveFocus()
+        if (modifiers === Qt.NoModifier) {
+            Project.deselectAllClips()
+            Project.deselectChapter()
+        }
+        Project.playheadPositionInSeconds = Math.max(0, position.x / root.pixelsPerSecond)
+        root.gestureStart = position
+        if (modifiers & Qt.AltModifier) {
+            root.gesture = "region"
+            Project.selectionRegionOn = false
+        } else {
+            root.gesture = "marquee"
+            root.marqueeStyle = (modifiers & Qt.ControlModifier) ? SelectionStyle.Toggle
+                                                                 : ((modifiers & Qt.ShiftModifier) ? SelectionStyle.Union
+                                                                                                   : SelectionStyle.Mono)
+        }
+        root.dragGesture(position)
+    }
+
+    function dragGesture(position: point) {
+        const left = Math.max(0, Math.min(root.gestureStart.x, position.x))
+        const right = Math.min(content.width, Math.max(root.gestureStart.x, position.x))
+        if (root.gesture === "marquee") {
+            marquee.x = left
+            marquee.y = Math.min(root.gestureStart.y, position.y)
+            marquee.width = right - left
+            marquee.height = Math.abs(position.y - root.gestureStart.y)
+            marquee.visible = true
+            Project.marqueeChanged(Math.floor(marquee.y / root.rowHeight),
+                                   Math.floor((marquee.y + marquee.height) / root.rowHeight),
+                                   marquee.x / root.pixelsPerSecond,
+                                   (marquee.x + marquee.width) / root.pixelsPerSecond, root.marqueeStyle)
+        } else if (root.gesture === "region") {
+            const top = Math.floor(Math.min(root.gestureStart.y, position.y) / root.rowHeight) * root.rowHeight
+            const bottom = Math.ceil(Math.max(root.gestureStart.y, position.y) / root.rowHeight) * root.rowHeight
+            region.x = left
+            region.width = right - left
+            region.y = top
+            region.height = Math.max(root.rowHeight, bottom - top)
+            region.visible = true
+        }
+    }
+
+    function endGesture() {
+        if (root.gesture === "marquee") {
+            const first = Math.floor(marquee.y / root.rowHeight)
+            const last = Math.floor((marquee.y + marquee.height) / root.rowHeight)
+            const start = marquee.x / root.pixelsPerSecond
+            const end = (marquee.x + marquee.width) / root.pixelsPerSecond
+            trackList.selectClips(first, last, start, end, root.marqueeStyle)
+            root.marqueeStyle = SelectionStyle.Empty
+            Project.marqueeChanged(first, last, start, end, SelectionStyle.Empty)
+            marquee.visible = false
+        } else if (root.gesture === "region") {
+            Project.selectionRegionOn = true
+        }
+        root.gesture = ""
+    }
+
+    function clearRegion() {
+        region.visible = false
+        Project.selectionRegionOn = false
+    }
+
+    // The region's tracks and times, for the track list's region commands.
+    function regionCommand(command) {
+        command(Math.floor(region.y / root.rowHeight), Math.floor((region.y + region.height) / root.rowHeight),
+                region.x / root.pixelsPerSecond, (region.x + region.width) / root.pixelsPerSecond)
+        root.clearRegion()
+    }
+
+    focus: true
+    onActiveFocusChanged: {
+        if (!activeFocus && region.visible)
+            root.clearRegion()
+    }
+    Keys.onEscapePressed: root.clearRegion()
+
+    TrackListViewModel {
+        id: trackList
+        project: Project
+    }
+
+    Connections {
+        target: Project
+        function onPlayheadPositionInSecondsChanged() {
+            root.follow()
+        }
+        function onEndOfProjectInSecondsChanged() {
+            root.writeVisibleRange()
+        }
+        function onSeekToStart() {
+            if (Project.isRecording)
+                return
+            Project.playheadPositionInSeconds = 0
+            root.scrollTo(0)
+        }
+        function onSeekToEnd() {
+            if (Project.isRecording)
+                return
+            Project.playheadPositionInSeconds = (lanes.contentWidth - 1) / root.pixelsPerSecond
+            root.scrollTo(lanes.contentWidth)
+        }
+        function onAllClipsSelected() {
+            trackList.selectClips(0, trackList.numberOfTracks - 1, 0, -1, SelectionStyle.Mono)
+        }
+        function onSelectionRegionCopied() {
+            root.regionCommand((a, b, c, d) => trackList.copyClipsInRegion(a, b, c, d))
+        }
+        function onSelectionRegionCut() {
+            root.regionCommand((a, b, c, d) => trackList.cutClipsInRegion(a, b, c, d))
+        }
+        function onSelectionRegionDeleted() {
+            root.regionCommand((a, b, c, d) => trackList.deleteClipsInRegion(a, b, c, d))
+        }
+        function onClipsWillReload() {
+            if (region.visible)
+                root.clearRegion()
+        }
+        function onIndicatorLinePositionUpdated(position, released) {
+            guide.x = position - lanes.contentX
+            guide.visible = !released
+        }
+    }
+
+    // ---- the left column ------------------------------------------------------
+
+    Rectangle {
+        id: headerColumnTop
+        width: root.headerWidth
+        height: root.headerBarHeight
+        color: Theme.windowBackground
+    }
+
+    Flickable {
+        id: headerColumn
+        y: root.headerBarHeight
+        width: root.headerWidth
+        height: lanes.height
+        interactive: false
+        clip: true
+        contentHeight: lanes.contentHeight
+        contentY: lanes.contentY
+
+        Column {
+            Repeater {
+                model: trackList
+
+                Rectangle {
+                    required property TrackViewModel track
+                    required property int index
+                    width: root.headerWidth
+                    height: root.rowHeight
+                    color: track.isSelected ? "#312f3d" : Theme.windowBackground
+                    border.color: "#000000"
+
+                    Text {
+                        anchors.centerIn: parent
+                        color: Theme.lightText
+                        text: parent.track.name
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- the header bar: ruler and chapter track ------------------------------
+
+    Item {
+        id: headerBar
+        x: root.headerWidth
+        width: lanes.width
+        height: root.headerBarHeight
+        clip: true
+
+        TimeRulerView {
+            anchors.fill: parent
+            visible: width >= 1 && height >= 1
+            offsetX: lanes.contentX
+            visibleStart: Project.timelineVisableStart
+            visibleEnd: Project.timelineVisableEnd
+            pixelsPerSecond: root.pixelsPerSecond
+            baseColor: Theme.lightText
+            textColor: Theme.secondaryText
+        }
+    }
+
+    // ---- the lanes ------------------------------------------------------------
+
+    Flickable {
+        id: lanes
+        objectName: "lanes"
+        x: root.headerWidth
+        y: root.headerBarHeight
+        width: root.width - root.headerWidth
+        height: Math.max(0, root.height - root.headerBarHeight - root.masterHeight - root.miniMapHeight)
+        interactive: false
+        clip: true
+        contentWidth: Math.max(width, root.pixelsPerSecond * Project.endOfProjectInSeconds)
+        contentHeight: trackList.numberOfTracks * root.rowHeight
+        onContentXChanged: root.writeVisibleRange()
+        onWidthChanged: root.writeVisibleRange()
+
+        Item {
+            id: content
+            width: lanes.contentWidth
+            height: Math.max(lanes.height, lanes.contentHeight)
+
+            // Empty space below the last lane also starts a marquee.
+            MouseArea {
+                anchors.fill: parent
+                onPressed: mouse => root.startGesture(Qt.point(mouse.x, mouse.y), mouse.modifiers)
+                onPositionChanged: mouse => root.dragGesture(Qt.point(mouse.x, mouse.y))
+                onReleased: root.endGesture()
+            }
+
+            Column {
+                Repeater {
+                    model: trackList
+
+                    Track {
+                        id: lane
+                        width: content.width
+                        trackList: root.trackList
+                        pixelsPerSecond: root.pixelsPerSecond
+                        visibleStart: Project.timelineVisableStart
+                        visibleEnd: Project.timelineVisableEnd
+                        onEmptySpacePressed: (position, modifiers) => root.startGesture(lane.mapToItem(content, position),
+                                                                                         modifiers)
+                        onEmptySpaceDragged: position => root.dragGesture(lane.mapToItem(content, position))
+                        onEmptySpaceReleased: root.endGesture()
+                    }
+                }
+            }
+
+            ClipMarquee {
+                id: marquee
+                objectName: "marquee"
+            }
+
+            TimeRegion {
+                id: region
+                objectName: "timeRegion"
+
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.RightButton
+                    onClicked: regionMenu.popup()
+                }
+            }
+        }
+    }
+
+    // The dragged chapter's guide through the lanes.
+    Rectangle {
+        id: guide
+        visible: false
+        y: root.headerBarHeight
+        width: 1
+        height: lanes.height
+        color: Qt.rgba(1, 1, 1, 0.16)
+        transform: Translate {
+            x: root.headerWidth
+        }
+    }
+
+    MainMenuPopup {
+        id: regionMenu
+
+        MainMenuItem {
+            text: "Copy Region"
+            onTriggered: root.regionCommand((a, b, c, d) => trackList.copyClipsInRegion(a, b, c, d))
+        }
+        MainMenuItem {
+            text: "Cut Region"
+            onTriggered: root.regionCommand((a, b, c, d) => trackList.cutClipsInRegion(a, b, c, d))
+        }
+        MainMenuSeparator {}
+        MainMenuItem {
+            text: "Delete Region"
+            enabled: !Project.isRecording
+            onTriggered: root.regionCommand((a, b, c, d) => trackList.deleteClipsInRegion(a, b, c, d))
+        }
+    }
+
+    // Wheel: Control zooms around the pointer, Shift scrolls sideways, anything
+    // else scrolls both ways; scrolling by hand ends follow mode while playing.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            const dx = -(wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 4)
+            const dy = -(wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 4)
+            if ((wheel.modifiers & Qt.ControlModifier) && dy !== 0) {
+                const anchor = (lanes.contentX + Math.max(0, wheel.x - root.headerWidth)) / root.pixelsPerSecond
+                root.changeZoomLevel(dy > 0 ? -0.1 : 0.1, anchor)
+            } else if (wheel.modifiers & Qt.ShiftModifier) {
+                Project.turnOffPlayheadFollwModeIfNeeded()
+                root.scrollTo(lanes.contentX + (dy !== 0 ? dy : dx))
+            } else {
+                Project.turnOffPlayheadFollwModeIfNeeded()
+                root.scrollTo(lanes.contentX + dx)
+                root.scrollVerticallyTo(lanes.contentY + dy)
+            }
+        }
+    }
+
+    PinchHandler {
+        target: null
+        property real lastScale: 1
+        onActiveChanged: lastScale = 1
+        onActiveScaleChanged: {
+            const anchor = (lanes.contentX + centroid.position.x - root.headerWidth) / root.pixelsPerSecond
+            root.changeZoomLevel(4 * (activeScale - lastScale), anchor)
+            lastScale = activeScale
+        }
+    }
+
+    // ---- the master track and the mini-map --------------------------------------
+
+    Rectangle {
+        id: master
+        y: root.height - root.miniMapHeight - root.masterHeight
+        width: root.width
+        height: root.masterHeight
+        color: "#18171c"
+
+        WaveformView {
+            id: masterWaveform
+            x: root.headerWidth
+            y: 4
+            width: lanes.width
+            height: parent.height - 8
+            visible: width >= 1
+            audioEngine: AudioEngine
+            sourceAudioId: "cache:///master"
+            pixelsPerSecond: root.pixelsPerSecond
+            sourceRegionStart: Project.timelineVisableStart
+            sourceRegionEnd: Project.timelineVisableEnd
+            fullSourceRegionStart: Project.timelineVisableStart
+            fullSourceRegionEnd: Project.timelineVisableEnd
+            waveformColor: "#54cd7a"
+            onSourceRegionStartChanged: update()
+            onPixelsPerSecondChanged: update()
+            onWidthChanged: update()
+
+            Connections {
+                target: Project
+                function onMasterCacheUpdated() {
+                    masterWaveform.update()
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: miniMapPlace
+        y: root.height - root.miniMapHeight
+        width: root.width
+        height: root.miniMapHeight
+        color: Theme.recessedBackground
+    }
+
+    Playhead {
+        objectName: "playhead"
+        y: 70
+        height: root.height - root.miniMapHeight - 70
+        pixelsPerSecond: root.pixelsPerSecond
+        scrollX: lanes.contentX
+        originX: root.headerWidth
+        viewWidth: lanes.width
+        visible: x >= root.headerWidth && x < root.width
+    }
+}

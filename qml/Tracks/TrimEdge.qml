@@ -1,0 +1,26 @@
+import QtQuick
+
+// A 3-pixel edge of a clip's header; dragging it trims the clip. The owner
+// limits the offset to the source and commits on release.
+MouseArea {
+    id: root
+
+    // Pixels dragged so far, positive to the right; 0 when not dragging.
+    property real dragPixels: 0
+    property real pressX: 0
+
+    signal trimReleased(real pixels)
+
+    width: 3
+    cursorShape: Qt.SizeHorCursor
+    onPressed: mouse => pressX = mapToItem(null, mouse.x, 0).x
+    onPositionChanged: mouse => {
+        if (pressed)
+            dragPixels = mapToItem(null, mouse.x, 0).x - pressX
+    }
+    onReleased: {
+        const pixels = dragPixels
+        dragPixels = 0
+        trimReleased(pixels)
+    }
+}
