@@ -5,10 +5,12 @@
 #include "audio_plugin_list_view_model.h"
 #include "chapter_list_view_model.h"
 #include "clip_list_view_model.h"
+#include "clip_view_model.h"
 #include "dropped_file_filter.h"
 #include "enumerations.h"
 #include "fades_overlay.h"
 #include "main_window_view_model.h"
+#include "plugin_slot_data_adaptor.h"
 #include "preferences_view_model.h"
 #include "project_mini_map_view.h"
 #include "project_view_model.h"
@@ -17,6 +19,7 @@
 #include "recent_file_list_view_model.h"
 #include "time_ruler_view.h"
 #include "track_list_view_model.h"
+#include "track_view_model.h"
 #include "waveform_view.h"
 
 namespace quorvin::marnic {
@@ -44,6 +47,15 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
     qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");
     qmlRegisterType<MainWindowViewModel>("Marnic.ViewModels", 1, 0, "MainWindowViewModel");
+    // Handed out by list models and the project, named so that QML can declare
+    // typed properties of them.
+    const QString handed_out = QStringLiteral("Created by its list model or the project.");
+    qmlRegisterUncreatableType<PluginSlotDataAdaptor>("Marnic.ViewModels", 1, 0,
+                                                      "PluginSlotDataAdaptor", handed_out);
+    qmlRegisterUncreatableType<TrackViewModel>("Marnic.ViewModels", 1, 0, "TrackViewModel",
+                                               handed_out);
+    qmlRegisterUncreatableType<ClipViewModel>("Marnic.ViewModels", 1, 0, "ClipViewModel",
+                                              handed_out);
     // Enumerations only: their holders are gadgets, registered by their meta-objects.
     qmlRegisterUncreatableMetaObject(SelectionStyleClass::staticMetaObject, "Marnic.ViewModels", 1,
                                      0, "SelectionStyle", kEnumReason);

@@ -13,7 +13,8 @@ class ProjectViewModel;
 // One track's header and lane: reads everything from the model or the engine when
 // QML asks. Never updated in place: the track list makes new ones whenever the
 // tracks change, so only the id and the position are kept.
-class TrackViewModel : public PluginSlotDataAdaptor {
+// The base is named in full so that the QML tools, which read moc's output, find it.
+class TrackViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     Q_OBJECT
     Q_PROPERTY(int trackId READ GetTrackId NOTIFY trackIdChanged)
     Q_PROPERTY(QString name READ GetName NOTIFY nameChanged)

@@ -76,16 +76,19 @@ struct MainWindowViewModelDeclaration {
     QML_NAMED_ELEMENT(MainWindowViewModel)
 };
 
-// Reached through models' roles and properties, never created in QML.
+// Reached through models' roles and properties, never created in QML, but named
+// so that QML can declare typed properties of them.
 struct TrackViewModelDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::TrackViewModel)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(TrackViewModel)
+    QML_UNCREATABLE("Created by its list model or the project.")
 };
 struct ClipViewModelDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::ClipViewModel)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(ClipViewModel)
+    QML_UNCREATABLE("Created by its list model or the project.")
 };
 struct ChapterViewModelDeclaration {
     Q_GADGET
@@ -95,7 +98,8 @@ struct ChapterViewModelDeclaration {
 struct PluginSlotDataAdaptorDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::PluginSlotDataAdaptor)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(PluginSlotDataAdaptor)
+    QML_UNCREATABLE("Created by its list model or the project.")
 };
 
 // Enumerations only: described like namespaces, so the tools read their values.

@@ -1,0 +1,327 @@
+import QtQuick
+import QtTest
+import Marnic.ViewModels
+import "qrc:/Tracks"
+
+// The header column's controls against the real track list: renaming, the
+// track menu, the switches and meters of a header, and the add-track and
+// follow buttons above the column.
+TestCase {
+    id: testCase
+
+    name: "TrackHeader"
+    width: 420
+    height: 560
+    visible: true
+    when: windowShown
+
+    readonly property string soloHint: "If any tracks are solo, then all non-solo tracks will be silent during playback."
+    readonly property string muteHint: "A muted track will be silent during playback."
+
+    TrackListViewModel {
+        id: tracks
+        project: Project
+    }
+
+    Column {
+        id: column
+        y: 40
+
+        Repeater {
+            id: headers
+            model: tracks
+
+            TrackHeader {
+                trackList: tracks
+            }
+        }
+    }
+
+    AddTrackButton {
+        id: addButton
+        x: 4
+        y: 4
+        trackList: tracks
+    }
+
+    FollowButton {
+        id: followButton
+        x: 48
+        y: 4
+    }
+
+    SignalSpy {
+        id: addedSpy
+        target: addButton
+        signalName: "trackAdded"
+    }
+
+    function init() {
+        Project.resetProject()
+        compare(tracks.numberOfTracks, 1)
+        addedSpy.clear()
+        settle()
+    }
+
+    // Headers are made anew on every change of the list; the column places them
+    // at its next frame, and clicks before it would land on a stack of them.
+    function settle() {
+        waitForRendering(column)
+    }
+
+    function header(index) {
+        const found = headers.itemAt(index)
+        verify(found !== null, "header " + index)
+        return found
+    }
+
+    function child(item, name) {
+        const found = findChild(item, name)
+        verify(found !== null, name)
+        return found
+    }
+
+    // Tracks named by position, so that moves and insertions can be read back.
+    function makeTracks(count) {
+        while (tracks.numberOfTracks < count)
+            tracks.addTrack(tracks.numberOfTracks)
+        for (let i = 0; i < count; ++i)
+            tracks.changeTrackName(header(i).track.trackId, "T" + i)
+        settle()
+    }
+
+    function names() {
+        const out = []
+        for (let i = 0; i < tracks.numberOfTracks; ++i)
+            out.push(header(i).track.name)
+        return out
+    }
+
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c)
+    }
+
+    function test_rename_data() {
+        return [
+            { tag: "return stores the trimmed name", typed: "  Drums  ", end: "return", stored: "Drums", shown: "Drums" },
+            { tag: "escape ends editing too", typed: "Voice", end: "escape", stored: "Voice", shown: "Voice" },
+            { tag: "focus loss ends editing too", typed: "Voice", end: "focus", stored: "Voice", shown: "Voice" },
+            { tag: "empty is not stored", typed: "", end: "return", stored: "Intro", shown: "" },
+            { tag: "spaces only are not stored", typed: "   ", end: "return", stored: "Intro", shown: "" },
+        ]
+    }
+
+    function test_rename(data) {
+        tracks.changeTrackName(header(0).track.trackId, "Intro")
+        const field = child(header(0), "nameField")
+        verify(!field.enabled)
+        mouseDoubleClickSequence(header(0), 60, 20)
+        verify(field.activeFocus)
+        compare(field.selectedText, "Intro")
+        keyClick(Qt.Key_Delete)
+        typeText(data.typed)
+        if (data.end === "return")
+            keyClick(Qt.Key_Return)
+        else if (data.end === "escape")
+            keyClick(Qt.Key_Escape)
+        else
+            testCase.forceActiveFocus()
+        verify(!field.enabled)
+        compare(header(0).track.name, data.stored)
+        compare(field.text, data.shown)
+        // An empty field shows the placeholder in its place.
+        compare(field.placeholderText, "Untitled Track")
+    }
+
+    function test_rename_from_the_menu() {
+        mouseClick(header(0), 300, 140, Qt.RightButton)
+        const menu = child(header(0), "trackMenu")
+        tryVerify(() => menu.opened)
+        mouseClick(child(menu.contentItem, "renameTrackItem"))
+        tryVerify(() => !menu.visible)
+        typeText("Guest")
+        keyClick(Qt.Key_Return)
+        compare(header(0).track.name, "Guest")
+    }
+
+    function test_menu_rules_data() {
+        return [
+            { tag: "first", index: 0, up: false, down: true },
+            { tag: "middle", index: 1, up: true, down: true },
+            { tag: "last", index: 2, up: true, down: false },
+        ]
+    }
+
+    function test_menu_rules(data) {
+        makeTracks(3)
+        const item = header(data.index)
+        mouseClick(item, 300, 140, Qt.RightButton)
+        const menu = child(item, "trackMenu")
+        tryVerify(() => menu.opened)
+        verify(menu.enabled)
+        const entries = menu.contentItem
+        compare(child(entries, "moveTrackUpItem").enabled, data.up)
+        compare(child(entries, "moveTrackDownItem").enabled, data.down)
+        verify(child(entries, "insertTrackAboveItem").enabled)
+        verify(child(entries, "insertTrackBelowItem").enabled)
+        verify(child(entries, "deleteTrackItem").enabled)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !menu.visible)
+    }
+
+    function test_menu_commands_data() {
+        return [
+            { tag: "move up", index: 1, item: "moveTrackUpItem", names: ["T1", "T0", "T2"] },
+            { tag: "move down", index: 1, item: "moveTrackDownItem", names: ["T0", "T2", "T1"] },
+            { tag: "insert above", index: 1, item: "insertTrackAboveItem", names: ["T0", "Untitled Track", "T1", "T2"] },
+            { tag: "insert below", index: 1, item: "insertTrackBelowItem", names: ["T0", "T1", "Untitled Track", "T2"] },
+            { tag: "delete", index: 0, item: "deleteTrackItem", names: ["T1", "T2"] },
+        ]
+    }
+
+    function test_menu_commands(data) {
+        makeTracks(3)
+        const item = header(data.index)
+        mouseClick(item, 300, 140, Qt.RightButton)
+        const menu = child(item, "trackMenu")
+        tryVerify(() => menu.opened)
+        mouseClick(child(menu.contentItem, data.item))
+        compare(names(), data.names)
+    }
+
+    function test_full_list_disables_insertion_and_the_add_button() {
+        makeTracks(tracks.getTrackCountMax() - 1)
+        verify(!addButton.disabled)
+        mouseClick(addButton)
+        compare(tracks.numberOfTracks, tracks.getTrackCountMax())
+        verify(addButton.disabled)
+        mouseClick(addButton)
+        compare(tracks.numberOfTracks, tracks.getTrackCountMax())
+        settle()
+        const item = header(0)
+        mouseClick(item, 300, 140, Qt.RightButton)
+        const menu = child(item, "trackMenu")
+        tryVerify(() => menu.opened)
+        verify(!child(menu.contentItem, "insertTrackAboveItem").enabled)
+        verify(!child(menu.contentItem, "insertTrackBelowItem").enabled)
+        verify(child(menu.contentItem, "deleteTrackItem").enabled)
+        keyClick(Qt.Key_Escape)
+    }
+
+    function test_add_button_appends_selects_and_reports_the_index() {
+        makeTracks(2)
+        compare(addButton.toolTipText, "Add Track\nAt most " + tracks.getTrackCountMax() + " tracks can be added.")
+        mouseClick(addButton)
+        compare(tracks.numberOfTracks, 3)
+        compare(names(), ["T0", "T1", "Untitled Track"])
+        verify(header(2).track.isSelected)
+        verify(!header(0).track.isSelected)
+        compare(addedSpy.count, 1)
+        compare(addedSpy.signalArguments[0][0], 2)
+        // Tracks the menus insert are not this button's to report.
+        tracks.addTrack(0)
+        compare(addedSpy.count, 1)
+    }
+
+    function test_pressing_selects_and_colours_the_header() {
+        makeTracks(2)
+        verify(header(0).track.isSelected)
+        mouseMove(header(1), 300, 140)
+        verify(Qt.colorEqual(header(1).color, Qt.color("#2a2834")), String(header(1).color))
+        mousePress(header(1), 300, 140)
+        verify(header(1).track.isSelected)
+        verify(!header(0).track.isSelected)
+        verify(Qt.colorEqual(header(1).color, Qt.color("#312f3d")), String(header(1).color))
+        mouseRelease(header(1), 300, 140)
+        verify(Qt.colorEqual(header(0).color, Qt.color("#23212b")), String(header(0).color))
+    }
+
+    function test_switches_data() {
+        return [
+            { tag: "solo", button: "soloButton", state: "isSolo",
+              before: "Solo Track\n" + soloHint, after: "Unsolo Track\n" + soloHint },
+            { tag: "mute", button: "muteButton", state: "isMute",
+              before: "Mute Track\n" + muteHint, after: "Unmute Track\n" + muteHint },
+        ]
+    }
+
+    function test_switches(data) {
+        makeTracks(2)
+        const button = child(header(1), data.button)
+        compare(button.toolTipText, data.before)
+        mouseClick(button)
+        verify(header(1).track[data.state])
+        verify(!header(0).track[data.state])
+        verify(button.highlighted)
+        compare(button.toolTipText, data.after)
+        mouseClick(button)
+        verify(!header(1).track[data.state])
+    }
+
+    function test_arm_arms_and_selects() {
+        makeTracks(2)
+        const button = child(header(1), "armButton")
+        compare(button.toolTipText, "Arm Track for Recording\nWhen armed, all new recordings are added to this track.")
+        verify(header(0).track.isArmedForRecording)
+        mouseClick(button)
+        verify(header(1).track.isArmedForRecording)
+        verify(!header(0).track.isArmedForRecording)
+        verify(header(1).track.isSelected)
+        verify(button.active)
+        verify(Qt.colorEqual(button.activeColor, Qt.color("#e85858")), String(button.activeColor))
+    }
+
+    function test_input_meter_data() {
+        return [
+            { tag: "armed, stopped", armed: 1, playing: false, shown: true },
+            { tag: "not armed, stopped", armed: 0, playing: false, shown: false },
+            { tag: "armed, playing", armed: 1, playing: true, shown: false },
+        ]
+    }
+
+    function test_input_meter(data) {
+        makeTracks(2)
+        if (data.playing) {
+            if (!Project.isAudioDeviceOpen)
+                skip("no audio device")
+            Project.startPlayback()
+            tryVerify(() => Project.isPlaying)
+        }
+        mouseClick(child(header(data.armed), "armButton"))
+        const meter = child(header(1), "inputMeter")
+        // Written and read in one go, before the tick replaces the device's levels.
+        Project.inputLevelLeftPeak = 0.5
+        Project.inputLevelRightAvg = 0.25
+        compare(meter.leftPeak, data.shown ? 0.5 : 0)
+        compare(meter.rightAvg, data.shown ? 0.25 : 0)
+        if (data.playing)
+            Project.stopPlayback()
+    }
+
+    function test_gain_sliders_write_the_track() {
+        const item = header(0)
+        const input = child(item, "inputMeter")
+        const output = child(item, "outputMeter")
+        const inputSlider = child(input, "slider")
+        const outputSlider = child(output, "slider")
+        mouseClick(inputSlider, 7, inputSlider.height / 4 - 1)
+        fuzzyCompare(item.track.inputGain, 0.75, 0.02)
+        fuzzyCompare(input.gain, item.track.inputGain, 1e-9)
+        mouseClick(outputSlider, 7, outputSlider.height / 2 - 1)
+        fuzzyCompare(item.track.outputGain, 0.5, 0.02)
+        fuzzyCompare(output.gain, item.track.outputGain, 1e-9)
+    }
+
+    function test_follow_button_toggles_follow_mode() {
+        Project.playheadFollowModeOn = false
+        compare(followButton.toolTipText,
+                "Follow Playhead\nWhen enabled, the playhead will be kept visible in the tracks area.")
+        mouseClick(followButton)
+        verify(Project.playheadFollowModeOn)
+        verify(followButton.active)
+        verify(Qt.colorEqual(followButton.activeColor, Qt.color("#329a53")), String(followButton.activeColor))
+        mouseClick(followButton)
+        verify(!Project.playheadFollowModeOn)
+    }
+}
