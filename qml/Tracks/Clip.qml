@@ -24,7 +24,7 @@ Item {
     // Previews while a gesture runs.
     property real moveSeconds: 0
     property int moveTracks: 0
-    readonly property real startOffset: Math.max(-root.clipModel.sourceRegionStart,
+    readonly property real startOffset: Math.max(-Math.min(root.clipModel.sourceRegionStart, root.clipModel.trackRegionStart),
                                                  Math.min(leftEdge.dragPixels / root.pixelsPerSecond,
                                                           root.clipModel.sourceRegionEnd - root.clipModel.sourceRegionStart - 0.0005))
     readonly property real endOffset: Math.min(root.clipModel.sourceAudioDuration - root.clipModel.sourceRegionEnd,
@@ -37,6 +37,7 @@ Item {
                                         : (root.marqueeStyle === SelectionStyle.Toggle ? !root.clipModel.isSelected : true)
     readonly property bool recording: root.clipModel.isRecording
 
+    objectName: "clip-" + root.clipModel.clipId
     x: (root.trackStart + root.moveSeconds) * root.pixelsPerSecond
     y: 4 + root.moveTracks * 150
     width: Math.max(2, root.trackEnd * root.pixelsPerSecond - root.trackStart * root.pixelsPerSecond)
@@ -108,6 +109,7 @@ Item {
         }
 
         MouseArea {
+            id: bodyArea
             anchors.fill: parent
             anchors.topMargin: 20
             acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -132,6 +134,7 @@ Item {
     }
 
     ClipHeader {
+        objectName: "clipHeader"
         width: body.width
         clipModel: root.clipModel
         clipHeight: root.height
@@ -147,7 +150,9 @@ Item {
         }
         onMoved: (pixels, below, above, released) => {
             const seconds = Math.floor(pixels) / root.pixelsPerSecond
-            const tracks = below ? 1 : (above ? -1 : 0)
+            // The clip follows the pointer down or up one track at a time: the
+            // pointer is measured against where the clip is shown now.
+            const tracks = root.moveTracks + (below ? 1 : (above ? -1 : 0))
             if (released) {
                 root.clipList.shiftSelectedClips(root.moveTracks, root.moveSeconds)
                 Project.requestMoveSelectedClips(0, 0, true)
@@ -159,6 +164,7 @@ Item {
 
     TrimEdge {
         id: leftEdge
+        objectName: "leftEdge"
         height: 20
         enabled: !root.recording
         onTrimReleased: root.clipList.adjustClipRegion(root.clipModel.clipId, root.trackStart, root.clipModel.trackRegionEnd)
@@ -166,6 +172,7 @@ Item {
 
     TrimEdge {
         id: rightEdge
+        objectName: "rightEdge"
         x: body.width - width
         height: 20
         enabled: !root.recording
@@ -175,10 +182,13 @@ Item {
     HoverHandler {
         id: hover
     }
+    readonly property bool showFadeHandles: (hover.hovered || bodyArea.containsMouse || fadeIn.active || fadeOut.active)
+                                            && !Project.isRecording
 
     FadeHandle {
         id: fadeIn
-        visible: hover.hovered && !Project.isRecording
+        objectName: "fadeInHandle"
+        visible: root.showFadeHandles
         x: Math.max(0, root.clipModel.fadeInDuration * root.pixelsPerSecond + dragPixels)
         y: 20
         onReleased: pixels => root.clipModel.adjustFadeIn(Math.max(0, root.clipModel.fadeInDuration + pixels / root.pixelsPerSecond))
@@ -186,7 +196,7 @@ Item {
 
     FadeHandle {
         id: fadeOut
-        visible: hover.hovered && !Project.isRecording
+        visible: root.showFadeHandles
         x: Math.min(body.width - 8, body.width - 8 - root.clipModel.fadeOutDuration * root.pixelsPerSecond + dragPixels)
         y: 20
         onReleased: pixels => root.clipModel.adjustFadeOut(Math.max(0, root.clipModel.fadeOutDuration - pixels / root.pixelsPerSecond))

@@ -9,6 +9,8 @@ Rectangle {
     // Pixels dragged so far, positive to the right; 0 when not dragging.
     property real dragPixels: 0
 
+    readonly property bool active: dragArea.pressed
+
     signal released(real pixels)
 
     width: 8
@@ -17,6 +19,7 @@ Rectangle {
     border.color: "#000000"
 
     MouseArea {
+        id: dragArea
         anchors.fill: parent
         anchors.margins: -3
         cursorShape: Qt.SizeHorCursor

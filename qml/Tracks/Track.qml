@@ -135,6 +135,7 @@ Item {
 
     // While recording nothing on the lane takes the mouse.
     MouseArea {
+        objectName: "laneCover"
         anchors.fill: parent
         visible: Project.isRecording
         acceptedButtons: Qt.AllButtons

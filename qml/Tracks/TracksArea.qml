@@ -43,7 +43,7 @@ Item {
             root.scrollTo(Project.playheadPositionInSeconds * newPps - lanes.width / 2)
         else
             root.scrollTo(oldX + anchor * (newPps - oldPps))
-        root.writeVisibleRange()
+        root.writeViewportWidth()
     }
 
     function changeZoomLevel(delta: real, anchor: real) {
@@ -64,11 +64,18 @@ Item {
         lanes.contentY = Math.max(0, Math.min(lanes.contentHeight - lanes.height, y))
     }
 
+    // The visible time range, for the ruler, the waveforms and the mini-map.
     function writeVisibleRange() {
         const start = lanes.contentX / root.pixelsPerSecond
         Project.timelineVisableStart = start
         Project.timelineVisableEnd = start + lanes.width / root.pixelsPerSecond
+    }
+
+    // The view's width in seconds, which the project's end (and so the content
+    // width) depends on: written only when the width or the zoom changed.
+    function writeViewportWidth() {
         Project.projectViewportWidthInSeconds = lanes.width / root.pixelsPerSecond
+        root.writeVisibleRange()
     }
 
     // Keeps the playhead in view while follow mode is on.
@@ -76,8 +83,8 @@ Item {
         if (!Project.playheadFollowModeOn)
             return
         const playhead = Project.playheadPositionInSeconds
-        const start = Project.timelineVisableStart
-        const end = Project.timelineVisableEnd
+        const start = lanes.contentX / root.pixelsPerSecond
+        const end = start + lanes.width / root.pixelsPerSecond
         const middle = (start + end) / 2
         const width = end - start
         if (playhead > end + 0.1)
@@ -181,8 +188,9 @@ Item {
         function onPlayheadPositionInSecondsChanged() {
             root.follow()
         }
-        function onEndOfProjectInSecondsChanged() {
-            root.writeVisibleRange()
+        // The zoom may change from elsewhere too (a project opened).
+        function onPixelsPerSecondChanged() {
+            root.writeViewportWidth()
         }
         function onSeekToStart() {
             if (Project.isRecording)
@@ -294,7 +302,7 @@ Item {
         contentWidth: Math.max(width, root.pixelsPerSecond * Project.endOfProjectInSeconds)
         contentHeight: trackList.numberOfTracks * root.rowHeight
         onContentXChanged: root.writeVisibleRange()
-        onWidthChanged: root.writeVisibleRange()
+        onWidthChanged: root.writeViewportWidth()
 
         Item {
             id: content
@@ -331,6 +339,31 @@ Item {
             ClipMarquee {
                 id: marquee
                 objectName: "marquee"
+            }
+
+            // An audio file dragged in from the desktop goes where the drag
+            // entered the lanes: that time, on the row under it.
+            DropZone {
+                id: audioDrop
+                objectName: "audioDrop"
+
+                property point entry
+
+                anchors.fill: parent
+                fileExtensions: ["wav", "mp3"]
+                onEntered: drag => entry = Qt.point(drag.x, Math.floor(drag.y / root.rowHeight) * root.rowHeight)
+                onDropAccepted: fileUrl => Project.importAudioFile(fileUrl, Math.floor(entry.y / root.rowHeight),
+                                                                   entry.x / root.pixelsPerSecond)
+            }
+
+            Rectangle {
+                objectName: "dropLine"
+                visible: audioDrop.containsDrag
+                x: audioDrop.entry.x
+                y: audioDrop.entry.y
+                width: 1
+                height: root.rowHeight
+                color: Theme.accentGreen
             }
 
             TimeRegion {
@@ -388,7 +421,8 @@ Item {
             const dy = -(wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 4)
             if ((wheel.modifiers & Qt.ControlModifier) && dy !== 0) {
                 const anchor = (lanes.contentX + Math.max(0, wheel.x - root.headerWidth)) / root.pixelsPerSecond
-                root.changeZoomLevel(dy > 0 ? -0.1 : 0.1, anchor)
+                // Turned away from the user (a negative delta here) zooms out.
+                root.changeZoomLevel(dy < 0 ? -0.1 : 0.1, anchor)
             } else if (wheel.modifiers & Qt.ShiftModifier) {
                 Project.turnOffPlayheadFollwModeIfNeeded()
                 root.scrollTo(lanes.contentX + (dy !== 0 ? dy : dx))

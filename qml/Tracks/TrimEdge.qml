@@ -18,9 +18,9 @@ MouseArea {
         if (pressed)
             dragPixels = mapToItem(null, mouse.x, 0).x - pressX
     }
+    // The owner reads the trimmed range while committing; the preview ends after.
     onReleased: {
-        const pixels = dragPixels
+        trimReleased(dragPixels)
         dragPixels = 0
-        trimReleased(pixels)
     }
 }

@@ -23,6 +23,7 @@
 #include "drag_events.h"
 #include "juce_event_loop_bridge.h"
 #include "process_plugin.h"
+#include "project_fixture.h"
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
 #include "qml_type_registrations.h"
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     qmlRegisterType<test::DragEvents>("MorvaneTest", 1, 0, "DragEvents");
     test::AutoSaveProbe auto_save(project);
     qmlRegisterSingletonInstance("MorvaneTest", 1, 0, "AutoSave", &auto_save);
+    test::ProjectFixture fixture(project);
+    qmlRegisterSingletonInstance("MorvaneTest", 1, 0, "Fixture", &fixture);
 
     // The application's tick: device state, levels and the transport reach the
     // view models only through it.

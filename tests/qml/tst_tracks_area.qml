@@ -1,0 +1,220 @@
+import QtQuick
+import QtTest
+import Marnic.ViewModels
+import MorvaneTest
+import "qrc:/Tracks"
+
+// The tracks area against the real project, driven with the mouse. The area is
+// beside the test case, which is never visible itself.
+Item {
+    width: 1200
+    height: 800
+
+    TracksArea {
+        id: area
+        anchors.fill: parent
+    }
+
+    Item {
+        id: dropPoint
+        width: 1
+        height: 1
+    }
+
+TestCase {
+    id: testCase
+
+    name: "TracksArea"
+    when: windowShown
+
+    MainWindowViewModel {
+        id: windowModel
+        project: Project
+    }
+
+    function init() {
+        Project.resetProject()
+        Project.pixelsPerSecond = 100
+        area.scrollTo(0)
+        Project.playheadFollowModeOn = false
+    }
+
+    function lanes() {
+        return findChild(area, "lanes")
+    }
+
+    // The clip item of the only clip with that id, found among the lanes' items.
+    function clipItem(clipId) {
+        return findChild(area, "clip-" + clipId)
+    }
+
+    // A point in the area for `seconds` on row `row` (0-based), `dy` into the row.
+    function at(seconds, row, dy) {
+        return {
+            x: area.headerWidth + seconds * Project.pixelsPerSecond - lanes().contentX,
+            y: area.headerBarHeight + row * area.rowHeight + dy - lanes().contentY
+        }
+    }
+
+    // Drags from a point of `item` by (dx, dy) in steps, with the events sent to
+    // the area: the dragged item itself moves under the pointer.
+    function dragFrom(item, x, y, dx, dy) {
+        const modifiers = Qt.NoModifier
+        const start = item.mapToItem(area, x, y)
+        mousePress(area, start.x, start.y, Qt.LeftButton, modifiers)
+        for (let step = 1; step <= 10; ++step)
+            mouseMove(area, start.x + dx * step / 10, start.y + dy * step / 10, -1, Qt.LeftButton, modifiers)
+        mouseRelease(area, start.x + dx, start.y + dy, Qt.LeftButton, modifiers)
+    }
+
+    function addTracks(count) {
+        while (area.trackList.numberOfTracks < count)
+            area.trackList.addTrack(area.trackList.numberOfTracks)
+    }
+
+    function test_zoom_stops_at_its_limits() {
+        for (let i = 0; i < 100; ++i)
+            area.changeZoomLevel(0.5, -1)
+        compare(Project.pixelsPerSecond, 24000)
+        for (let i = 0; i < 200; ++i)
+            area.changeZoomLevel(-0.5, -1)
+        compare(Project.pixelsPerSecond, 0.25)
+        area.resetZoomLevel()
+        compare(Project.pixelsPerSecond, 24)
+    }
+
+    function test_control_wheel_zooms_around_the_pointer() {
+        Project.endOfProjectInSeconds = 600
+        area.scrollTo(1000)
+        const pointerX = area.headerWidth + 300
+        const timeUnderPointer = (lanes().contentX + 300) / Project.pixelsPerSecond
+        // Turned towards the user zooms in, away zooms out.
+        mouseWheel(area, pointerX, 300, 0, -120, Qt.NoButton, Qt.ControlModifier)
+        verify(Project.pixelsPerSecond > 100)
+        fuzzyCompare((lanes().contentX + 300) / Project.pixelsPerSecond, timeUnderPointer, 0.02)
+        const zoomedIn = Project.pixelsPerSecond
+        mouseWheel(area, pointerX, 300, 0, 120, Qt.NoButton, Qt.ControlModifier)
+        verify(Project.pixelsPerSecond < zoomedIn)
+        fuzzyCompare((lanes().contentX + 300) / Project.pixelsPerSecond, timeUnderPointer, 0.02)
+    }
+
+    function test_trimming_stops_at_the_source() {
+        // Zoomed out far enough for the whole clip and its trims to stay in view.
+        Project.pixelsPerSecond = 50
+        Fixture.addClip(0, "/missing/take.wav", 10, 2, 6, 5)
+        const clip = clipItem(findClipId())
+        verify(clip !== null)
+        // The left edge dragged far left stops where the source begins (2 s earlier).
+        dragFrom(findChild(clip, "leftEdge"), 1, 10, -800, 0)
+        let model = clip.clipModel
+        fuzzyCompare(model.sourceRegionStart, 0, 1e-6)
+        fuzzyCompare(model.trackRegionStart, 3, 1e-6)
+        // The right edge dragged far right stops at the source's end.
+        dragFrom(findChild(clipItem(findClipId()), "rightEdge"), 1, 10, 2000, 0)
+        fuzzyCompare(clipItem(findClipId()).clipModel.sourceRegionEnd, 10, 1e-6)
+        // The left edge dragged past the right one stops 0.0005 s before the end.
+        dragFrom(findChild(clipItem(findClipId()), "leftEdge"), 1, 10, 5000, 0)
+        model = clipItem(findClipId()).clipModel
+        fuzzyCompare(model.sourceRegionEnd - model.sourceRegionStart, 0.0005, 1e-6)
+    }
+
+    // The one clip's id on the first track.
+    function findClipId() {
+        for (let id = 0; id < 1000; ++id) {
+            if (findChild(area, "clip-" + id) !== null)
+                return id
+        }
+        return -1
+    }
+
+    function test_moving_two_clips_is_one_undo_step() {
+        addTracks(2)
+        Fixture.addClip(0, "/missing/a.wav", 10, 0, 2, 1)
+        Fixture.addClip(0, "/missing/b.wav", 10, 0, 2, 4)
+        Project.allClipsSelected()
+        // New lanes take their places in the next frame.
+        waitForRendering(area)
+        const first = findClipId()
+        const header = findChild(clipItem(first), "clipHeader")
+        // One track down (past the clip's bottom) and 2 s later.
+        dragFrom(header, 20, 10, 200, 160)
+        compare(Fixture.clipStarts(0).length, 0)
+        const starts = Fixture.clipStarts(1).sort((a, b) => a - b)
+        compare(starts.length, 2)
+        fuzzyCompare(starts[0], 3, 0.05)
+        fuzzyCompare(starts[1], 6, 0.05)
+        // One step back puts both where they were.
+        Project.undo()
+        compare(Fixture.clipStarts(0).sort((a, b) => a - b), [1, 4])
+        compare(Fixture.clipStarts(1).length, 0)
+    }
+
+    function test_fade_handle_commits_its_duration() {
+        Fixture.addClip(0, "/missing/take.wav", 10, 0, 4, 0)
+        const clip = clipItem(findClipId())
+        mouseMove(clip, clip.width / 2, 60)
+        const handle = findChild(clip, "fadeInHandle")
+        tryVerify(() => handle.visible)
+        dragFrom(handle, 4, 4, 100, 0)
+        fuzzyCompare(clipItem(findClipId()).clipModel.fadeInDuration, 1.0, 0.05)
+    }
+
+    function test_marquee_with_control_previews_selected_clips_unselected() {
+        Fixture.addClip(0, "/missing/take.wav", 10, 0, 2, 1)
+        Project.allClipsSelected()
+        const clip = clipItem(findClipId())
+        verify(clip.clipModel.isSelected)
+        verify(clip.highlighted)
+        const from = at(0.2, 0, 60)
+        const to = at(5, 0, 100)
+        mousePress(area, from.x, from.y, Qt.LeftButton, Qt.ControlModifier)
+        mouseMove(area, (from.x + to.x) / 2, to.y, -1, Qt.LeftButton, Qt.ControlModifier)
+        mouseMove(area, to.x, to.y, -1, Qt.LeftButton, Qt.ControlModifier)
+        verify(!clip.highlighted)
+        mouseRelease(area, to.x, to.y, Qt.LeftButton, Qt.ControlModifier)
+        verify(!clipItem(findClipId()).clipModel.isSelected)
+    }
+
+    function test_follow_mode_jumps_past_the_middle() {
+        Project.endOfProjectInSeconds = 600
+        Project.playheadFollowModeOn = true
+        const start = Project.timelineVisableStart
+        const middle = (Project.timelineVisableStart + Project.timelineVisableEnd) / 2
+        // Before the middle nothing moves; past it by more than 0.1 s the view jumps.
+        Project.playheadPositionInSeconds = middle - 0.05
+        compare(Project.timelineVisableStart, start)
+        Project.playheadPositionInSeconds = middle + 0.2
+        fuzzyCompare(Project.timelineVisableStart, start + 0.035, 0.011)
+    }
+
+    DragEvents {
+        id: drags
+    }
+
+    function test_a_dropped_file_goes_to_the_row_and_time_where_it_entered() {
+        addTracks(3)
+        const file = Fixture.writeWav("take.WAV", 1)
+        const point = at(3, 2, 75)
+        dropPoint.x = point.x
+        dropPoint.y = point.y
+        verify(drags.enter(dropPoint, [file]))
+        verify(drags.drop(dropPoint, [file]))
+        tryVerify(() => Fixture.clipStarts(2).length === 1, 10000)
+        fuzzyCompare(Fixture.clipStarts(2)[0], 3, 0.02)
+        compare(Fixture.clipStarts(0).length + Fixture.clipStarts(1).length, 0)
+    }
+
+    function test_the_lane_cover_swallows_clicks_while_recording() {
+        if (!Project.isAudioDeviceOpen)
+            skip("no audio device")
+        area.trackList.armTrackForRecording(Fixture.trackIdAt(0))
+        Project.playheadPositionInSeconds = 0
+        Project.startRecording()
+        tryVerify(() => findChild(area, "laneCover").visible, 5000)
+        const point = at(2, 0, 75)
+        mouseClick(area, point.x, point.y)
+        compare(Project.playheadPositionInSeconds < 1, true)
+        Project.stopRecording()
+    }
+}
+}
