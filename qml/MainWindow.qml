@@ -122,6 +122,12 @@ ApplicationWindow {
     TracksArea {
         id: tracksArea
         objectName: "tracksArea"
+        onSelectEffectRequested: (title, trackIndex, slotIndex) => {
+            effectsWindow.title = title
+            effectsWindow.trackIndex = trackIndex
+            effectsWindow.slotIndex = slotIndex
+            window.showWindow(effectsWindow)
+        }
         anchors.top: header.bottom
         anchors.bottom: footer.top
         anchors.left: parent.left
@@ -283,6 +289,15 @@ ApplicationWindow {
     EffectsWindow {
         id: effectsWindow
         objectName: "effectsWindow"
+
+        // The slot that asked for an effect.
+        property int trackIndex: 0
+        property int slotIndex: 0
+
+        onEffectSelected: effectId => {
+            effectsWindow.hide()
+            Project.loadPlugin(effectId, effectsWindow.trackIndex, effectsWindow.slotIndex)
+        }
     }
 
     Connections {

@@ -23,6 +23,9 @@ Item {
     readonly property int masterHeight: 150
     readonly property int miniMapHeight: 46
 
+    // An effect slot asks for the effects window, titled `title`.
+    signal selectEffectRequested(string title, int trackIndex, int slotIndex)
+
     // The gesture on empty lane space: "marquee", "region" or "".
     property string gesture: ""
     property point gestureStart
@@ -233,6 +236,21 @@ Item {
         width: root.headerWidth
         height: root.headerBarHeight
         color: Theme.windowBackground
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 8
+            spacing: 8
+
+            AddTrackButton {
+                trackList: root.trackList
+                // The new track scrolled into view.
+                onTrackAdded: index => root.scrollVerticallyTo((index + 1) * root.rowHeight - lanes.height)
+            }
+            FollowButton {}
+        }
     }
 
     Flickable {
@@ -249,19 +267,10 @@ Item {
             Repeater {
                 model: trackList
 
-                Rectangle {
-                    required property TrackViewModel track
-                    required property int index
-                    width: root.headerWidth
-                    height: root.rowHeight
-                    color: track.isSelected ? "#312f3d" : Theme.windowBackground
-                    border.color: "#000000"
-
-                    Text {
-                        anchors.centerIn: parent
-                        color: Theme.lightText
-                        text: parent.track.name
-                    }
+                TrackHeader {
+                    trackList: root.trackList
+                    onSelectEffectRequested: (title, trackIndex, slotIndex) => root.selectEffectRequested(title, trackIndex,
+                                                                                                          slotIndex)
                 }
             }
         }
@@ -454,6 +463,13 @@ Item {
         height: root.masterHeight
         color: "#18171c"
 
+        MasterTrackHeader {
+            width: root.headerWidth
+            height: parent.height
+            onSelectEffectRequested: (title, trackIndex, slotIndex) => root.selectEffectRequested(title, trackIndex,
+                                                                                                  slotIndex)
+        }
+
         WaveformView {
             id: masterWaveform
             x: root.headerWidth
@@ -482,12 +498,12 @@ Item {
         }
     }
 
-    Rectangle {
-        id: miniMapPlace
+    MiniMap {
+        objectName: "miniMap"
         y: root.height - root.miniMapHeight
         width: root.width
         height: root.miniMapHeight
-        color: Theme.recessedBackground
+        onCentreRequested: seconds => root.scrollTo(seconds * root.pixelsPerSecond - lanes.width / 2)
     }
 
     Playhead {
