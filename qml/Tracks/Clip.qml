@@ -54,6 +54,14 @@ Item {
                     && root.clipModel.trackRegionStart < endTime && root.clipModel.trackRegionEnd > startTime
             root.marqueeStyle = inside ? style : SelectionStyle.Empty
         }
+        // "Split Selected at Playhead" (only selected clips) and "Split All at
+        // Playhead": a clip the playhead is strictly inside splits itself there.
+        function onSelectedClipsCutAtPlayhead(selectedOnly) {
+            const playhead = Project.playheadPositionInSeconds
+            if ((!selectedOnly || root.clipModel.isSelected) && playhead > root.clipModel.trackRegionStart
+                    && playhead < root.clipModel.trackRegionEnd)
+                root.clipList.cutClipByRegion(root.clipModel.clipId, playhead, playhead)
+        }
         function onAudioBufferUpdated(bufferId) {
             if (bufferId === root.clipModel.sourceAudioId)
                 waveform.update()

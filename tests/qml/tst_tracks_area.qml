@@ -216,5 +216,26 @@ TestCase {
         compare(Project.playheadPositionInSeconds < 1, true)
         Project.stopRecording()
     }
+
+    function test_split_at_playhead_data() {
+        return [
+            { tag: "selected only", selectedOnly: true, first: [1, 3], second: [2] },
+            { tag: "all", selectedOnly: false, first: [1, 3], second: [2, 3] },
+        ]
+    }
+
+    // The playhead at 3 s inside a clip on each of two tracks; only the first
+    // track's clip is selected.
+    function test_split_at_playhead(data) {
+        addTracks(2)
+        Fixture.addClip(0, "/missing/a.wav", 10, 0, 4, 1)
+        Fixture.addClip(1, "/missing/b.wav", 10, 0, 4, 2)
+        waitForRendering(area)
+        area.trackList.selectClips(0, 0, 0, -1, SelectionStyle.Mono)
+        Project.playheadPositionInSeconds = 3
+        Project.selectedClipsCutAtPlayhead(data.selectedOnly)
+        compare(Fixture.clipStarts(0).sort((a, b) => a - b), data.first)
+        compare(Fixture.clipStarts(1).sort((a, b) => a - b), data.second)
+    }
 }
 }
