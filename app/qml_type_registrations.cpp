@@ -4,6 +4,8 @@
 
 #include "audio_plugin_list_view_model.h"
 #include "chapter_list_view_model.h"
+#include "chapter_track_view_model.h"
+#include "chapter_view_model.h"
 #include "clip_list_view_model.h"
 #include "clip_view_model.h"
 #include "dropped_file_filter.h"
@@ -41,6 +43,7 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<AudioPluginListViewModel>("Marnic.ViewModels", 1, 0,
                                               "AudioPluginListViewModel");
     qmlRegisterType<ChapterListViewModel>("Marnic.ViewModels", 1, 0, "ChapterListViewModel");
+    qmlRegisterType<ChapterTrackViewModel>("Marnic.ViewModels", 1, 0, "ChapterTrackViewModel");
     qmlRegisterType<ClipListViewModel>("Marnic.ViewModels", 1, 0, "ClipListViewModel");
     qmlRegisterType<DroppedFileFilter>("Marnic.ViewModels", 1, 0, "DroppedFileFilter");
     qmlRegisterType<RecentFileListViewModel>("Marnic.ViewModels", 1, 0, "RecentFileListViewModel");
@@ -56,6 +59,8 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
                                                handed_out);
     qmlRegisterUncreatableType<ClipViewModel>("Marnic.ViewModels", 1, 0, "ClipViewModel",
                                               handed_out);
+    qmlRegisterUncreatableType<ChapterViewModel>("Marnic.ViewModels", 1, 0, "ChapterViewModel",
+                                                 handed_out);
     // Enumerations only: their holders are gadgets, registered by their meta-objects.
     qmlRegisterUncreatableMetaObject(SelectionStyleClass::staticMetaObject, "Marnic.ViewModels", 1,
                                      0, "SelectionStyle", kEnumReason);

@@ -6,6 +6,7 @@
 
 #include "audio_plugin_list_view_model.h"
 #include "chapter_list_view_model.h"
+#include "chapter_track_view_model.h"
 #include "chapter_view_model.h"
 #include "clip_list_view_model.h"
 #include "clip_view_model.h"
@@ -44,6 +45,11 @@ struct ChapterListViewModelDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::ChapterListViewModel)
     QML_NAMED_ELEMENT(ChapterListViewModel)
+};
+struct ChapterTrackViewModelDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::ChapterTrackViewModel)
+    QML_NAMED_ELEMENT(ChapterTrackViewModel)
 };
 struct ClipListViewModelDeclaration {
     Q_GADGET
@@ -93,7 +99,8 @@ struct ClipViewModelDeclaration {
 struct ChapterViewModelDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::ChapterViewModel)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(ChapterViewModel)
+    QML_UNCREATABLE("Created by its list model or the project.")
 };
 struct PluginSlotDataAdaptorDeclaration {
     Q_GADGET

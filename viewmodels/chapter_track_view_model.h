@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "chapter_list_view_model.h"
+
+namespace quorvin::marnic {
+
+class ChapterViewModel;
+
+// What the chapter track decides beyond a single command of its chapter list:
+// which chapter a project-wide "delete the selected chapter" means, and what an
+// in-place rename does when it ends. Main thread only.
+class ChapterTrackViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(quorvin::marnic::ChapterListViewModel* chapterList READ GetChapterList WRITE
+                   SetChapterList NOTIFY chapterListChanged)
+
+public:
+    explicit ChapterTrackViewModel(QObject* parent = nullptr);
+
+    ChapterListViewModel* GetChapterList() const { return chapterList_; }
+    void SetChapterList(ChapterListViewModel* chapter_list);
+
+    // Deletes the selected chapter; nothing when none is selected.
+    Q_INVOKABLE void deleteSelectedChapter();
+    // Ends a rename with the edited text: a title that is empty once trimmed
+    // deletes the chapter (a chapter without a title would export as an empty
+    // tag); a trimmed title that differs from the current one is stored; an
+    // unchanged one leaves the history alone.
+    Q_INVOKABLE void finishRenaming(int chapter_id, const QString& text);
+
+Q_SIGNALS:
+    void chapterListChanged();
+
+private:
+    ChapterViewModel* ChapterAt(int row) const;
+
+    QPointer<ChapterListViewModel> chapterList_;
+};
+
+}  // namespace quorvin::marnic
