@@ -22,6 +22,7 @@
 #include "time_ruler_view.h"
 #include "track_list_view_model.h"
 #include "track_view_model.h"
+#include "visible_clip_filter.h"
 #include "waveform_view.h"
 
 namespace quorvin::marnic {
@@ -50,6 +51,7 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
     qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");
     qmlRegisterType<MainWindowViewModel>("Marnic.ViewModels", 1, 0, "MainWindowViewModel");
+    qmlRegisterType<VisibleClipFilter>("Marnic.ViewModels", 1, 0, "VisibleClipFilter");
     // Handed out by list models and the project, named so that QML can declare
     // typed properties of them.
     const QString handed_out = QStringLiteral("Created by its list model or the project.");

@@ -20,6 +20,7 @@
 #include "recent_file_list_view_model.h"
 #include "track_list_view_model.h"
 #include "track_view_model.h"
+#include "visible_clip_filter.h"
 
 namespace quorvin::marnic::qml_lint {
 
@@ -75,6 +76,11 @@ struct TrackListViewModelDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::TrackListViewModel)
     QML_NAMED_ELEMENT(TrackListViewModel)
+};
+struct VisibleClipFilterDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::VisibleClipFilter)
+    QML_NAMED_ELEMENT(VisibleClipFilter)
 };
 struct MainWindowViewModelDeclaration {
     Q_GADGET

@@ -88,8 +88,16 @@ Item {
         }
     }
 
+    // Only the clips in or near the view get items.
+    VisibleClipFilter {
+        id: visibleClips
+        sourceModel: clips
+        visibleStart: root.visibleStart
+        visibleEnd: root.visibleEnd
+    }
+
     Repeater {
-        model: clips
+        model: visibleClips
 
         Clip {
             // The list's role "clip" is the clip's view model.

@@ -10,6 +10,7 @@
 #include "track_list_view_model.h"
 #include "track_view_model.h"
 #include "view_model_fixture.h"
+#include "visible_clip_filter.h"
 
 namespace quorvin::marnic::test {
 namespace {
@@ -74,6 +75,37 @@ TEST_F(ListTest, MuteAndSoloReachTheEngine) {
     EXPECT_FLOAT_EQ(input, tolvik_audio_engine_get_input_gain(engine.get()));
     tracks.GetTrackViewModels()[2]->setInputGain(0.6);  // the armed track's gain follows at once
     EXPECT_GT(tolvik_audio_engine_get_input_gain(engine.get()), input);
+}
+
+TEST_F(ListTest, OnlyClipsNearTheViewAreShown) {
+    // A clip every 10 s for 1000 s.
+    for (int i = 0; i < 100; ++i)
+        AddClip(0, i * 10.0, 5.0);
+    ClipListViewModel clips;
+    clips.SetProject(project.get());
+    clips.SetTrackId(static_cast<int>(TrackId(0)));
+    ASSERT_EQ(clips.rowCount(), 100);
+    VisibleClipFilter filter;
+    Tester tester(&filter, Tester::FailureReportingMode::Fatal);
+    filter.setSourceModel(&clips);
+    // A view of [100, 120]: kept from 80 to 140, so the clips at 80 ... 140.
+    filter.SetVisibleStart(100.0);
+    filter.SetVisibleEnd(120.0);
+    EXPECT_EQ(filter.rowCount(), 7);
+    // A small scroll keeps everything as it was; one past the margin moves the range.
+    QSignalSpy removed(&filter, &QAbstractItemModel::rowsRemoved);
+    filter.SetVisibleStart(105.0);
+    filter.SetVisibleEnd(125.0);
+    EXPECT_EQ(filter.GetKeptStart(), 80.0);
+    EXPECT_EQ(removed.count(), 0);
+    filter.SetVisibleStart(500.0);
+    filter.SetVisibleEnd(520.0);
+    EXPECT_EQ(filter.GetKeptStart(), 480.0);
+    EXPECT_EQ(filter.rowCount(), 7);
+    // Zoomed out over everything, every clip.
+    filter.SetVisibleStart(0.0);
+    filter.SetVisibleEnd(2000.0);
+    EXPECT_EQ(filter.rowCount(), 100);
 }
 
 TEST_F(ListTest, SelectingClipsClampsTheTrackRange) {

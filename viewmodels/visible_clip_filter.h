@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+
+namespace quorvin::marnic {
+
+// The clips of a lane that lie in or near the visible time range. A lane shows
+// only these, so a project of thousands of clips per track keeps the window
+// responsive: scrolling creates items for clips coming into view and drops those
+// far out of it, and an edit recreates only what is near the view.
+//
+// The range kept is the visible one widened by a view's width on each side, and
+// it moves only once the view has left its middle part, so that scrolling by a
+// little changes nothing.
+class VisibleClipFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+    Q_PROPERTY(double visibleStart READ GetVisibleStart WRITE SetVisibleStart NOTIFY visibleRangeChanged)
+    Q_PROPERTY(double visibleEnd READ GetVisibleEnd WRITE SetVisibleEnd NOTIFY visibleRangeChanged)
+
+public:
+    explicit VisibleClipFilter(QObject* parent = nullptr);
+
+    double GetVisibleStart() const { return visibleStart_; }
+    double GetVisibleEnd() const { return visibleEnd_; }
+    void SetVisibleStart(double seconds);
+    void SetVisibleEnd(double seconds);
+
+    // The range whose clips are shown (wider than the visible one).
+    double GetKeptStart() const { return keptStart_; }
+    double GetKeptEnd() const { return keptEnd_; }
+
+Q_SIGNALS:
+    void visibleRangeChanged();
+
+protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+
+private:
+    void UpdateKeptRange();
+
+    double visibleStart_ = 0.0;
+    double visibleEnd_ = 0.0;
+    double keptStart_ = 0.0;
+    double keptEnd_ = -1.0;
+};
+
+}  // namespace quorvin::marnic
