@@ -295,6 +295,15 @@ Item {
             baseColor: Theme.lightText
             textColor: Theme.secondaryText
         }
+
+        // The chapters, in the lanes' time: scrolled with them.
+        ChapterMarkerArea {
+            objectName: "chapterTrack"
+            x: -lanes.contentX
+            width: lanes.contentWidth
+            height: 39
+            pixelsPerSecond: root.pixelsPerSecond
+        }
     }
 
     // ---- the lanes ------------------------------------------------------------
