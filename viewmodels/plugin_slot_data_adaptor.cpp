@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "abstract_plugin_instance.h"
 #include "audio_plugin_loader.h"
@@ -87,6 +88,8 @@ QList<bool> PluginSlotDataAdaptor::GetFxSlotEditorStateList() const {
 }
 
 void PluginSlotDataAdaptor::UpdateFxSlots() {
+    shownBypass_ = GetFxSlotBypassList();
+    shownEditorState_ = GetFxSlotEditorStateList();
     Q_EMIT fxSlotReadyListChanged();
     Q_EMIT fxSlotNameListChanged();
     Q_EMIT fxSlotBypassListChanged();
@@ -94,8 +97,17 @@ void PluginSlotDataAdaptor::UpdateFxSlots() {
 }
 
 void PluginSlotDataAdaptor::UpdateFxSlotStates() {
-    Q_EMIT fxSlotBypassListChanged();
-    Q_EMIT fxSlotEditorStateListChanged();
+    // Called on every tick: a slot row at rest must not re-evaluate its bindings.
+    QList<bool> bypass = GetFxSlotBypassList();
+    if (bypass != shownBypass_) {
+        shownBypass_ = std::move(bypass);
+        Q_EMIT fxSlotBypassListChanged();
+    }
+    QList<bool> editors = GetFxSlotEditorStateList();
+    if (editors != shownEditorState_) {
+        shownEditorState_ = std::move(editors);
+        Q_EMIT fxSlotEditorStateListChanged();
+    }
 }
 
 }  // namespace quorvin::marnic

@@ -40,6 +40,12 @@ Q_SIGNALS:
     void fxSlotNameListChanged();
     void fxSlotBypassListChanged();
     void fxSlotEditorStateListChanged();
+
+private:
+    // The states the bindings were last told of: the tick polls them, and only a
+    // change is passed on.
+    QList<bool> shownBypass_;
+    QList<bool> shownEditorState_;
 };
 
 }  // namespace quorvin::marnic
