@@ -39,8 +39,8 @@ void VisibleClipFilter::UpdateKeptRange() {
 
 bool VisibleClipFilter::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {
     const QModelIndex index = sourceModel()->index(source_row, 0, source_parent);
-    const auto* clip =
-        qobject_cast<const ClipViewModel*>(index.data(ClipListViewModel::ClipRole).value<QObject*>());
+    const auto* clip = qobject_cast<const ClipViewModel*>(
+        index.data(ClipListViewModel::ClipRole).value<QObject*>());
     if (clip == nullptr)
         return false;
     // A clip being recorded grows at the playhead: always shown.

@@ -14,7 +14,8 @@ namespace quorvin::marnic {
 // little changes nothing.
 class VisibleClipFilter : public QSortFilterProxyModel {
     Q_OBJECT
-    Q_PROPERTY(double visibleStart READ GetVisibleStart WRITE SetVisibleStart NOTIFY visibleRangeChanged)
+    Q_PROPERTY(
+        double visibleStart READ GetVisibleStart WRITE SetVisibleStart NOTIFY visibleRangeChanged)
     Q_PROPERTY(double visibleEnd READ GetVisibleEnd WRITE SetVisibleEnd NOTIFY visibleRangeChanged)
 
 public:
