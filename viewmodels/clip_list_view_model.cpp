@@ -58,6 +58,15 @@ void ClipListViewModel::SetProject(ProjectViewModel* project) {
                                        &ClipListViewModel::willReloadClips));
         connections_.push_back(connect(project, &ProjectViewModel::clipsDidReload, this,
                                        &ClipListViewModel::didReloadClips));
+        // One connection per lane rather than one per clip item: the engine
+        // reports buffers often, and only the clips of that buffer care.
+        connections_.push_back(connect(project, &ProjectViewModel::audioBufferUpdated, this,
+                                       [this](const QString& buffer_id) {
+                                           for (const auto& clip : clips_) {
+                                               if (clip->GetSourceAudioId() == buffer_id)
+                                                   Q_EMIT clip->audioUpdated();
+                                           }
+                                       }));
     }
     Q_EMIT projectChanged();
     if (trackId_ >= 0) {

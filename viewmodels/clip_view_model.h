@@ -57,6 +57,9 @@ Q_SIGNALS:
     void fadeOutDurationChanged();
     void isSelectedChanged();
     void isRecordingChanged();
+    // More of the clip's source audio was loaded or recorded: its waveform is
+    // drawn again.
+    void audioUpdated();
 
 private:
     DovrenController& controller_;

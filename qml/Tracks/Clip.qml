@@ -18,6 +18,9 @@ Item {
     // The part of the timeline in view, so the waveform draws only that.
     required property real visibleStart
     required property real visibleEnd
+    // The clip's menu is the lane's; it opens over this clip.
+    signal menuRequested()
+
     // What the marquee in progress makes of this clip (a SelectionStyle).
     property int marqueeStyle: SelectionStyle.Empty
 
@@ -62,9 +65,12 @@ Item {
                     && playhead < root.clipModel.trackRegionEnd)
                 root.clipList.cutClipByRegion(root.clipModel.clipId, playhead, playhead)
         }
-        function onAudioBufferUpdated(bufferId) {
-            if (bufferId === root.clipModel.sourceAudioId)
-                waveform.update()
+    }
+
+    Connections {
+        target: root.clipModel
+        function onAudioUpdated() {
+            waveform.update()
         }
     }
 
@@ -136,7 +142,7 @@ Item {
             }
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton)
-                    clipMenu.popup()
+                    root.menuRequested()
             }
         }
     }
@@ -154,7 +160,7 @@ Item {
         onMenuRequested: {
             if (!root.clipModel.isSelected)
                 root.clipList.selectClip(root.clipModel.clipId)
-            clipMenu.popup()
+            root.menuRequested()
         }
         onMoved: (pixels, below, above, released) => {
             const seconds = Math.floor(pixels) / root.pixelsPerSecond
@@ -208,13 +214,5 @@ Item {
         x: Math.min(body.width - 8, body.width - 8 - root.clipModel.fadeOutDuration * root.pixelsPerSecond + dragPixels)
         y: 20
         onReleased: pixels => root.clipModel.adjustFadeOut(Math.max(0, root.clipModel.fadeOutDuration - pixels / root.pixelsPerSecond))
-    }
-
-    ClipMenu {
-        id: clipMenu
-        clipModel: root.clipModel
-        clipList: root.clipList
-        trackList: root.trackList
-        trackIndex: root.trackIndex
     }
 }

@@ -7,7 +7,8 @@ import ".."
 MainMenuPopup {
     id: root
 
-    required property ClipViewModel clipModel
+    // The clip whose menu is open; one menu serves every clip of a lane.
+    property ClipViewModel clipModel: null
     required property ClipListViewModel clipList
     required property TrackListViewModel trackList
     required property int trackIndex

@@ -100,6 +100,7 @@ Item {
         model: visibleClips
 
         Clip {
+            id: clipItem
             // The list's role "clip" is the clip's view model.
             required property var model
             clipModel: model.clip
@@ -109,7 +110,18 @@ Item {
             pixelsPerSecond: root.pixelsPerSecond
             visibleStart: root.visibleStart
             visibleEnd: root.visibleEnd
+            onMenuRequested: {
+                clipMenu.clipModel = clipItem.clipModel
+                clipMenu.popup()
+            }
         }
+    }
+
+    ClipMenu {
+        id: clipMenu
+        clipList: clips
+        trackList: root.trackList
+        trackIndex: root.index
     }
 
     MainMenuPopup {
