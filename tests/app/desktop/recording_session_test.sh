@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# A take as a user records it, on a real X display and the JACK server: add a
+# track, arm it, record three seconds of a metronome with Ctrl+R, watch the red
+# clip turn blue, trim it, undo, split it at the playhead, add a chapter with
+# Ctrl+click, save; the saved project is then read back. Screenshots of each
+# step are kept for a person to look at.
+#   recording_session_test.sh <morvane executable> <screenshot folder>
+# Skips (exit 77) without an X display, xdotool or a JACK server.
+set -euo pipefail
+APP=$1
+SHOTS=$2
+[[ -n ${DISPLAY:-} ]] || { echo "no X display"; exit 77; }
+for tool in xdotool import jack_metro jack_connect jack_lsp python3; do
+  command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+jack_lsp >/dev/null 2>&1 || { echo "no JACK server"; exit 77; }
+
+ROOT=$(mktemp -d)
+mkdir -p "$ROOT/home/Music" "$SHOTS"
+LOG=$ROOT/out.log
+PID=
+METRO=
+finish() {
+  [[ -n $PID ]] && kill "$PID" 2>/dev/null || true
+  [[ -n $METRO ]] && kill "$METRO" 2>/dev/null || true
+  rm -rf "$ROOT"
+}
+trap finish EXIT
+fail() {
+  echo "FAILED: $*"
+  import -window root "$SHOTS/failure.png" 2>/dev/null || true
+  echo "--- application output:"; grep -v "plugin added\|scanning" "$LOG" | tail -40
+  exit 1
+}
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 300); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  fail "$what"
+}
+window_named() { xdotool search --all --onlyvisible --pid "$PID" --name "^$1\$"; }
+title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
+shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
+# A point of the window: x and y from its top left corner.
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
+
+HOME=$ROOT/home XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache \
+  QT_QPA_PLATFORM=xcb "$APP" >"$LOG" 2>&1 &
+PID=$!
+wait_for "the main window shows" grep -q "main window shown" "$LOG"
+wait_for "the main window is named Morvane" window_named Morvane
+MAIN=$(window_named Morvane | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+wait_for "the audio device opens" grep -q "audio device will start" "$LOG"
+wait_for "the application's input port exists" sh -c "jack_lsp | grep -qx 'morvane:in_1'"
+
+# A metronome of this test's own into the application's input.
+jack_metro -b 120 -n "morvane_session_click_$$" >/dev/null 2>&1 &
+METRO=$!
+wait_for "the metronome's port exists" sh -c "jack_lsp | grep -q 'morvane_session_click_$$:'"
+jack_connect "morvane_session_click_$$:120_bpm" morvane:in_1
+
+# Layout: menu bar 28, header 64 (with its separator), then the tracks area:
+# its header bar is 80 high, then rows of 150; the header column is 360 wide.
+LANES_TOP=$((28 + 64 + 1 + 80))
+# Focus on the window without moving the playhead: the header column's empty part.
+click 180 $((LANES_TOP + 400))
+shot 1-start
+click 30 148                     # the add-track button
+shot 2-two-tracks
+click 285 $((LANES_TOP + 150 + 61))  # ARM on the second track
+xdotool mousemove $((X + 180)) $((Y + LANES_TOP + 400))  # away from the tooltip
+sleep 0.5
+
+xdotool key ctrl+r
+sleep 1.5
+shot 3-recording
+sleep 1.5
+xdotool key ctrl+r               # ends the take; playback goes on
+sleep 0.3
+xdotool key space                # stops playback
+sleep 1.5
+shot 4-take
+ls "$ROOT/home/Music/Morvane/Recordings/"*.wav >/dev/null 2>&1 || fail "no take file"
+
+# The take on the second row starts at 0 s: its header is at the lanes' left.
+TAKE_Y=$((LANES_TOP + 150 + 4 + 10))
+click 380 $TAKE_Y                # selects the take
+# Trim: its left edge (the first 3 pixels of its header) dragged 12 px right.
+xdotool mousemove $((X + 361)) $((Y + TAKE_Y)) mousedown 1 mousemove_relative -- 6 0 \
+  sleep 0.2 mousemove_relative -- 6 0 mouseup 1
+sleep 0.5
+shot 5-trimmed
+xdotool key ctrl+z
+sleep 0.5
+shot 6-undone
+# Split the take at 1.5 s: the playhead's knob is dragged there (a click on the
+# lanes would also deselect), then the take is selected again.
+xdotool key ctrl+shift+bracketleft   # "Seek to Start": the knob at the lanes' left
+sleep 0.3
+xdotool mousemove $((X + 360)) $((Y + 28 + 64 + 1 + 70)) mousedown 1 mousemove_relative -- 18 0 \
+  sleep 0.2 mousemove_relative -- 18 0 mouseup 1
+sleep 0.3
+click 400 $TAKE_Y
+sleep 0.3
+xdotool key ctrl+t
+sleep 0.5
+shot 7-split
+# A chapter at 2 s with Ctrl+click on the chapter track.
+xdotool mousemove $((X + 360 + 48)) $((Y + 28 + 64 + 1 + 20)) keydown ctrl click 1 keyup ctrl
+sleep 0.5
+shot 8-chapter
+
+xdotool key ctrl+s
+sleep 1.5
+xdotool type --delay 10 "$ROOT/session"
+xdotool key Return
+wait_for "the project is saved" test -s "$ROOT/session.morvane"
+
+python3 - "$ROOT/session.morvane" <<'PY'
+import json, sys
+# The project file maps clip and chapter ids to their records.
+project = json.load(open(sys.argv[1]))
+clips, chapters = project["clips"], project["chapters"]
+print(f"clips {len(clips)}, chapters {len(chapters)}")
+if len(clips) != 2:
+    sys.exit(f"expected the take split in two clips, found {len(clips)}")
+if len(chapters) != 1:
+    sys.exit(f"expected one chapter, found {len(chapters)}")
+PY
+echo "recording session passed; screenshots in $SHOTS"
