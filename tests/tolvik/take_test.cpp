@@ -70,8 +70,10 @@ TEST(Recording, ATakeDoesNotDependOnTheControlThreadPolling) {
 
     const auto buffer = engine->engine.get_lpcm_data(AudioBufferId(path));
     ASSERT_TRUE(buffer);
-    // Every frame captured between start and stop, give or take the blocks under way.
-    EXPECT_LE(buffer->len(), after - before);
+    // Every frame captured between start and stop, give or take the blocks under way
+    // (the audio thread counts a block after processing it, so one being processed
+    // when the stop is sent may be in the take but not yet counted).
+    EXPECT_LE(buffer->len(), after - before + 256);
     EXPECT_GE(buffer->len() + 2 * 256, after - before);
     test::poll_until(engine.get(), 3);  // the file is finished and loading
     SF_INFO info{};
