@@ -261,13 +261,20 @@ void BM_TickWithMainWindow(benchmark::State& state) {
             std::this_thread::sleep_until(next);
         }
     });
+    // The whole tick, and apart from it the part before the events are processed:
+    // Update() and the bindings it sets off (the rest is mostly drawing the window,
+    // which on a desktop's OpenGL happens on the render thread).
+    double update_seconds = 0.0;
     for (auto _ : state) {
         const double before = thread_cpu_seconds();
         project.Update();
+        update_seconds += thread_cpu_seconds() - before;
         QCoreApplication::processEvents();
         state.SetIterationTime(thread_cpu_seconds() - before);
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
     }
+    state.counters["update_and_bindings_us"] =
+        1e6 * update_seconds / static_cast<double>(state.iterations());
     running = false;
     device.join();
     project.stopPlayback();
