@@ -37,6 +37,14 @@ wait_for() {
 window_named() { xdotool search --all --onlyvisible --pid "$PID" --name "^$1\$"; }
 title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
 shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
+focus_left_main() { [[ $(xdotool getwindowfocus 2>/dev/null) != "$MAIN" ]]; }
+# Presses keys that open a file dialog and waits until it has the keyboard (a
+# busy machine may take a while), so that what is typed next goes to it.
+open_dialog() {
+  xdotool key "$1"
+  wait_for "the file dialog opens" focus_left_main
+  sleep 0.5
+}
 
 HOME=$ROOT/home XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache \
   QT_QPA_PLATFORM=xcb "$APP" >"$LOG" 2>&1 &
@@ -50,8 +58,7 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 shot 1-start
 
 # Ctrl+S on a project never saved asks where, and writes the file there.
-xdotool key ctrl+s
-sleep 1.5
+open_dialog ctrl+s
 shot 2-save-dialog
 # Without a suffix: the dialog adds ".morvane".
 xdotool type --delay 10 "$ROOT/first"
@@ -65,8 +72,7 @@ wait_for "a new project is untitled" title_is Morvane
 
 # Ctrl+O and a typed path open a project.
 cp "$ROOT/first.morvane" "$ROOT/second show.morvane"
-xdotool key ctrl+o
-sleep 1.5
+open_dialog ctrl+o
 shot 3-open-dialog
 xdotool type --delay 10 "$ROOT/second show.morvane"
 xdotool key Return

@@ -43,6 +43,14 @@ wait_for() {
 window_named() { xdotool search --all --onlyvisible --pid "$PID" --name "^$1\$"; }
 title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
 shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
+focus_left_main() { [[ $(xdotool getwindowfocus 2>/dev/null) != "$MAIN" ]]; }
+# Presses keys that open a file dialog and waits until it has the keyboard (a
+# busy machine may take a while), so that what is typed next goes to it.
+open_dialog() {
+  xdotool key "$1"
+  wait_for "the file dialog opens" focus_left_main
+  sleep 0.5
+}
 # A point of the window: x and y from its top left corner.
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 
@@ -113,8 +121,7 @@ xdotool mousemove $((X + 360 + 48)) $((Y + 28 + 64 + 1 + 20)) keydown ctrl click
 sleep 0.5
 shot 8-chapter
 
-xdotool key ctrl+s
-sleep 1.5
+open_dialog ctrl+s
 xdotool type --delay 10 "$ROOT/session"
 xdotool key Return
 wait_for "the project is saved" test -s "$ROOT/session.morvane"
