@@ -77,6 +77,7 @@ LANES_TOP=$((28 + 64 + 1 + 80))
 click 180 $((LANES_TOP + 400))
 shot 1-start
 click 30 148                     # the add-track button
+sleep 1                          # the new row is laid out in a later frame
 shot 2-two-tracks
 click 285 $((LANES_TOP + 150 + 61))  # ARM on the second track
 xdotool mousemove $((X + 180)) $((Y + LANES_TOP + 400))  # away from the tooltip
