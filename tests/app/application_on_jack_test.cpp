@@ -22,17 +22,16 @@
 
 #include "app_files.h"
 #include "application.h"
-#include "audio_callback.h"
 #include "audio_connection.h"
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
 #include "c_strings.h"
 #include "dovren.h"
+#include "engine_audio_callback.h"
 #include "external_tools.h"
 #include "jack_test_support.h"
 #include "juce_event_loop_bridge.h"
 #include "plugin_file_locations.h"
-#include "process_plugin.h"
 #include "project_view_model.h"
 #include "tolvik.h"
 #include "track_list_view_model.h"
@@ -68,33 +67,8 @@ public:
           engine_(tolvik_audio_engine_create()),
           controller_(dovren_controller_create()),
           project_(TheApplication(), *controller_, *engine_, scanner_, loader_) {
-        TolvikAudioEngine* const engine_handle = engine_.get();
-        ProjectViewModel& project = project_;
-        AudioPluginLoader& loader = loader_;
-        AudioCallback callback(
-            [&loader, engine_handle, &project](double sample_rate, int buffer_size, int inputs,
-                                               int outputs, int input_latency, int output_latency) {
-                loader.PrepareAllPluginsForPlayback(sample_rate, outputs, buffer_size);
-                tolvik_audio_engine_prepare_audio_io(
-                    engine_handle, static_cast<std::uint32_t>(buffer_size),
-                    static_cast<std::uint32_t>(inputs), static_cast<std::uint32_t>(outputs),
-                    &process_plugin, sample_rate);
-                project.SetInputLatencyInSamples(input_latency);
-                project.SetOutputLatencyInSamples(output_latency);
-                project.SetAudioDeviceOpen(true);
-            },
-            [engine_handle](const float* const* input, int inputs, float* const* output,
-                            int outputs, int frames) {
-                tolvik_audio_engine_process_audio_io(
-                    engine_handle, input, static_cast<std::size_t>(inputs), output,
-                    static_cast<std::size_t>(outputs), static_cast<std::size_t>(frames));
-            },
-            [engine_handle, &project] {
-                tolvik_audio_engine_stop_audio_io(engine_handle);
-                project.SetAudioDeviceOpen(false);
-            },
-            [](const std::string&) {});
-        connection_ = std::make_unique<AudioConnection>(std::move(callback));
+        connection_ = std::make_unique<AudioConnection>(
+            make_engine_audio_callback(loader_, *engine_, project_));
 
         tick_.setInterval(8);
         QObject::connect(&tick_, &QTimer::timeout, &project_, [this] { project_.Update(); });

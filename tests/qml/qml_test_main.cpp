@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "application.h"
-#include "audio_callback.h"
 #include "audio_connection.h"
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
@@ -21,8 +20,8 @@
 #include "c_strings.h"
 #include "dovren.h"
 #include "drag_events.h"
+#include "engine_audio_callback.h"
 #include "juce_event_loop_bridge.h"
-#include "process_plugin.h"
 #include "project_fixture.h"
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
@@ -72,31 +71,7 @@ int main(int argc, char** argv) {
         return 1;
     ProjectViewModel project(application, *controller, *engine, scanner, loader);
 
-    TolvikAudioEngine* const engine_handle = engine.get();
-    AudioCallback callback(
-        [&](double sample_rate, int buffer_size, int inputs, int outputs, int input_latency,
-            int output_latency) {
-            loader.PrepareAllPluginsForPlayback(sample_rate, outputs, buffer_size);
-            tolvik_audio_engine_prepare_audio_io(
-                engine_handle, static_cast<std::uint32_t>(buffer_size),
-                static_cast<std::uint32_t>(inputs), static_cast<std::uint32_t>(outputs),
-                &process_plugin, sample_rate);
-            project.SetInputLatencyInSamples(input_latency);
-            project.SetOutputLatencyInSamples(output_latency);
-            project.SetAudioDeviceOpen(true);
-        },
-        [engine_handle](const float* const* input, int inputs, float* const* output, int outputs,
-                        int frames) {
-            tolvik_audio_engine_process_audio_io(
-                engine_handle, input, static_cast<std::size_t>(inputs), output,
-                static_cast<std::size_t>(outputs), static_cast<std::size_t>(frames));
-        },
-        [engine_handle, &project] {
-            tolvik_audio_engine_stop_audio_io(engine_handle);
-            project.SetAudioDeviceOpen(false);
-        },
-        [](const std::string&) {});
-    AudioConnection connection(std::move(callback));
+    AudioConnection connection(make_engine_audio_callback(loader, *engine, project));
     QmlAudioEngine audio_engine(*engine, connection);
     QmlViewContext view_context;
     register_qml_types(view_context, audio_engine, project);
