@@ -18,40 +18,8 @@ finish() {
   rm -rf "$ROOT"
 }
 trap finish EXIT
-fail() {
-  echo "FAILED: $*"
-  import -window root "$SHOTS/failure.png" 2>/dev/null || true
-  echo "--- application output:"; cat "$LOG"
-  exit 1
-}
-
-# Waits up to 30 s for a condition (a shell command).
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 300); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  fail "$what"
-}
-window_named() { xdotool search --all --onlyvisible --pid "$PID" --name "^$1\$"; }
-title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
-shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
-focus_left_main() { [[ $(xdotool getwindowfocus 2>/dev/null) != "$MAIN" ]]; }
-# Presses keys that open a file dialog and waits until it has the keyboard (a
-# busy machine may take a while), so that what is typed next goes to it.
-open_dialog() {
-  xdotool key "$1"
-  wait_for "the file dialog opens" focus_left_main
-  sleep 0.5
-}
-
-HOME=$ROOT/home XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache \
-  QT_QPA_PLATFORM=xcb "$APP" >"$LOG" 2>&1 &
-PID=$!
-wait_for "the main window shows" grep -q "main window shown" "$LOG"
-wait_for "the main window is named Morvane" window_named Morvane
-MAIN=$(window_named Morvane | head -n1)
+. "$(dirname "$0")/session_support.sh"
+start_application
 # Keys go where the pointer clicked last, as for a user: the tracks area.
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1

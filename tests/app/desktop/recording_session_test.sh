@@ -26,40 +26,10 @@ finish() {
   rm -rf "$ROOT"
 }
 trap finish EXIT
-fail() {
-  echo "FAILED: $*"
-  import -window root "$SHOTS/failure.png" 2>/dev/null || true
-  echo "--- application output:"; grep -v "plugin added\|scanning" "$LOG" | tail -40
-  exit 1
-}
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 300); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  fail "$what"
-}
-window_named() { xdotool search --all --onlyvisible --pid "$PID" --name "^$1\$"; }
-title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
-shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
-focus_left_main() { [[ $(xdotool getwindowfocus 2>/dev/null) != "$MAIN" ]]; }
-# Presses keys that open a file dialog and waits until it has the keyboard (a
-# busy machine may take a while), so that what is typed next goes to it.
-open_dialog() {
-  xdotool key "$1"
-  wait_for "the file dialog opens" focus_left_main
-  sleep 0.5
-}
+. "$(dirname "$0")/session_support.sh"
 # A point of the window: x and y from its top left corner.
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
-
-HOME=$ROOT/home XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache \
-  QT_QPA_PLATFORM=xcb "$APP" >"$LOG" 2>&1 &
-PID=$!
-wait_for "the main window shows" grep -q "main window shown" "$LOG"
-wait_for "the main window is named Morvane" window_named Morvane
-MAIN=$(window_named Morvane | head -n1)
+start_application
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
 wait_for "the audio device opens" grep -q "audio device will start" "$LOG"
 wait_for "the application's input port exists" sh -c "jack_lsp | grep -qx 'morvane:in_1'"

@@ -1,0 +1,43 @@
+# Sourced by the desktop session tests. Uses $SHOTS, $LOG, $PID and $MAIN of the
+# test that sources it.
+
+fail() {
+  echo "FAILED: $*"
+  import -window root "$SHOTS/failure.png" 2>/dev/null || true
+  echo "--- application output:"; grep -v "plugin added\|scanning" "$LOG" | tail -60
+  exit 1
+}
+
+# Waits up to 30 s for a condition (a shell command).
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 300); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  fail "$what"
+}
+
+window_named() { xdotool search --all --onlyvisible --pid "$PID" --name "^$1\$"; }
+title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
+shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }
+focus_left_main() { [[ $(xdotool getwindowfocus 2>/dev/null) != "$MAIN" ]]; }
+
+# Presses keys that open a file dialog and waits until it has the keyboard (a
+# busy machine may take a while), so that what is typed next goes to it.
+open_dialog() {
+  xdotool key "$1"
+  wait_for "the file dialog opens" focus_left_main
+  sleep 0.5
+}
+
+# Starts the application with a home of its own under $ROOT and waits for its
+# main window; sets PID and MAIN.
+start_application() {
+  HOME=$ROOT/home XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache \
+    QT_QPA_PLATFORM=xcb "$APP" >"$LOG" 2>&1 &
+  PID=$!
+  wait_for "the main window shows" grep -q "main window shown" "$LOG"
+  wait_for "the main window is named Morvane" window_named Morvane
+  MAIN=$(window_named Morvane | head -n1)
+}
