@@ -19,18 +19,17 @@ AudioCallback make_engine_audio_callback(AudioPluginLoader& loader, TolvikAudioE
                                     int input_latency, int output_latency) {
             loader.PrepareAllPluginsForPlayback(sample_rate, outputs, buffer_size);
             tolvik_audio_engine_prepare_audio_io(
-                handle, static_cast<std::uint32_t>(buffer_size),
-                static_cast<std::uint32_t>(inputs), static_cast<std::uint32_t>(outputs),
-                &process_plugin, sample_rate);
+                handle, static_cast<std::uint32_t>(buffer_size), static_cast<std::uint32_t>(inputs),
+                static_cast<std::uint32_t>(outputs), &process_plugin, sample_rate);
             project.SetInputLatencyInSamples(input_latency);
             project.SetOutputLatencyInSamples(output_latency);
             project.SetAudioDeviceOpen(true);
         },
         [handle](const float* const* input, int inputs, float* const* output, int outputs,
                  int frames) {
-            tolvik_audio_engine_process_audio_io(
-                handle, input, static_cast<std::size_t>(inputs), output,
-                static_cast<std::size_t>(outputs), static_cast<std::size_t>(frames));
+            tolvik_audio_engine_process_audio_io(handle, input, static_cast<std::size_t>(inputs),
+                                                 output, static_cast<std::size_t>(outputs),
+                                                 static_cast<std::size_t>(frames));
         },
         [handle, &project] {
             tolvik_audio_engine_stop_audio_io(handle);
