@@ -120,6 +120,12 @@ Item {
             fullSourceRegionEnd: waveform.fullSourceRegionEnd
             sourceFadeInDuration: Math.max(0, root.clipModel.fadeInDuration + fadeIn.dragPixels / root.pixelsPerSecond)
             sourceFadeOutDuration: Math.max(0, root.clipModel.fadeOutDuration - fadeOut.dragPixels / root.pixelsPerSecond)
+            // A painted item draws again only when asked.
+            onWidthChanged: update()
+            onSourceRegionStartChanged: update()
+            onSourceRegionEndChanged: update()
+            onSourceFadeInDurationChanged: update()
+            onSourceFadeOutDurationChanged: update()
         }
 
         MouseArea {

@@ -39,6 +39,8 @@ Rectangle {
         if (name !== "" && name !== root.track.name)
             root.trackList.changeTrackName(root.track.trackId, name)
         nameField.text = name === "" ? "" : Qt.binding(() => root.track.name)
+        // The beginning again, not the end where typing stopped.
+        nameField.cursorPosition = 0
     }
 
     width: 360
@@ -92,6 +94,11 @@ Rectangle {
             radius: 3
         }
         onEditingFinished: root.finishRenaming()
+        // A long name shows its beginning, also when it arrives from the model.
+        onTextChanged: {
+            if (!root.renaming)
+                cursorPosition = 0
+        }
         Keys.onEscapePressed: root.finishRenaming()
     }
 

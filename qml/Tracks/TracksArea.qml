@@ -294,6 +294,12 @@ Item {
             pixelsPerSecond: root.pixelsPerSecond
             baseColor: Theme.lightText
             textColor: Theme.secondaryText
+            // A painted item draws again only when asked.
+            onOffsetXChanged: update()
+            onVisibleStartChanged: update()
+            onVisibleEndChanged: update()
+            onPixelsPerSecondChanged: update()
+            onWidthChanged: update()
         }
 
         // The chapters, in the lanes' time: scrolled with them.
