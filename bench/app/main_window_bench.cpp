@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -242,10 +243,18 @@ void BM_TickWithMainWindow(benchmark::State& state) {
         return;
     }
     project.loadProjectFrom(path);
-    while (project.GetNumberOfPendingBuffers() > 0) {
+    // Opening ends when the waveforms stop arriving, not when the last buffer is
+    // announced: the chunks still on their way would land in the first measured tick.
+    int quiet_ticks = 0;
+    QObject::connect(&project, &ProjectViewModel::audioBufferUpdated, [&] { quiet_ticks = 0; });
+    QElapsedTimer opening;
+    opening.start();
+    while ((project.GetNumberOfPendingBuffers() > 0 || quiet_ticks < 25) &&
+           opening.elapsed() < 20000) {
         project.Update();
         QCoreApplication::processEvents();
-        QThread::msleep(2);
+        ++quiet_ticks;
+        QThread::msleep(8);
     }
     project.startPlayback();
     std::atomic<bool> running{true};
@@ -264,17 +273,25 @@ void BM_TickWithMainWindow(benchmark::State& state) {
     // The whole tick, and apart from it the part before the events are processed:
     // Update() and the bindings it sets off (the rest is mostly drawing the window,
     // which on a desktop's OpenGL happens on the render thread).
-    double update_seconds = 0.0;
+    std::vector<double> update_seconds;
+    update_seconds.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
         const double before = thread_cpu_seconds();
         project.Update();
-        update_seconds += thread_cpu_seconds() - before;
+        update_seconds.push_back(thread_cpu_seconds() - before);
         QCoreApplication::processEvents();
         state.SetIterationTime(thread_cpu_seconds() - before);
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
     }
+    double total = 0.0;
+    for (const double seconds : update_seconds)
+        total += seconds;
+    std::sort(update_seconds.begin(), update_seconds.end());
     state.counters["update_and_bindings_us"] =
-        1e6 * update_seconds / static_cast<double>(state.iterations());
+        1e6 * total / static_cast<double>(update_seconds.size());
+    state.counters["update_and_bindings_median_us"] =
+        1e6 * update_seconds[update_seconds.size() / 2];
+    state.counters["update_and_bindings_worst_us"] = 1e6 * update_seconds.back();
     running = false;
     device.join();
     project.stopPlayback();

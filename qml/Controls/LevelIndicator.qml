@@ -10,8 +10,12 @@ Rectangle {
     property real peakLevel: 0
     property int orientation: Qt.Horizontal
 
-    readonly property color levelColor: peakLevel >= 0.95 ? Theme.recordRed
-                                      : peakLevel >= 0.85 ? Theme.warningYellow : Theme.accentGreen
+    // The levels change on every tick; the colour only when the peak crosses a zone,
+    // so reading the theme's colours (which makes garbage for the script engine)
+    // waits for that.
+    readonly property int zone: peakLevel >= 0.95 ? 2 : peakLevel >= 0.85 ? 1 : 0
+    readonly property color levelColor: zone === 2 ? Theme.recordRed : zone === 1 ? Theme.warningYellow
+                                                                                  : Theme.accentGreen
     readonly property bool vertical: orientation === Qt.Vertical
     readonly property real extent: vertical ? height : width
 

@@ -27,22 +27,25 @@ Rectangle {
                 id: cell
 
                 required property int index
-                readonly property string character: root.formattedTime.charAt(index)
+                // A character code, not a one-letter string: the time changes on every
+                // tick, and a number makes no garbage for the script engine to collect
+                // and notifies only the cells whose character changed.
+                readonly property int code: root.formattedTime.charCodeAt(index)
 
                 anchors.verticalCenter: parent.verticalCenter
                 width: childrenRect.width
                 height: childrenRect.height
 
                 SegmentedLcdDigit {
-                    visible: cell.character !== ":" && cell.character !== "."
-                    digit: parseInt(cell.character)
+                    visible: cell.code !== 58 && cell.code !== 46  // ':' and '.'
+                    digit: cell.code - 48  // '0'
                 }
                 SegmentedLcdColon {
-                    visible: cell.character === ":"
+                    visible: cell.code === 58
                     toggledOn: true
                 }
                 SegmentedLcdDot {
-                    visible: cell.character === "."
+                    visible: cell.code === 46
                     toggledOn: true
                 }
             }
