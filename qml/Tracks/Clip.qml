@@ -91,10 +91,13 @@ Item {
             readonly property real shownEnd: Math.min(root.trackEnd, root.visibleEnd)
             x: (shownStart - root.trackStart) * root.pixelsPerSecond
             y: 20
-            width: Math.max(0, (shownEnd - shownStart) * root.pixelsPerSecond)
+            readonly property real shownWidth: (shownEnd - shownStart) * root.pixelsPerSecond
+            // Under a pixel there is nothing to paint (a take that has just begun, a
+            // clip at the edge of the view): the width drops to 0 so that no painter
+            // is started on an empty image while the item is still being hidden.
+            width: shownWidth >= 1 ? shownWidth : 0
             height: parent.height - 20
-            // Nothing to paint (a take that has just begun, a clip out of view).
-            visible: width >= 1 && height >= 1
+            visible: width > 0 && height >= 1
             audioEngine: AudioEngine
             sourceAudioId: root.clipModel.sourceAudioId
             pixelsPerSecond: root.pixelsPerSecond
