@@ -1,6 +1,7 @@
 #include "visible_clip_filter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "clip_list_view_model.h"
 #include "clip_view_model.h"
@@ -15,6 +16,7 @@ void VisibleClipFilter::SetVisibleStart(double seconds) {
     visibleStart_ = seconds;
     Q_EMIT visibleRangeChanged();
     UpdateKeptRange();
+    UpdateDrawnRange(false);
 }
 
 void VisibleClipFilter::SetVisibleEnd(double seconds) {
@@ -23,6 +25,7 @@ void VisibleClipFilter::SetVisibleEnd(double seconds) {
     visibleEnd_ = seconds;
     Q_EMIT visibleRangeChanged();
     UpdateKeptRange();
+    UpdateDrawnRange(true);
 }
 
 void VisibleClipFilter::UpdateKeptRange() {
@@ -35,6 +38,23 @@ void VisibleClipFilter::UpdateKeptRange() {
     keptStart_ = visibleStart_ - width;
     keptEnd_ = visibleEnd_ + width;
     invalidateFilter();
+}
+
+void VisibleClipFilter::UpdateDrawnRange(bool end_set) {
+    const double width = std::max(0.0, visibleEnd_ - visibleStart_);
+    // A scroll sets the start, then the end: the width in between differs by the
+    // scroll step, which must not count as a zoom, so the width counts once the end
+    // is set.
+    const bool zoomed = end_set && std::abs(width - drawnForWidth_) > 0.1 * width;
+    if (drawnEnd_ >= drawnStart_ && visibleStart_ >= drawnStart_ && visibleEnd_ <= drawnEnd_ &&
+        !zoomed)
+        return;
+    // Half a view on each side: enough to scroll a few steps without drawing again,
+    // little enough that a zoom step does not draw much more than is shown.
+    drawnStart_ = visibleStart_ - width / 2.0;
+    drawnEnd_ = visibleEnd_ + width / 2.0;
+    drawnForWidth_ = width;
+    Q_EMIT drawnRangeChanged();
 }
 
 bool VisibleClipFilter::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {

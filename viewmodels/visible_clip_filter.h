@@ -17,6 +17,12 @@ class VisibleClipFilter : public QSortFilterProxyModel {
     Q_PROPERTY(
         double visibleStart READ GetVisibleStart WRITE SetVisibleStart NOTIFY visibleRangeChanged)
     Q_PROPERTY(double visibleEnd READ GetVisibleEnd WRITE SetVisibleEnd NOTIFY visibleRangeChanged)
+    // The range the clips' waveforms draw: the visible one widened by half a view's
+    // width on each side. It moves once the view has left it or zoomed by more than
+    // a tenth, so that clips bound to it are left alone while the view scrolls a
+    // little, and never draw much more than is shown.
+    Q_PROPERTY(double drawnStart READ GetDrawnStart NOTIFY drawnRangeChanged)
+    Q_PROPERTY(double drawnEnd READ GetDrawnEnd NOTIFY drawnRangeChanged)
 
 public:
     explicit VisibleClipFilter(QObject* parent = nullptr);
@@ -29,20 +35,28 @@ public:
     // The range whose clips are shown (wider than the visible one).
     double GetKeptStart() const { return keptStart_; }
     double GetKeptEnd() const { return keptEnd_; }
+    double GetDrawnStart() const { return drawnStart_; }
+    double GetDrawnEnd() const { return drawnEnd_; }
 
 Q_SIGNALS:
     void visibleRangeChanged();
+    void drawnRangeChanged();
 
 protected:
     bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
 
 private:
     void UpdateKeptRange();
+    void UpdateDrawnRange(bool end_set);
 
     double visibleStart_ = 0.0;
     double visibleEnd_ = 0.0;
     double keptStart_ = 0.0;
     double keptEnd_ = -1.0;
+    double drawnStart_ = 0.0;
+    double drawnEnd_ = -1.0;
+    // The visible width the drawn range was set for.
+    double drawnForWidth_ = 0.0;
 };
 
 }  // namespace quorvin::marnic

@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -188,6 +191,8 @@ BENCHMARK(BM_IdleCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 std::string write_tone(const QString& name, double seconds) {
     const std::string path = (the_folder->path() + QStringLiteral("/") + name).toStdString();
+    if (QFile::exists(QString::fromStdString(path)))
+        return path;
     SF_INFO info{};
     info.channels = 1;
     info.samplerate = 44100;
@@ -201,64 +206,199 @@ std::string write_tone(const QString& name, double seconds) {
     return path;
 }
 
+double wall_seconds() {
+    return 1e-9 * static_cast<double>(std::chrono::steady_clock::now().time_since_epoch() /
+                                      std::chrono::nanoseconds(1));
+}
+
+// The first item under `root` (in the visual tree) that `matches`.
+template <typename Predicate>
+QQuickItem* find_item(QQuickItem* root, const Predicate& matches) {
+    for (QQuickItem* child : root->childItems()) {
+        if (matches(child))
+            return child;
+        if (QQuickItem* found = find_item(child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+struct Spread {
+    double median = 0.0;
+    double worst = 0.0;
+    double mean = 0.0;
+};
+
+Spread spread_of(std::vector<double> values) {
+    Spread result;
+    if (values.empty())
+        return result;
+    for (const double value : values)
+        result.mean += value;
+    result.mean /= static_cast<double>(values.size());
+    std::sort(values.begin(), values.end());
+    result.median = values[values.size() / 2];
+    result.worst = values.back();
+    return result;
+}
+
+// The main window on a saved project of `tracks` tracks with `clips_per_track`
+// clips each (`clip_seconds` long, starting every `period` seconds), opened as the
+// application opens a project: real engine, controller and view models, no device.
+class LoadedWindow {
+public:
+    LoadedWindow(int tracks, int clips_per_track, double clip_seconds, double period)
+        : engine_(tolvik_audio_engine_create(), &tolvik_audio_engine_release),
+          controller_(dovren_controller_create(), &dovren_controller_destroy),
+          scanner_((the_folder->path() + QStringLiteral("/known_plugins.xml")).toStdString()),
+          project_(*the_application, *controller_, *engine_, scanner_, loader_),
+          // No device of its own: a benchmark that plays drives the engine itself.
+          connection_(AudioCallback([](double, int, int, int, int, int) {},
+                                    [](const float* const*, int, float* const*, int, int) {}, [] {},
+                                    [](const std::string&) {})),
+          audio_engine_(*engine_, connection_) {
+        register_qml_types(view_context_, audio_engine_, project_);
+        tolvik_audio_engine_prepare_audio_io(engine_.get(), 256, 2, 2, &process_plugin, 44100.0);
+        project_.SetAudioDeviceOpen(true);
+
+        DovrenController* controller = controller_.get();
+        while (dovren_controller_get_number_of_tracks(controller) <
+               static_cast<std::uint64_t>(tracks))
+            dovren_controller_add_track(controller,
+                                        dovren_controller_get_number_of_tracks(controller));
+        for (int t = 0; t < tracks; ++t) {
+            const std::string source = write_tone(QStringLiteral("tone-%1.wav").arg(t), 40.0);
+            const std::uint64_t track =
+                dovren_controller_get_track_id_at_index(controller, static_cast<std::uint64_t>(t));
+            for (int i = 0; i < clips_per_track; ++i) {
+                const double from = std::fmod(i * period, 40.0 - clip_seconds);
+                dovren_controller_add_clip(controller, track, source.c_str(), 40.0, from,
+                                           from + clip_seconds, i * period,
+                                           i * period + clip_seconds);
+            }
+        }
+        const QUrl path = QUrl::fromLocalFile(
+            the_folder->path() +
+            QStringLiteral("/bench-%1x%2.morvane").arg(tracks).arg(clips_per_track));
+        project_.saveProjectTo(path, true);
+
+        qml_.load(QUrl(QStringLiteral("qrc:/MainWindow.qml")));
+        if (qml_.rootObjects().isEmpty())
+            return;
+        window_ = qobject_cast<QQuickWindow*>(qml_.rootObjects().constFirst());
+        tracks_area_ = window_ != nullptr
+                           ? window_->findChild<QQuickItem*>(QStringLiteral("tracksArea"))
+                           : nullptr;
+        if (tracks_area_ == nullptr)
+            return;
+        QObject::connect(window_, &QQuickWindow::frameSwapped, [this] { ++frames_; });
+        QObject::connect(&project_, &ProjectViewModel::audioBufferUpdated,
+                         [this] { quiet_ticks_ = 0; });
+        WaitForFrame();
+
+        const double opening_started = wall_seconds();
+        project_.loadProjectFrom(path);
+        // Opening ends when the waveforms stop arriving, not when the last buffer is
+        // announced: chunks still on their way would land in the first measured tick.
+        quiet_ticks_ = 0;
+        while ((project_.GetNumberOfPendingBuffers() > 0 || quiet_ticks_ < 25) &&
+               wall_seconds() - opening_started < 60.0) {
+            const double before = wall_seconds();
+            project_.Update();
+            QCoreApplication::processEvents();
+            longest_opening_tick_ = std::max(longest_opening_tick_, wall_seconds() - before);
+            ++quiet_ticks_;
+            QThread::msleep(8);
+        }
+        opening_seconds_ = wall_seconds() - opening_started;
+    }
+
+    ~LoadedWindow() { qml_.clearComponentCache(); }
+
+    bool Loaded() const { return tracks_area_ != nullptr; }
+    ProjectViewModel& Project() { return project_; }
+    DovrenController* Controller() { return controller_.get(); }
+    TolvikAudioEngine* Engine() { return engine_.get(); }
+    QQuickItem* TracksArea() { return tracks_area_; }
+    double OpeningSeconds() const { return opening_seconds_; }
+    double LongestOpeningTick() const { return longest_opening_tick_; }
+
+    // Runs the event loop until the window has drawn a new frame; answers the wall
+    // seconds that took.
+    double WaitForFrame() {
+        const double before = wall_seconds();
+        const int frames = frames_;
+        window_->update();
+        while (frames_ == frames && wall_seconds() - before < 5.0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return wall_seconds() - before;
+    }
+
+    // The wall seconds from calling the tracks area's QML function `name` to the
+    // frame that shows its outcome.
+    double FrameAfterCalling(const char* name, std::initializer_list<double> arguments) {
+        const double before = wall_seconds();
+        // Script functions with typed parameters take doubles and answer a QVariant.
+        const QList<double> values(arguments);
+        QVariant ignored;
+        const bool called =
+            values.size() == 1
+                ? QMetaObject::invokeMethod(tracks_area_, name, Q_RETURN_ARG(QVariant, ignored),
+                                            Q_ARG(double, values[0]))
+                : QMetaObject::invokeMethod(tracks_area_, name, Q_RETURN_ARG(QVariant, ignored),
+                                            Q_ARG(double, values[0]), Q_ARG(double, values[1]));
+        if (!called)
+            return -1.0;
+        WaitForFrame();
+        return wall_seconds() - before;
+    }
+
+    // Frame times of scrolling across the project and zooming in and out around
+    // the middle of the view, as a wheel does it.
+    Spread ScrollAndZoomFrames(int steps) {
+        std::vector<double> frames;
+        const double width = tracks_area_->width();
+        for (int i = 0; i < steps; ++i)
+            frames.push_back(FrameAfterCalling("scrollTo", {60.0 * (i + 1)}));
+        for (int i = 0; i < 2 * steps; ++i) {
+            const double anchor =
+                project_.GetTimelineVisableStart() + width / 2.0 / project_.GetPixelsPerSecond();
+            frames.push_back(
+                FrameAfterCalling("changeZoomLevel", {i < steps ? 0.1 : -0.1, anchor}));
+        }
+        return spread_of(frames);
+    }
+
+private:
+    std::unique_ptr<TolvikAudioEngine, decltype(&tolvik_audio_engine_release)> engine_;
+    std::unique_ptr<DovrenController, decltype(&dovren_controller_destroy)> controller_;
+    AudioPluginScanner scanner_;
+    AudioPluginLoader loader_;
+    ProjectViewModel project_;
+    AudioConnection connection_;
+    QmlAudioEngine audio_engine_;
+    QmlViewContext view_context_;
+    QQmlApplicationEngine qml_;
+    QQuickWindow* window_ = nullptr;
+    QQuickItem* tracks_area_ = nullptr;
+    int frames_ = 0;
+    int quiet_ticks_ = 0;
+    double opening_seconds_ = 0.0;
+    double longest_opening_tick_ = 0.0;
+};
+
 // One 8 ms tick with the main window loaded while 16 tracks play: the GUI
 // thread's CPU for Update() and the bindings and events it sets off.
 void BM_TickWithMainWindow(benchmark::State& state) {
-    std::unique_ptr<TolvikAudioEngine, decltype(&tolvik_audio_engine_release)> engine(
-        tolvik_audio_engine_create(), &tolvik_audio_engine_release);
-    std::unique_ptr<DovrenController, decltype(&dovren_controller_destroy)> controller(
-        dovren_controller_create(), &dovren_controller_destroy);
-    AudioPluginScanner scanner(
-        (the_folder->path() + QStringLiteral("/known_plugins.xml")).toStdString());
-    AudioPluginLoader loader;
-    ProjectViewModel project(*the_application, *controller, *engine, scanner, loader);
-    // No device of its own: this thread plays the device below.
-    AudioConnection connection(
-        AudioCallback([](double, int, int, int, int, int) {},
-                      [](const float* const*, int, float* const*, int, int) {}, [] {},
-                      [](const std::string&) {}));
-    QmlAudioEngine audio_engine(*engine, connection);
-    QmlViewContext view_context;
-    register_qml_types(view_context, audio_engine, project);
-    tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 2, 2, &process_plugin, 44100.0);
-    project.SetAudioDeviceOpen(true);
-
-    while (dovren_controller_get_number_of_tracks(controller.get()) < 16)
-        dovren_controller_add_track(controller.get(),
-                                    dovren_controller_get_number_of_tracks(controller.get()));
-    for (std::uint64_t t = 0; t < 16; ++t) {
-        const std::string source = write_tone(QStringLiteral("tone-%1.wav").arg(t), 40.0);
-        const std::uint64_t track = dovren_controller_get_track_id_at_index(controller.get(), t);
-        for (int i = 0; i < 60; ++i)
-            dovren_controller_add_clip(controller.get(), track, source.c_str(), 40.0, i * 0.5,
-                                       i * 0.5 + 0.4, i * 0.5, i * 0.5 + 0.4);
-    }
-    const QUrl path = QUrl::fromLocalFile(the_folder->path() + QStringLiteral("/tick.morvane"));
-    project.saveProjectTo(path, true);
-
-    QQmlApplicationEngine qml;
-    qml.load(QUrl(QStringLiteral("qrc:/MainWindow.qml")));
-    if (qml.rootObjects().isEmpty()) {
+    LoadedWindow window(16, 60, 0.4, 0.5);
+    if (!window.Loaded()) {
         state.SkipWithError("the main window did not load");
         return;
     }
-    project.loadProjectFrom(path);
-    // Opening ends when the waveforms stop arriving, not when the last buffer is
-    // announced: the chunks still on their way would land in the first measured tick.
-    int quiet_ticks = 0;
-    QObject::connect(&project, &ProjectViewModel::audioBufferUpdated, [&] { quiet_ticks = 0; });
-    QElapsedTimer opening;
-    opening.start();
-    while ((project.GetNumberOfPendingBuffers() > 0 || quiet_ticks < 25) &&
-           opening.elapsed() < 20000) {
-        project.Update();
-        QCoreApplication::processEvents();
-        ++quiet_ticks;
-        QThread::msleep(8);
-    }
+    ProjectViewModel& project = window.Project();
     project.startPlayback();
     std::atomic<bool> running{true};
-    TolvikAudioEngine* handle = engine.get();
+    TolvikAudioEngine* handle = window.Engine();
     std::thread device([&] {  // a device paced like the real one: 256 frames every 5.8 ms
         std::vector<float> in(256), out_l(256), out_r(256);
         const float* inputs[] = {in.data(), in.data()};
@@ -283,21 +423,82 @@ void BM_TickWithMainWindow(benchmark::State& state) {
         state.SetIterationTime(thread_cpu_seconds() - before);
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
     }
-    double total = 0.0;
-    for (const double seconds : update_seconds)
-        total += seconds;
-    std::sort(update_seconds.begin(), update_seconds.end());
-    state.counters["update_and_bindings_us"] =
-        1e6 * total / static_cast<double>(update_seconds.size());
-    state.counters["update_and_bindings_median_us"] =
-        1e6 * update_seconds[update_seconds.size() / 2];
-    state.counters["update_and_bindings_worst_us"] = 1e6 * update_seconds.back();
+    const Spread update = spread_of(update_seconds);
+    state.counters["update_and_bindings_us"] = 1e6 * update.mean;
+    state.counters["update_and_bindings_median_us"] = 1e6 * update.median;
+    state.counters["update_and_bindings_worst_us"] = 1e6 * update.worst;
     running = false;
     device.join();
     project.stopPlayback();
-    qml.clearComponentCache();
 }
 BENCHMARK(BM_TickWithMainWindow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// Wall time from a scroll or zoom step to the frame that shows it (bindings,
+// layout and drawing, all on the GUI thread offscreen), 16 tracks of 100 clips.
+void BM_ScrollAndZoomFrames(benchmark::State& state) {
+    LoadedWindow window(16, 100, 4.0, 5.0);
+    if (!window.Loaded()) {
+        state.SkipWithError("the main window did not load");
+        return;
+    }
+    Spread frames;
+    for (auto _ : state) {
+        frames = window.ScrollAndZoomFrames(40);
+        state.SetIterationTime(frames.mean);
+    }
+    state.counters["frame_median_ms"] = 1e3 * frames.median;
+    state.counters["frame_worst_ms"] = 1e3 * frames.worst;
+}
+BENCHMARK(BM_ScrollAndZoomFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 16 x 2,000-clip project: opening it (and the longest the window waits for
+// the GUI thread meanwhile), scrolling and zooming it, and moving ten selected
+// clips one track down and 2 s later until the window shows it.
+void BM_LargeProject(benchmark::State& state) {
+    for (auto _ : state) {
+        LoadedWindow window(16, 2000, 4.0, 5.0);
+        if (!window.Loaded()) {
+            state.SkipWithError("the main window did not load");
+            return;
+        }
+        const Spread frames = window.ScrollAndZoomFrames(20);
+        DovrenController* controller = window.Controller();
+        DovrenU64Vector* tracks = dovren_controller_u64_vector_create();
+        dovren_controller_u64_vector_add(tracks,
+                                         dovren_controller_get_track_id_at_index(controller, 0));
+        // Ten clips near the start, in view.
+        dovren_controller_select_clips(controller, tracks, DOVREN_SELECTION_STYLE_MONO, 0.0, 49.0);
+        dovren_controller_u64_vector_release(tracks);
+        QQuickItem* clip = nullptr;
+        for (QQuickItem* item : window.TracksArea()->findChildren<QQuickItem*>()) {
+            if (item->objectName().startsWith(QStringLiteral("clip-")) &&
+                item->property("clipList").isValid()) {
+                clip = item;
+                break;
+            }
+        }
+        if (clip == nullptr) {
+            state.SkipWithError("no clip item in view");
+            return;
+        }
+        QObject* clip_list = clip->property("clipList").value<QObject*>();
+        window.WaitForFrame();
+        const double before = wall_seconds();
+        // What a released drag does.
+        QMetaObject::invokeMethod(clip_list, "shiftSelectedClips", Q_ARG(int, 1),
+                                  Q_ARG(double, 2.0));
+        window.Project().requestMoveSelectedClips(0, 0, true);
+        window.WaitForFrame();
+        const double move = wall_seconds() - before;
+        state.SetIterationTime(window.OpeningSeconds());
+        state.counters["open_s"] = window.OpeningSeconds();
+        state.counters["open_longest_tick_ms"] = 1e3 * window.LongestOpeningTick();
+        state.counters["frame_median_ms"] = 1e3 * frames.median;
+        state.counters["frame_worst_ms"] = 1e3 * frames.worst;
+        state.counters["move_ten_clips_ms"] = 1e3 * move;
+    }
+}
+BENCHMARK(BM_LargeProject)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

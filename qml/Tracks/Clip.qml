@@ -15,7 +15,8 @@ Item {
     required property TrackListViewModel trackList
     required property int trackIndex
     required property real pixelsPerSecond
-    // The part of the timeline in view, so the waveform draws only that.
+    // The part of the timeline the lane keeps clips for (the view and some on each
+    // side), so the waveform of a long clip draws only that.
     required property real visibleStart
     required property real visibleEnd
     // The clip's menu is the lane's; it opens over this clip.
@@ -27,12 +28,16 @@ Item {
     // Previews while a gesture runs.
     property real moveSeconds: 0
     property int moveTracks: 0
-    readonly property real startOffset: Math.max(-Math.min(root.clipModel.sourceRegionStart, root.clipModel.trackRegionStart),
-                                                 Math.min(leftEdge.dragPixels / root.pixelsPerSecond,
-                                                          root.clipModel.sourceRegionEnd - root.clipModel.sourceRegionStart - 0.0005))
-    readonly property real endOffset: Math.min(root.clipModel.sourceAudioDuration - root.clipModel.sourceRegionEnd,
-                                               Math.max(rightEdge.dragPixels / root.pixelsPerSecond,
-                                                        root.clipModel.sourceRegionStart + 0.0005 - root.clipModel.sourceRegionEnd))
+    // Without a trim under way these are 0 and depend on nothing else, so zooming
+    // does not evaluate them for every clip.
+    readonly property real startOffset: leftEdge.dragPixels === 0 ? 0
+        : Math.max(-Math.min(root.clipModel.sourceRegionStart, root.clipModel.trackRegionStart),
+                   Math.min(leftEdge.dragPixels / root.pixelsPerSecond,
+                            root.clipModel.sourceRegionEnd - root.clipModel.sourceRegionStart - 0.0005))
+    readonly property real endOffset: rightEdge.dragPixels === 0 ? 0
+        : Math.min(root.clipModel.sourceAudioDuration - root.clipModel.sourceRegionEnd,
+                   Math.max(rightEdge.dragPixels / root.pixelsPerSecond,
+                            root.clipModel.sourceRegionStart + 0.0005 - root.clipModel.sourceRegionEnd))
     readonly property real trackStart: root.clipModel.trackRegionStart + root.startOffset
     readonly property real trackEnd: root.clipModel.trackRegionEnd + root.endOffset
     readonly property bool highlighted: root.marqueeStyle === SelectionStyle.Empty
@@ -115,14 +120,18 @@ Item {
 
         FadesOverlay {
             anchors.fill: waveform
-            visible: waveform.visible
+            // Without fades there is nothing to draw, and a shown painted item would
+            // still clear its image on every zoom step.
+            visible: waveform.visible && (sourceFadeInDuration > 0 || sourceFadeOutDuration > 0)
             pixelsPerSecond: root.pixelsPerSecond
             sourceRegionStart: waveform.sourceRegionStart
             sourceRegionEnd: waveform.sourceRegionEnd
             fullSourceRegionStart: waveform.fullSourceRegionStart
             fullSourceRegionEnd: waveform.fullSourceRegionEnd
-            sourceFadeInDuration: Math.max(0, root.clipModel.fadeInDuration + fadeIn.dragPixels / root.pixelsPerSecond)
-            sourceFadeOutDuration: Math.max(0, root.clipModel.fadeOutDuration - fadeOut.dragPixels / root.pixelsPerSecond)
+            sourceFadeInDuration: fadeIn.dragPixels === 0 ? root.clipModel.fadeInDuration
+                : Math.max(0, root.clipModel.fadeInDuration + fadeIn.dragPixels / root.pixelsPerSecond)
+            sourceFadeOutDuration: fadeOut.dragPixels === 0 ? root.clipModel.fadeOutDuration
+                : Math.max(0, root.clipModel.fadeOutDuration - fadeOut.dragPixels / root.pixelsPerSecond)
             // A painted item draws again only when asked.
             onWidthChanged: update()
             onSourceRegionStartChanged: update()

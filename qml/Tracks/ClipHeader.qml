@@ -20,9 +20,10 @@ Item {
     height: 20
 
     Text {
-        anchors.left: parent.left
-        anchors.leftMargin: 6
-        anchors.right: parent.right
+        x: 6
+        // Its natural width while the name fits: laying the name out again on every
+        // zoom step would cost more than the rest of the clip.
+        width: Math.min(implicitWidth, root.width - 6)
         anchors.verticalCenter: parent.verticalCenter
         // The system font, so that names in every script render.
         font.pointSize: 10

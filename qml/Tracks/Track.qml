@@ -108,8 +108,8 @@ Item {
             trackList: root.trackList
             trackIndex: root.index
             pixelsPerSecond: root.pixelsPerSecond
-            visibleStart: root.visibleStart
-            visibleEnd: root.visibleEnd
+            visibleStart: visibleClips.drawnStart
+            visibleEnd: visibleClips.drawnEnd
             onMenuRequested: {
                 clipMenu.clipModel = clipItem.clipModel
                 clipMenu.popup()

@@ -92,12 +92,21 @@ TEST_F(ListTest, OnlyClipsNearTheViewAreShown) {
     filter.SetVisibleStart(100.0);
     filter.SetVisibleEnd(120.0);
     EXPECT_EQ(filter.rowCount(), 7);
+    // The waveforms draw half a view more on each side.
+    EXPECT_EQ(filter.GetDrawnStart(), 90.0);
+    EXPECT_EQ(filter.GetDrawnEnd(), 130.0);
     // A small scroll keeps everything as it was; one past the margin moves the range.
     QSignalSpy removed(&filter, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy drawn(&filter, &VisibleClipFilter::drawnRangeChanged);
     filter.SetVisibleStart(105.0);
     filter.SetVisibleEnd(125.0);
     EXPECT_EQ(filter.GetKeptStart(), 80.0);
     EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(drawn.count(), 0);
+    // Zooming in draws no more than twice what is shown.
+    filter.SetVisibleEnd(110.0);
+    EXPECT_EQ(filter.GetDrawnStart(), 102.5);
+    EXPECT_EQ(filter.GetDrawnEnd(), 112.5);
     filter.SetVisibleStart(500.0);
     filter.SetVisibleEnd(520.0);
     EXPECT_EQ(filter.GetKeptStart(), 480.0);
