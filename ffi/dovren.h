@@ -36,6 +36,17 @@ typedef struct DovrenAudioRegion {
     double to;
 } DovrenAudioRegion;
 
+/* What a clip shows, read in one lookup (a lane of thousands of clips reads every
+ * clip after each edit). */
+typedef struct DovrenClipState {
+    DovrenAudioRegion source_region;
+    DovrenAudioRegion track_region;
+    double fade_in_duration;
+    double fade_out_duration;
+    bool is_selected;
+    bool is_recording;
+} DovrenClipState;
+
 /* Clip selection styles for dovren_controller_select_clips; other values act as EMPTY. */
 enum {
     DOVREN_SELECTION_STYLE_EMPTY = 0,
@@ -112,6 +123,8 @@ double dovren_clip_get_fade_out_duration(DovrenController* controller, uint64_t 
 double dovren_clip_get_source_audio_duration(DovrenController* controller, uint64_t clip_id);
 bool dovren_clip_is_selected(DovrenController* controller, uint64_t clip_id);
 bool dovren_clip_is_recording(DovrenController* controller, uint64_t clip_id);
+/* All zero and false for an unknown clip. */
+DovrenClipState dovren_clip_get_state(DovrenController* controller, uint64_t clip_id);
 /* Invalid UTF-8 in the source id gives an empty source id. */
 void dovren_controller_add_clip(DovrenController* controller, uint64_t track_id,
                                 const char* source_audio_id, double source_audio_duration,

@@ -1,6 +1,7 @@
 #include "clip_list_view_model.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "clip_view_model.h"
 #include "dovren.h"
@@ -23,7 +24,8 @@ ClipListViewModel::ClipListViewModel(QObject* parent) : QAbstractListModel(paren
 ClipListViewModel::~ClipListViewModel() = default;
 
 int ClipListViewModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : GetNumberOfClips();
+    // The rows this list holds, which follow the model only once an edit is done.
+    return parent.isValid() ? 0 : static_cast<int>(clips_.size());
 }
 
 QVariant ClipListViewModel::data(const QModelIndex& index, int role) const {
@@ -60,13 +62,14 @@ void ClipListViewModel::SetProject(ProjectViewModel* project) {
                                        &ClipListViewModel::didReloadClips));
         // One connection per lane rather than one per clip item: the engine
         // reports buffers often, and only the clips of that buffer care.
-        connections_.push_back(connect(project, &ProjectViewModel::audioBufferUpdated, this,
-                                       [this](const QString& buffer_id) {
-                                           for (const auto& clip : clips_) {
-                                               if (clip->GetSourceAudioId() == buffer_id)
-                                                   Q_EMIT clip->audioUpdated();
-                                           }
-                                       }));
+        connections_.push_back(connect(
+            project, &ProjectViewModel::audioBufferUpdated, this, [this](const QString& buffer_id) {
+                const auto rows = rowsBySource_.constFind(buffer_id);
+                if (rows == rowsBySource_.cend())
+                    return;
+                for (const int row : *rows)
+                    Q_EMIT clips_[static_cast<std::size_t>(row)]->audioUpdated();
+            }));
     }
     Q_EMIT projectChanged();
     if (trackId_ >= 0) {
@@ -91,6 +94,7 @@ void ClipListViewModel::ReloadClipViewModels() {
         return;
     retire_later(clips_);
     clipIndexById_.clear();
+    rowsBySource_.clear();
     DovrenController& controller = project_->GetDataModelController();
     const auto track = static_cast<std::uint64_t>(trackId_);
     const std::uint64_t count = dovren_controller_get_number_of_clips(&controller, track);
@@ -99,6 +103,7 @@ void ClipListViewModel::ReloadClipViewModels() {
             static_cast<int>(dovren_controller_get_clip_id_at_index(&controller, track, i));
         clips_.push_back(std::make_unique<ClipViewModel>(controller, id));
         clipIndexById_[id] = static_cast<int>(i);
+        rowsBySource_[clips_.back()->GetSourceAudioId()].push_back(static_cast<int>(i));
     }
     Q_EMIT numberOfClipsChanged();
 }
@@ -117,16 +122,92 @@ bool ClipListViewModel::Concerns(const std::vector<int>& track_ids) const {
            std::find(track_ids.begin(), track_ids.end(), trackId_) != track_ids.end();
 }
 
-void ClipListViewModel::willReloadClips(std::vector<int> track_ids) {
-    if (Concerns(track_ids))
-        beginResetModel();
+void ClipListViewModel::willReloadClips(std::vector<int> /*track_ids*/) {
+    // Nothing yet: the rows follow the edit once it is done (clip view models read
+    // the model by id, so they stay safe to read in between).
 }
 
 void ClipListViewModel::didReloadClips(std::vector<int> track_ids) {
-    if (!Concerns(track_ids))
+    if (Concerns(track_ids))
+        SyncClipViewModels();
+}
+
+// Brings the rows in line with the track's clips by removing, inserting and
+// refreshing rows rather than resetting the list: an edit of a few clips then
+// recreates the items of those clips only, not those of every clip in every lane.
+void ClipListViewModel::SyncClipViewModels() {
+    if (!project_ || trackId_ < 0)
         return;
-    ReloadClipViewModels();
-    endResetModel();
+    DovrenController& controller = project_->GetDataModelController();
+    const auto track = static_cast<std::uint64_t>(trackId_);
+    const std::uint64_t count = dovren_controller_get_number_of_clips(&controller, track);
+    std::vector<int> ids;
+    ids.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i)
+        ids.push_back(
+            static_cast<int>(dovren_controller_get_clip_id_at_index(&controller, track, i)));
+    // Most edits leave most lanes' clips as they were: then the rows only refresh.
+    const bool same_rows =
+        ids.size() == clips_.size() &&
+        std::equal(ids.begin(), ids.end(), clips_.begin(),
+                   [](int id, const auto& clip) { return clip->GetClipId() == id; });
+    if (same_rows) {
+        RefreshRows();
+        return;
+    }
+    const std::unordered_set<int> wanted(ids.begin(), ids.end());
+    const int old_count = static_cast<int>(clips_.size());
+
+    // Rows of clips gone from the track, the last first so the rows stay valid.
+    for (int row = static_cast<int>(clips_.size()) - 1; row >= 0; --row) {
+        if (wanted.count(clips_[static_cast<std::size_t>(row)]->GetClipId()) > 0)
+            continue;
+        beginRemoveRows({}, row, row);
+        clips_[static_cast<std::size_t>(row)].release()->deleteLater();
+        clips_.erase(clips_.begin() + row);
+        endRemoveRows();
+    }
+    // Every row left is a clip still on the track: walk the track's order, keeping
+    // rows already in place and inserting the rest (a clip out of order leaves its
+    // row and comes back in its place).
+    for (std::size_t row = 0; row < ids.size(); ++row) {
+        const int id = ids[row];
+        if (row < clips_.size() && clips_[row]->GetClipId() == id)
+            continue;
+        const auto later =
+            std::find_if(clips_.begin() + static_cast<std::ptrdiff_t>(row), clips_.end(),
+                         [id](const auto& clip) { return clip->GetClipId() == id; });
+        if (later != clips_.end()) {
+            const int from = static_cast<int>(later - clips_.begin());
+            beginRemoveRows({}, from, from);
+            later->release()->deleteLater();
+            clips_.erase(later);
+            endRemoveRows();
+        }
+        beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
+        clips_.insert(clips_.begin() + static_cast<std::ptrdiff_t>(row),
+                      std::make_unique<ClipViewModel>(controller, id));
+        endInsertRows();
+    }
+    clipIndexById_.clear();
+    rowsBySource_.clear();
+    for (std::size_t row = 0; row < clips_.size(); ++row) {
+        clipIndexById_[clips_[row]->GetClipId()] = static_cast<int>(row);
+        rowsBySource_[clips_[row]->GetSourceAudioId()].push_back(static_cast<int>(row));
+    }
+    RefreshRows();
+    if (static_cast<int>(clips_.size()) != old_count)
+        Q_EMIT numberOfClipsChanged();
+}
+
+void ClipListViewModel::RefreshRows() {
+    for (std::size_t row = 0; row < clips_.size(); ++row) {
+        // A clip moved into or out of a filter's range must be looked at again.
+        if (clips_[row]->update()) {
+            const QModelIndex changed = index(static_cast<int>(row));
+            Q_EMIT dataChanged(changed, changed);
+        }
+    }
 }
 
 void ClipListViewModel::updateAllClips(std::vector<int> clip_ids) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QPointer>
 #include <memory>
 #include <unordered_map>
@@ -58,12 +59,18 @@ Q_SIGNALS:
 
 private:
     void ReloadClipViewModels();
+    void SyncClipViewModels();
+    void RefreshRows();
     bool Concerns(const std::vector<int>& track_ids) const;
     bool CanEdit() const;
 
     QPointer<ProjectViewModel> project_;
     int trackId_ = -1;
     std::unordered_map<int, int> clipIndexById_;
+    // The rows of each source buffer: the engine reports buffers often while they
+    // load or record, and asking every clip for its source each time costs a model
+    // lookup and a string per clip.
+    QHash<QString, std::vector<int>> rowsBySource_;
     std::vector<std::unique_ptr<ClipViewModel>> clips_;
     std::vector<QMetaObject::Connection> connections_;
 };

@@ -1,5 +1,7 @@
 #include "clip_view_model.h"
 
+#include <utility>
+
 #include "c_strings.h"
 #include "dovren.h"
 
@@ -14,11 +16,16 @@ constexpr double kDefaultFadeSeconds = 0.003;
 }  // namespace
 
 ClipViewModel::ClipViewModel(DovrenController& controller, int clip_id, QObject* parent)
-    : QObject(parent), controller_(controller), clipId_(clip_id) {}
+    : QObject(parent),
+      controller_(controller),
+      clipId_(clip_id),
+      sourceAudioId_(q_string_from_owning_c_string(
+          dovren_clip_get_source_audio_id(&controller, static_cast<std::uint64_t>(clip_id)),
+          &dovren_c_string_release)),
+      shown_(dovren_clip_get_state(&controller, static_cast<std::uint64_t>(clip_id))) {}
 
 QString ClipViewModel::GetSourceAudioId() const {
-    return q_string_from_owning_c_string(dovren_clip_get_source_audio_id(&controller_, clipId_),
-                                         &dovren_c_string_release);
+    return sourceAudioId_;
 }
 double ClipViewModel::GetSourceAudioDuration() const {
     return dovren_clip_get_source_audio_duration(&controller_, clipId_);
@@ -48,21 +55,32 @@ bool ClipViewModel::GetIsRecording() const {
     return dovren_clip_is_recording(&controller_, clipId_);
 }
 
-void ClipViewModel::update() {
-    Q_EMIT sourceAudioIdChanged();
-    Q_EMIT sourceRegionStartChanged();
-    Q_EMIT sourceRegionEndChanged();
-    Q_EMIT trackRegionStartChanged();
-    Q_EMIT trackRegionEndChanged();
-    Q_EMIT fadeInDurationChanged();
-    Q_EMIT fadeOutDurationChanged();
-    Q_EMIT isSelectedChanged();
-    Q_EMIT isRecordingChanged();
+bool ClipViewModel::update() {
+    const DovrenClipState now = dovren_clip_get_state(&controller_, clipId_);
+    const DovrenClipState before = std::exchange(shown_, now);
+    if (now.source_region.from != before.source_region.from)
+        Q_EMIT sourceRegionStartChanged();
+    if (now.source_region.to != before.source_region.to)
+        Q_EMIT sourceRegionEndChanged();
+    if (now.track_region.from != before.track_region.from)
+        Q_EMIT trackRegionStartChanged();
+    if (now.track_region.to != before.track_region.to)
+        Q_EMIT trackRegionEndChanged();
+    if (now.fade_in_duration != before.fade_in_duration)
+        Q_EMIT fadeInDurationChanged();
+    if (now.fade_out_duration != before.fade_out_duration)
+        Q_EMIT fadeOutDurationChanged();
+    if (now.is_selected != before.is_selected)
+        Q_EMIT isSelectedChanged();
+    if (now.is_recording != before.is_recording)
+        Q_EMIT isRecordingChanged();
+    return now.track_region.from != before.track_region.from ||
+           now.track_region.to != before.track_region.to;
 }
 
 void ClipViewModel::adjustFadeIn(double duration) {
     dovren_controller_update_clip_fade_in(&controller_, clipId_, duration);
-    Q_EMIT fadeInDurationChanged();
+    update();
 }
 void ClipViewModel::resetFadeIn() {
     adjustFadeIn(kDefaultFadeSeconds);
@@ -70,7 +88,7 @@ void ClipViewModel::resetFadeIn() {
 
 void ClipViewModel::adjustFadeOut(double duration) {
     dovren_controller_update_clip_fade_out(&controller_, clipId_, duration);
-    Q_EMIT fadeOutDurationChanged();
+    update();
 }
 void ClipViewModel::resetFadeOut() {
     adjustFadeOut(kDefaultFadeSeconds);

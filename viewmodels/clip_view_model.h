@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-struct DovrenController;
+#include "dovren.h"
 
 namespace quorvin::marnic {
 
@@ -38,8 +38,10 @@ public:
     bool GetIsSelected() const;
     bool GetIsRecording() const;
 
-    // Tells QML that everything but the id and the source's duration may have changed.
-    Q_INVOKABLE void update();
+    // Tells QML what changed in the model since it was last told (everything but the
+    // id, the source and its duration can). Answers whether the clip's place on its
+    // track changed, for a list that filters by place.
+    Q_INVOKABLE bool update();
     Q_INVOKABLE void adjustFadeIn(double duration);
     Q_INVOKABLE void resetFadeIn();
     Q_INVOKABLE void adjustFadeOut(double duration);
@@ -64,6 +66,11 @@ Q_SIGNALS:
 private:
     DovrenController& controller_;
     int clipId_;
+    // A clip keeps its source for life; asked for often (every buffer report).
+    QString sourceAudioId_;
+    // What QML was last told. A lane of thousands of clips refreshes every clip
+    // after an edit; most did not change, and their items then evaluate nothing.
+    DovrenClipState shown_;
 };
 
 }  // namespace quorvin::marnic

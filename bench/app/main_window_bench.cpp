@@ -469,14 +469,9 @@ void BM_LargeProject(benchmark::State& state) {
         // Ten clips near the start, in view.
         dovren_controller_select_clips(controller, tracks, DOVREN_SELECTION_STYLE_MONO, 0.0, 49.0);
         dovren_controller_u64_vector_release(tracks);
-        QQuickItem* clip = nullptr;
-        for (QQuickItem* item : window.TracksArea()->findChildren<QQuickItem*>()) {
-            if (item->objectName().startsWith(QStringLiteral("clip-")) &&
-                item->property("clipList").isValid()) {
-                clip = item;
-                break;
-            }
-        }
+        QQuickItem* clip = find_item(window.TracksArea(), [](const QQuickItem* item) {
+            return item->objectName().startsWith(QStringLiteral("clip-"));
+        });
         if (clip == nullptr) {
             state.SkipWithError("no clip item in view");
             return;

@@ -78,6 +78,14 @@ bool dovren_clip_is_recording(DovrenController* controller, uint64_t clip_id) {
     return with_clip(controller, clip_id, false, [](const Clip& c) { return c.is_recording(); });
 }
 
+DovrenClipState dovren_clip_get_state(DovrenController* controller, uint64_t clip_id) {
+    return with_clip(controller, clip_id, DovrenClipState{}, [](const Clip& c) {
+        return DovrenClipState{to_c(c.source_region()), to_c(c.track_region()),
+                               c.fade_in_duration(),    c.fade_out_duration(),
+                               c.is_selected(),         c.is_recording()};
+    });
+}
+
 void dovren_controller_add_clip(DovrenController* controller, uint64_t track_id,
                                 const char* source_audio_id, double source_audio_duration,
                                 double source_from, double source_to, double track_from,

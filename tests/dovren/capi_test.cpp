@@ -177,6 +177,13 @@ TEST_F(CApi, ClipQueries) {
     EXPECT_EQ(dovren_clip_get_fade_out_duration(c(), id), 0.003);
     EXPECT_EQ(dovren_clip_get_source_audio_duration(c(), id), 30.0);
     EXPECT_FALSE(dovren_clip_is_recording(c(), id));
+    // The same in one read; an unknown clip reads as all zero.
+    const DovrenClipState state = dovren_clip_get_state(c(), id);
+    EXPECT_EQ(state.source_region.from, 2.0);
+    EXPECT_EQ(state.track_region.to, 16.0);
+    EXPECT_EQ(state.fade_out_duration, 0.003);
+    EXPECT_FALSE(state.is_selected || state.is_recording);
+    EXPECT_EQ(dovren_clip_get_state(c(), 999).track_region.to, 0.0);
     EXPECT_EQ(clip(1, 2), kAbsent);
     EXPECT_EQ(clip(999, 0), kAbsent);
     EXPECT_EQ(dovren_controller_get_number_of_clips(c(), 999), 0u);

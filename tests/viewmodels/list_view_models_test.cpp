@@ -117,6 +117,55 @@ TEST_F(ListTest, OnlyClipsNearTheViewAreShown) {
     EXPECT_EQ(filter.rowCount(), 100);
 }
 
+TEST_F(ListTest, AnEditChangesOnlyTheRowsOfTheClipsItTouches) {
+    AddClip(0, 1.0, 2.0);
+    AddClip(0, 500.0, 2.0);
+    AddClip(1, 10.0, 2.0);
+    ClipListViewModel first;
+    ClipListViewModel second;
+    Tester first_tester(&first, Tester::FailureReportingMode::Fatal);
+    Tester second_tester(&second, Tester::FailureReportingMode::Fatal);
+    first.SetProject(project.get());
+    first.SetTrackId(static_cast<int>(TrackId(0)));
+    second.SetProject(project.get());
+    second.SetTrackId(static_cast<int>(TrackId(1)));
+    VisibleClipFilter shown;
+    shown.setSourceModel(&first);
+    shown.SetVisibleStart(0.0);
+    shown.SetVisibleEnd(20.0);
+    ASSERT_EQ(shown.rowCount(), 1);
+    QObject* staying = second.data(second.index(0), ClipListViewModel::ClipRole).value<QObject*>();
+    QSignalSpy reset(&first, &QAbstractItemModel::modelReset);
+    QSignalSpy second_reset(&second, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&first, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&second, &QAbstractItemModel::rowsInserted);
+
+    // The clip at 1 s moves one track down and 2 s later.
+    const auto moving =
+        static_cast<int>(dovren_controller_get_clip_id_at_index(controller.get(), TrackId(0), 0));
+    first.selectClip(moving);
+    first.shiftSelectedClips(1, 2.0);
+    EXPECT_EQ(reset.count() + second_reset.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_EQ(second.rowCount(), 2);
+    // The clip that stayed keeps its view model (and so its item).
+    const QObject* row0 =
+        second.data(second.index(0), ClipListViewModel::ClipRole).value<QObject*>();
+    const QObject* row1 =
+        second.data(second.index(1), ClipListViewModel::ClipRole).value<QObject*>();
+    EXPECT_TRUE(row0 == staying || row1 == staying);
+    EXPECT_EQ(shown.rowCount(), 0);
+
+    // The far clip comes into view by moving in its own lane: the filter sees it.
+    const auto far =
+        static_cast<int>(dovren_controller_get_clip_id_at_index(controller.get(), TrackId(0), 0));
+    first.selectClip(far);
+    first.shiftSelectedClips(0, -495.0);
+    EXPECT_EQ(shown.rowCount(), 1);
+    EXPECT_EQ(reset.count(), 0);
+}
+
 TEST_F(ListTest, SelectingClipsClampsTheTrackRange) {
     for (std::uint64_t i = 0; i < 3; ++i)
         AddClip(i, 1.0, 2.0);
@@ -155,13 +204,17 @@ TEST_F(ListTest, ClipsTrimFadeAndFollowTheirTrack) {
     clip->resetFadeOut();
     EXPECT_DOUBLE_EQ(clip->GetFadeOutDuration(), 0.003);
 
-    // Updates for another lane's clip do nothing here.
+    // Updates tell what changed, and only for this lane's clips.
     QSignalSpy selected(clip, &ClipViewModel::isSelectedChanged);
+    QSignalSpy moved(clip, &ClipViewModel::trackRegionStartChanged);
+    dovren_controller_select_clip(controller.get(), static_cast<std::uint64_t>(id));
     clips.updateAllClips({static_cast<int>(
         dovren_controller_get_clip_id_at_index(controller.get(), TrackId(1), 0))});
     EXPECT_EQ(selected.count(), 0);
     clips.updateAllClips({id});
+    clips.updateAllClips({id});
     EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(moved.count(), 0);
 
     // Undo through the project reloads the lane.
     project->undo();
