@@ -1,73 +1,172 @@
 #include "plugin_scan_worker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 
-#include "crashed_plugin_record.h"
+#include "plugin_search_folders.h"
+#include "scan_candidates.h"
+#include "scan_protocol.h"
+#include "scan_text.h"
 
 namespace quorvin::marnic {
 namespace {
 
-// Written next to the target and renamed over it: readers never see half a file.
-bool WriteAtomically(const juce::KnownPluginList& list, const juce::File& target) {
-    if (!target.getParentDirectory().createDirectory())
+namespace protocol = scan_protocol;
+
+struct JobItem {
+    std::string format;
+    std::string bundle;
+    std::string plugin;
+};
+
+struct Job {
+    std::vector<std::string> lv2Folders;
+    std::vector<JobItem> items;
+};
+
+bool ReadJob(const std::string& path, Job& job) {
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line))
         return false;
-    const juce::File temporary = target.getSiblingFile(target.getFileName() + ".tmp");
-    const auto xml = list.createXml();
-    if (xml == nullptr || !xml->writeTo(temporary))
+    const auto header = SplitFields(line);
+    if (header.empty() || header.front() != protocol::kFolders)
         return false;
-    return temporary.moveFileTo(target);
+    for (std::size_t i = 1; i < header.size(); ++i) {
+        auto folder = DecodeField(header[i]);
+        if (!folder)
+            return false;
+        job.lv2Folders.push_back(std::move(*folder));
+    }
+    while (std::getline(in, line)) {
+        const auto fields = SplitFields(line);
+        if (fields.size() != 3)
+            return false;
+        auto format = DecodeField(fields[0]);
+        auto bundle = DecodeField(fields[1]);
+        auto plugin = DecodeField(fields[2]);
+        if (!format || !bundle || !plugin)
+            return false;
+        job.items.push_back({std::move(*format), std::move(*bundle), std::move(*plugin)});
+    }
+    return true;
+}
+
+class Reporter {
+public:
+    explicit Reporter(int fd) : fd_(fd) {}
+
+    void Send(std::initializer_list<std::string> fields) const {
+        std::string line;
+        for (const auto& field : fields) {
+            if (!line.empty())
+                line += ' ';
+            line += field;
+        }
+        line += '\n';
+        // Unbuffered: the next instruction may be a plug-in's crash.
+        for (std::size_t written = 0; written < line.size();) {
+            const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                _exit(3);  // the supervisor is gone: nobody to scan for
+            written += static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+std::string DescriptionXml(const juce::PluginDescription& description) {
+    return description.createXml()
+        ->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+        .toStdString();
+}
+
+void ScanVst3(juce::VST3PluginFormat& format, const JobItem& item, const std::string& index,
+              const Reporter& reporter) {
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, juce::String::fromUTF8(item.bundle.c_str()));
+    for (const auto* description : found)
+        reporter.Send({protocol::kFound, index, EncodeField(DescriptionXml(*description))});
+}
+
+// Lists an LV2 plug-in only after its code ran: created, prepared and released
+// as the application does with an effect, so that one that crashes or hangs on
+// the way is caught here and not when the user picks it.
+void ScanLv2(juce::LV2PluginFormat& format, const JobItem& item, const std::string& index,
+             const Reporter& reporter) {
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, juce::String::fromUTF8(item.plugin.c_str()));
+    juce::String error = "the host does not find it";
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    if (!found.isEmpty())
+        instance = format.createInstanceFromDescription(*found.getFirst(), 44100.0, 512, error);
+    if (instance == nullptr) {
+        reporter.Send({protocol::kRefused, index, EncodeField(error.toStdString())});
+        return;
+    }
+    instance->prepareToPlay(44100.0, 512);
+    instance->releaseResources();
+    instance.reset();
+    reporter.Send({protocol::kFound, index, EncodeField(DescriptionXml(*found.getFirst()))});
 }
 
 }  // namespace
 
-int RunPluginScanWorker(const std::string& knownPluginFile, const std::string& crashedPluginFile,
-                        const std::vector<std::string>& folders) {
+int RunPluginScanWorker(const std::string& jobFile, int reportFd) {
+    // Whatever happens to the supervisor, no worker stays behind.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+        _exit(3);
+    Job job;
+    if (!ReadJob(jobFile, job)) {
+        std::fprintf(stderr, "[ERROR] unreadable plugin scan job '%s'\n", jobFile.c_str());
+        return 2;
+    }
+    const Reporter reporter(reportFd);
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::AudioPluginFormatManager formats;
-    formats.addDefaultFormats();
 
-    const juce::File listFile(juce::String::fromUTF8(knownPluginFile.c_str()));
-    juce::KnownPluginList list;
-    if (auto xml = juce::parseXML(listFile))
-        list.recreateFromXml(*xml);
-
-    CrashedPluginRecord crashed(crashedPluginFile);
-    for (const auto& entry : crashed.Entries())
-        list.addToBlacklist(juce::String::fromUTF8(entry.c_str()));
-
-    juce::FileSearchPath searchPath;
-    for (const auto& folder : folders)
-        searchPath.add(juce::File(juce::String::fromUTF8(folder.c_str())));
-
-    bool written = true;
-    for (auto* format : formats.getFormats()) {
-        // Plug-ins that were removed since the last scan leave the list.
-        for (const auto& type : list.getTypesForFormat(*format)) {
-            if (!format->doesPluginStillExist(type))
-                list.removeType(type);
-        }
-        const juce::StringArray candidates = format->searchPathsForPlugins(searchPath, true, false);
-        for (const auto& candidate : candidates) {
-            const std::string id = candidate.toStdString();
-            if (crashed.Contains(id) || list.isListingUpToDate(candidate, *format))
-                continue;
-            std::printf("[INFO] scanning %s plugin: %s\n", format->getName().toRawUTF8(),
-                        id.c_str());
-            std::fflush(stdout);
-            crashed.MarkCandidate(id);
-            juce::OwnedArray<juce::PluginDescription> found;
-            list.scanAndAddFile(candidate, true, found, *format);
-            crashed.ClearCandidate();
-            written = WriteAtomically(list, listFile) && written;
-        }
+    juce::VST3PluginFormat vst3;
+    std::unique_ptr<juce::LV2PluginFormat> lv2;
+    if (std::any_of(job.items.begin(), job.items.end(),
+                    [](const auto& item) { return item.format == kLv2Format; })) {
+        lv2 = std::make_unique<juce::LV2PluginFormat>();
+        // JUCE's own world starts from its fixed folders; ours join it, so that
+        // everything the supervisor found can be created.
+        juce::FileSearchPath folders;
+        for (const auto& folder : Lv2FoldersBeyondJuceDefaults(job.lv2Folders))
+            folders.add(juce::File(juce::String::fromUTF8(folder.c_str())));
+        if (folders.getNumPaths() > 0)
+            lv2->searchPathsForPlugins(folders, true, false);
     }
-    if (!WriteAtomically(list, listFile)) {
-        std::fprintf(stderr, "[ERROR] cannot write the plugin list to '%s'\n",
-                     knownPluginFile.c_str());
-        return 1;
+    reporter.Send({protocol::kReady});
+
+    for (std::size_t i = 0; i < job.items.size(); ++i) {
+        const auto& item = job.items[i];
+        const std::string index = std::to_string(i);
+        reporter.Send({protocol::kBegin, index});
+        if (item.format == kVst3Format)
+            ScanVst3(vst3, item, index, reporter);
+        else if (item.format == kLv2Format)
+            ScanLv2(*lv2, item, index, reporter);
+        reporter.Send({protocol::kEnd, index});
     }
-    return written ? 0 : 1;
+    reporter.Send({protocol::kDone});
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Without unloading anything: a library that crashes while being unloaded
+    // must not spoil a finished scan.
+    _exit(0);
 }
 
 }  // namespace quorvin::marnic

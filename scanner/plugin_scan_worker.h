@@ -1,14 +1,15 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace quorvin::marnic {
 
-// Scans the plug-ins of every format JUCE hosts here, loading one candidate at a
-// time, and writes the known-plug-in list after each. Candidates recorded as
-// crashed are skipped. Returns the process exit code.
-int RunPluginScanWorker(const std::string& knownPluginFile, const std::string& crashedPluginFile,
-                        const std::vector<std::string>& folders);
+// Loads the candidates of the job file one at a time in this process, each LV2
+// plug-in instantiated once and released, and reports every step on the file
+// descriptor (scan_protocol.h). A plug-in may crash, hang or end this process at
+// any point: the supervisor reads the reports and knows which one it was. Ends
+// the process without unloading anything (a library that crashes while being
+// unloaded must not spoil a finished scan); returns only on a bad job.
+int RunPluginScanWorker(const std::string& jobFile, int reportFd);
 
 }  // namespace quorvin::marnic
