@@ -32,9 +32,10 @@ std::string SelfExecutable(const char* argv0) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    // Started by the scanner itself: <job file> <report descriptor>.
+    // Started by the scanner itself: <report descriptor> <command descriptor>.
     if (arguments.size() == 3 && arguments.front() == "--scan-worker")
-        return quorvin::marnic::RunPluginScanWorker(arguments[1], std::atoi(arguments[2].c_str()));
+        return quorvin::marnic::RunPluginScanWorker(std::atoi(arguments[1].c_str()),
+                                                    std::atoi(arguments[2].c_str()));
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: %s <known-plugin-file> <crashed-plugin-file> [folder ...]\n",
                      argv[0]);

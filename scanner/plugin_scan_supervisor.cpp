@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -38,6 +39,7 @@ namespace protocol = scan_protocol;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kReportFd = 3;
+constexpr int kCommandFd = 4;
 // Setting up a worker runs no plug-in code, so it gets a fixed allowance.
 constexpr double kWorkerStartSeconds = 60.0;
 // Workers that die twice in a row outside any plug-in will not do better a third time.
@@ -65,8 +67,19 @@ bool IsCancelSignal(int signal) {
     return signal == SIGTERM || signal == SIGINT || signal == SIGHUP;
 }
 
+// One line each: a path with a line break in it must not start a line of its own.
 void Log(const std::string& line) {
-    std::printf("%s\n", line.c_str());
+    std::string printable;
+    for (const char c : line) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            printable += escaped;
+        } else {
+            printable += c;
+        }
+    }
+    std::printf("%s\n", printable.c_str());
     std::fflush(stdout);
 }
 
@@ -162,18 +175,17 @@ struct BundleScan {
     bool announced = false;
 };
 
-// A worker process and the items it was given.
+// A worker process and the item it is loading.
 struct Slot {
-    std::vector<int> items;
-    std::size_t next = 0;  // the first item not yet done
-    std::size_t base = 0;  // the first item of the running worker's job
     int unexplainedDeaths = 0;
     pid_t pid = -1;
-    int fd = -1;
+    int fd = -1;         // its reports
+    int commandFd = -1;  // its items
     bool ready = false;
     bool done = false;
-    std::optional<std::size_t> loading;  // position in items
-    std::vector<juce::PluginDescription> loadingFound;
+    std::optional<int> item;  // sent to the worker and not finished
+    bool begun = false;
+    std::vector<juce::PluginDescription> found;
     Clock::time_point since;
     std::string buffer;
     std::string temp;
@@ -309,14 +321,12 @@ private:
     bool ScanPending() {
         if (items_.empty())
             return true;
-        // One worker per core: a whole scan is mostly loading plug-ins' data and
-        // code, which spreads over workers without any of them waiting for another.
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t workers =
-            std::min<std::size_t>({items_.size(), static_cast<std::size_t>(cores), kMaxWorkers});
-        slots_.resize(workers);
         for (std::size_t i = 0; i < items_.size(); ++i)
-            slots_[i % workers].items.push_back(static_cast<int>(i));
+            queue_.push_back(static_cast<int>(i));
+        // One worker per core: a scan is mostly loading plug-ins' data and code,
+        // which spreads over workers without any of them waiting for another.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        slots_.resize(std::min<std::size_t>({items_.size(), cores, kMaxWorkers}));
         if (!EnsureTempFolder()) {
             Log("[ERROR] cannot create a temporary folder for the plugin scan");
             return false;
@@ -350,7 +360,7 @@ private:
                 poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(wait, 0) + 1));
             if (ready < 0 && errno != EINTR)
                 break;
-            for (std::size_t i = 0; i < polled.size() && !gaveUp; ++i) {
+            for (std::size_t i = 0; i < polled.size() && !gaveUp && cancelSignal == 0; ++i) {
                 Slot& slot = *polled[i];
                 bool ended = false;
                 if (ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
@@ -390,7 +400,10 @@ private:
     void Close(Slot& slot) {
         if (slot.fd >= 0)
             close(slot.fd);
+        if (slot.commandFd >= 0)
+            close(slot.commandFd);
         slot.fd = -1;
+        slot.commandFd = -1;
         slot.pid = -1;
         std::error_code error;
         fs::remove_all(slot.temp, error);
@@ -414,51 +427,45 @@ private:
         tempFolder_.clear();
     }
 
-    bool WriteJob(const Slot& slot, const std::string& path) const {
-        std::ostringstream job;
-        job << protocol::kFolders;
-        for (const auto& folder : lv2Folders_)
-            job << ' ' << EncodeField(folder);
-        job << '\n';
-        for (std::size_t i = slot.next; i < slot.items.size(); ++i) {
-            const Item& item = items_[slot.items[i]];
-            const auto& candidate = candidates_[item.candidate];
-            job << EncodeField(candidate.format) << ' ' << EncodeField(candidate.path) << ' '
-                << EncodeField(item.plugin) << '\n';
-        }
-        return WriteFileAtomically(path, job.str());
-    }
-
-    // Starts a worker on the slot's items that are not done yet.
+    // Starts a worker; it gets its first item once it is ready.
     bool Spawn(Slot& slot) {
         std::error_code error;
         fs::remove_all(slot.temp, error);
         fs::create_directories(slot.temp, error);
-        const std::string jobFile = slot.temp + ".job";
-        slot.base = slot.next;
         slot.ready = false;
         slot.done = false;
-        slot.loading.reset();
-        slot.loadingFound.clear();
+        slot.item.reset();
+        slot.begun = false;
+        slot.found.clear();
         slot.buffer.clear();
         slot.since = Clock::now();
-        if (!WriteJob(slot, jobFile))
-            return false;
 
-        int pipeFds[2];
-        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        int reports[2];
+        int commands[2];
+        if (pipe2(reports, O_CLOEXEC) != 0)
             return false;
-        // Above the number the worker expects, so that dup2 always makes a fresh copy.
-        const int readFd = fcntl(pipeFds[0], F_DUPFD_CLOEXEC, 10);
-        const int writeFd = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, 10);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+        if (pipe2(commands, O_CLOEXEC) != 0) {
+            close(reports[0]);
+            close(reports[1]);
+            return false;
+        }
+        // Above the numbers the worker expects, so that dup2 always makes fresh copies.
+        const auto above = [](int fd) {
+            const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+            close(fd);
+            return moved;
+        };
+        const int reportRead = above(reports[0]);
+        const int reportWrite = above(reports[1]);
+        const int commandRead = above(commands[0]);
+        const int commandWrite = above(commands[1]);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, writeFd, kReportFd);
-        std::vector<std::string> argvStrings{self_, "--scan-worker", jobFile,
-                                             std::to_string(kReportFd)};
+        posix_spawn_file_actions_adddup2(&actions, reportWrite, kReportFd);
+        posix_spawn_file_actions_adddup2(&actions, commandRead, kCommandFd);
+        std::vector<std::string> argvStrings{self_, "--scan-worker", std::to_string(kReportFd),
+                                             std::to_string(kCommandFd)};
         std::vector<char*> argv;
         for (auto& argument : argvStrings)
             argv.push_back(argument.data());
@@ -479,16 +486,56 @@ private:
         const int spawned =
             posix_spawn(&pid, self_.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        close(writeFd);
+        close(reportWrite);
+        close(commandRead);
         if (spawned != 0) {
-            close(readFd);
+            close(reportRead);
+            close(commandWrite);
             Log("[ERROR] cannot start the plugin scan worker: " +
                 std::string(std::strerror(spawned)));
             return false;
         }
         slot.pid = pid;
-        slot.fd = readFd;
+        slot.fd = reportRead;
+        slot.commandFd = commandWrite;
+        std::string folders = protocol::kFolders;
+        for (const auto& folder : lv2Folders_)
+            folders += ' ' + EncodeField(folder);
+        Send(slot, folders);
         return true;
+    }
+
+    // A worker that died meanwhile is noticed on its report pipe.
+    static void Send(Slot& slot, const std::string& line) {
+        const std::string text = line + '\n';
+        for (std::size_t written = 0; written < text.size();) {
+            const ssize_t n = write(slot.commandFd, text.data() + written, text.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            written += static_cast<std::size_t>(n);
+        }
+    }
+
+    // The next item, or the end of the work when none is left.
+    void Feed(Slot& slot) {
+        slot.since = Clock::now();
+        if (queue_.empty()) {
+            if (slot.commandFd >= 0)
+                close(slot.commandFd);
+            slot.commandFd = -1;
+            return;
+        }
+        const int index = queue_.front();
+        queue_.pop_front();
+        const Item& item = items_[index];
+        const auto& candidate = candidates_[item.candidate];
+        slot.item = index;
+        slot.begun = false;
+        slot.found.clear();
+        Send(slot, std::to_string(index) + ' ' + EncodeField(candidate.format) + ' ' +
+                       EncodeField(candidate.path) + ' ' + EncodeField(item.plugin));
     }
 
     // False once the worker closed its end.
@@ -516,22 +563,20 @@ private:
         const std::string_view kind = fields[0];
         if (kind == protocol::kReady) {
             slot.ready = true;
-            slot.since = Clock::now();
+            Feed(slot);
             return;
         }
         if (kind == protocol::kDone) {
             slot.done = true;
             return;
         }
-        if (fields.size() < 2)
-            return;
-        std::size_t number = 0;
-        const auto [end, error] =
+        int number = -1;
+        if (fields.size() >= 2)
             std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), number);
-        const std::size_t position = slot.base + number;
-        if (error != std::errc() || position >= slot.items.size())
+        // Only the item this worker was given.
+        if (!slot.item || number != *slot.item)
             return;
-        const Item& item = items_[slot.items[position]];
+        const Item& item = items_[number];
         const auto field = [&fields](std::size_t i) {
             return i < fields.size() ? DecodeField(fields[i]).value_or("") : std::string();
         };
@@ -542,28 +587,24 @@ private:
                 Log("[INFO] scanning " + candidates_[item.candidate].format +
                     " plugin: " + candidates_[item.candidate].path);
             }
-            slot.loading = position;
-            slot.loadingFound.clear();
+            slot.begun = true;
             slot.since = Clock::now();
         } else if (kind == protocol::kFound) {
             juce::PluginDescription description;
             const auto xml = juce::parseXML(juce::String::fromUTF8(field(2).c_str()));
             if (xml != nullptr && description.loadFromXml(*xml))
-                slot.loadingFound.push_back(description);
+                slot.found.push_back(description);
         } else if (kind == protocol::kRefused) {
             Log("[WARN] plugin cannot be loaded: " +
                 PluginLabel(candidates_[item.candidate].path, item.plugin) + ": " + field(2));
         } else if (kind == protocol::kEnd) {
             auto& found = bundles_[item.candidate].found;
-            found.insert(found.end(), slot.loadingFound.begin(), slot.loadingFound.end());
-            slot.loading.reset();
-            slot.loadingFound.clear();
-            slot.next = position + 1;
+            found.insert(found.end(), slot.found.begin(), slot.found.end());
+            slot.item.reset();
+            slot.found.clear();
             slot.unexplainedDeaths = 0;
-            // Between plug-ins the clock runs as well: a worker stuck there is no
-            // better than one stuck inside a plug-in, but nobody is to blame.
-            slot.since = Clock::now();
             Resolve(item.candidate);
+            Feed(slot);
         }
     }
 
@@ -592,7 +633,7 @@ private:
             }
         }
         Close(slot);
-        if (slot.done || slot.next >= slot.items.size())
+        if (slot.done && !slot.item)
             return true;
         // Killed together with us (a cancel reaches the whole process group).
         if (cancelSignal != 0 ||
@@ -615,19 +656,22 @@ private:
             what = "ended the scanning process (status " +
                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
         }
-        if (slot.loading) {
-            const std::size_t position = *slot.loading;
-            RecordFailure(items_[slot.items[position]], reason, what);
-            slot.next = position + 1;
+        if (slot.item && slot.begun) {
+            RecordFailure(items_[*slot.item], reason, what);
             slot.unexplainedDeaths = 0;
-        } else if (++slot.unexplainedDeaths >= kUnexplainedDeathsAllowed) {
-            Log("[ERROR] plugin scan worker " + what +
-                " outside any plugin, again; scan abandoned");
-            return false;
         } else {
+            // Nothing of a plug-in ran: the item goes back for the next worker.
+            if (slot.item)
+                queue_.push_front(*slot.item);
+            if (++slot.unexplainedDeaths >= kUnexplainedDeathsAllowed) {
+                Log("[ERROR] plugin scan worker " + what +
+                    " outside any plugin, again; scan abandoned");
+                return false;
+            }
             Log("[WARN] plugin scan worker " + what + " outside any plugin; starting a new one");
         }
-        if (slot.next < slot.items.size() && !Spawn(slot))
+        slot.item.reset();
+        if (!queue_.empty() && !Spawn(slot))
             return false;
         return true;
     }
@@ -697,6 +741,7 @@ private:
     std::vector<BundleScan> bundles_;
     std::vector<Item> items_;
     std::vector<Slot> slots_;
+    std::deque<int> queue_;  // items no worker has been given yet
     std::vector<ListEntry> list_;
     std::vector<FailedPlugin> failed_;
     std::vector<ScannedBundle> scanned_;

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 #include "plugin_search_folders.h"
@@ -20,42 +19,66 @@ namespace {
 
 namespace protocol = scan_protocol;
 
-struct JobItem {
+struct Item {
+    std::string id;
     std::string format;
     std::string bundle;
     std::string plugin;
 };
 
-struct Job {
-    std::vector<std::string> lv2Folders;
-    std::vector<JobItem> items;
+// Reads the supervisor's lines one at a time, unbuffered beyond the line, so
+// that the worker takes an item only when it is ready for it.
+class CommandReader {
+public:
+    explicit CommandReader(int fd) : fd_(fd) {}
+
+    // False at the end (the supervisor closed its end: nothing more to do).
+    bool Next(std::string& line) {
+        for (;;) {
+            const auto newline = buffer_.find('\n');
+            if (newline != std::string::npos) {
+                line = buffer_.substr(0, newline);
+                buffer_.erase(0, newline + 1);
+                return true;
+            }
+            char chunk[4096];
+            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    int fd_;
+    std::string buffer_;
 };
 
-bool ReadJob(const std::string& path, Job& job) {
-    std::ifstream in(path);
-    std::string line;
-    if (!std::getline(in, line))
+bool ParseFolders(const std::string& line, std::vector<std::string>& folders) {
+    const auto fields = SplitFields(line);
+    if (fields.empty() || fields.front() != protocol::kFolders)
         return false;
-    const auto header = SplitFields(line);
-    if (header.empty() || header.front() != protocol::kFolders)
-        return false;
-    for (std::size_t i = 1; i < header.size(); ++i) {
-        auto folder = DecodeField(header[i]);
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        auto folder = DecodeField(fields[i]);
         if (!folder)
             return false;
-        job.lv2Folders.push_back(std::move(*folder));
+        folders.push_back(std::move(*folder));
     }
-    while (std::getline(in, line)) {
-        const auto fields = SplitFields(line);
-        if (fields.size() != 3)
-            return false;
-        auto format = DecodeField(fields[0]);
-        auto bundle = DecodeField(fields[1]);
-        auto plugin = DecodeField(fields[2]);
-        if (!format || !bundle || !plugin)
-            return false;
-        job.items.push_back({std::move(*format), std::move(*bundle), std::move(*plugin)});
-    }
+    return true;
+}
+
+bool ParseItem(const std::string& line, Item& item) {
+    const auto fields = SplitFields(line);
+    if (fields.size() != 4)
+        return false;
+    auto format = DecodeField(fields[1]);
+    auto bundle = DecodeField(fields[2]);
+    auto plugin = DecodeField(fields[3]);
+    if (!format || !bundle || !plugin)
+        return false;
+    item = {std::string(fields[0]), std::move(*format), std::move(*bundle), std::move(*plugin)};
     return true;
 }
 
@@ -92,7 +115,7 @@ std::string DescriptionXml(const juce::PluginDescription& description) {
         .toStdString();
 }
 
-void ScanVst3(juce::VST3PluginFormat& format, const JobItem& item, const std::string& index,
+void ScanVst3(juce::VST3PluginFormat& format, const Item& item, const std::string& index,
               const Reporter& reporter) {
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile(found, juce::String::fromUTF8(item.bundle.c_str()));
@@ -103,7 +126,7 @@ void ScanVst3(juce::VST3PluginFormat& format, const JobItem& item, const std::st
 // Lists an LV2 plug-in only after its code ran: created, prepared and released
 // as the application does with an effect, so that one that crashes or hangs on
 // the way is caught here and not when the user picks it.
-void ScanLv2(juce::LV2PluginFormat& format, const JobItem& item, const std::string& index,
+void ScanLv2(juce::LV2PluginFormat& format, const Item& item, const std::string& index,
              const Reporter& reporter) {
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile(found, juce::String::fromUTF8(item.plugin.c_str()));
@@ -123,43 +146,45 @@ void ScanLv2(juce::LV2PluginFormat& format, const JobItem& item, const std::stri
 
 }  // namespace
 
-int RunPluginScanWorker(const std::string& jobFile, int reportFd) {
+int RunPluginScanWorker(int reportFd, int commandFd) {
     // Whatever happens to the supervisor, no worker stays behind.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1)
         _exit(3);
-    Job job;
-    if (!ReadJob(jobFile, job)) {
-        std::fprintf(stderr, "[ERROR] unreadable plugin scan job '%s'\n", jobFile.c_str());
+    CommandReader commands(commandFd);
+    std::string line;
+    std::vector<std::string> lv2Folders;
+    if (!commands.Next(line) || !ParseFolders(line, lv2Folders)) {
+        std::fprintf(stderr, "[ERROR] plugin scan worker: no folders from the supervisor\n");
         return 2;
     }
     const Reporter reporter(reportFd);
     juce::ScopedJuceInitialiser_GUI juce;
-
     juce::VST3PluginFormat vst3;
     std::unique_ptr<juce::LV2PluginFormat> lv2;
-    if (std::any_of(job.items.begin(), job.items.end(),
-                    [](const auto& item) { return item.format == kLv2Format; })) {
-        lv2 = std::make_unique<juce::LV2PluginFormat>();
-        // JUCE's own world starts from its fixed folders; ours join it, so that
-        // everything the supervisor found can be created.
-        juce::FileSearchPath folders;
-        for (const auto& folder : Lv2FoldersBeyondJuceDefaults(job.lv2Folders))
-            folders.add(juce::File(juce::String::fromUTF8(folder.c_str())));
-        if (folders.getNumPaths() > 0)
-            lv2->searchPathsForPlugins(folders, true, false);
-    }
     reporter.Send({protocol::kReady});
 
-    for (std::size_t i = 0; i < job.items.size(); ++i) {
-        const auto& item = job.items[i];
-        const std::string index = std::to_string(i);
-        reporter.Send({protocol::kBegin, index});
-        if (item.format == kVst3Format)
-            ScanVst3(vst3, item, index, reporter);
-        else if (item.format == kLv2Format)
-            ScanLv2(*lv2, item, index, reporter);
-        reporter.Send({protocol::kEnd, index});
+    Item item;
+    while (commands.Next(line)) {
+        if (!ParseItem(line, item))
+            continue;
+        reporter.Send({protocol::kBegin, item.id});
+        if (item.format == kVst3Format) {
+            ScanVst3(vst3, item, item.id, reporter);
+        } else if (item.format == kLv2Format) {
+            if (lv2 == nullptr) {
+                lv2 = std::make_unique<juce::LV2PluginFormat>();
+                // JUCE's own world starts from its fixed folders; ours join it, so
+                // that everything the supervisor found can be created.
+                juce::FileSearchPath folders;
+                for (const auto& folder : Lv2FoldersBeyondJuceDefaults(lv2Folders))
+                    folders.add(juce::File(juce::String::fromUTF8(folder.c_str())));
+                if (folders.getNumPaths() > 0)
+                    lv2->searchPathsForPlugins(folders, true, false);
+            }
+            ScanLv2(*lv2, item, item.id, reporter);
+        }
+        reporter.Send({protocol::kEnd, item.id});
     }
     reporter.Send({protocol::kDone});
     std::fflush(stdout);

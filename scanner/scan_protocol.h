@@ -1,20 +1,21 @@
 #pragma once
 
-// How the supervising scanner process and its workers talk. The supervisor
-// writes a job file per worker: one line "folders <LV2 folder>..." and then one
-// line per item to load, "<format> <bundle> <LV2 plug-in URI, or - for a VST3
-// bundle>". The worker answers on a pipe, one line per event, fields
-// percent-encoded (scan_text.h), each line written at once so that nothing is
-// lost when a plug-in kills the worker:
+// How the supervising scanner process and its workers talk, over two pipes.
+// The supervisor first sends "folders <LV2 folder>...", then one item at a time,
+// each when the worker has finished the one before: "<item> <format> <bundle>
+// <LV2 plug-in URI, or - for a VST3 bundle>"; closing its end means there is
+// nothing more. So a worker that hangs holds up nothing but its own item. The
+// worker answers one line per event, fields percent-encoded (scan_text.h), each
+// line written at once so that nothing is lost when a plug-in kills the worker:
 //
 //   ready                      set up; plug-in code runs from here on
 //   begin <item>               loading starts
 //   found <item> <xml>         a description, as JUCE writes one into its list
 //   refused <item> <message>   loaded, but the host cannot create it
 //   end <item>                 loaded and released again
-//   done                       every item is done
+//   done                       no more items; the worker ends
 //
-// <item> is the item's line number in the job, counted from 0.
+// <item> is the supervisor's number for the item.
 namespace quorvin::marnic::scan_protocol {
 
 inline constexpr const char* kFolders = "folders";
