@@ -13,8 +13,16 @@ namespace {
 
 TEST(ScanText, AnyTextRoundTripsThroughAField) {
     const std::string cases[] = {
-        "",  "-",           "/usr/lib/lv2/plain.lv2", "with space", "line\nbreak",
-        "%", "%41 and %zz", "tab\there\r",             "\x01\x7f",   "Zürich ☃ 音",
+        "",
+        "-",
+        "/usr/lib/lv2/plain.lv2",
+        "with space",
+        "line\nbreak",
+        "%",
+        "%41 and %zz",
+        "tab\there\r",
+        "\x01\x7f",
+        "Zürich ☃ 音",
     };
     for (const auto& text : cases) {
         const std::string field = EncodeField(text);
@@ -55,9 +63,7 @@ TEST(ScanRecords, FailedPluginsRoundTripAndForeignLinesAreIgnored) {
         {"LV2", "/l/b b.lv2", "urn:x:y", {0, -1}, "hung"},
     };
     ASSERT_TRUE(WriteFailedPlugins(path, failed));
-    {
-        std::ofstream(path, std::ios::app) << "/old/format/one/path/a/line.vst3\n";
-    }
+    { std::ofstream(path, std::ios::app) << "/old/format/one/path/a/line.vst3\n"; }
     const auto read = ReadFailedPlugins(path);
     ASSERT_EQ(read.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -80,10 +86,9 @@ TEST(Lv2Folders, Lv2PathWinsAndEachFolderCountsOnce) {
     const std::string a = (root / "a").string();
     const std::string home = (root / "home").string();
 
-    const std::string lv2Path = a + "::" + (root / "missing").string() + ":" +
-                                (root / "a-link").string() + ":~/c";
-    EXPECT_EQ(Lv2SearchFolders(lv2Path.c_str(), home),
-              (std::vector<std::string>{a, home + "/c"}));
+    const std::string lv2Path =
+        a + "::" + (root / "missing").string() + ":" + (root / "a-link").string() + ":~/c";
+    EXPECT_EQ(Lv2SearchFolders(lv2Path.c_str(), home), (std::vector<std::string>{a, home + "/c"}));
 
     // Unset or empty: the standard folders that exist, each of them, the user's first.
     for (const char* unset : {static_cast<const char*>(nullptr), ""}) {

@@ -1,7 +1,7 @@
 // The scanner program itself, run as the application runs it, against plug-ins
 // built to misbehave: the list it writes is read back with xmllint.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -88,8 +88,9 @@ bool Contains(const std::vector<std::string>& values, const std::string& value) 
 class ScanFolders : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("morvane-scanner-test-" + std::to_string(getpid()) +
-                                             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() /
+                ("morvane-scanner-test-" + std::to_string(getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         for (const char* folder : {"vst3", "lv2", "home", "tmp", "data"})
             fs::create_directories(root_ / folder);
@@ -107,9 +108,9 @@ protected:
         const fs::path bundle = root_ / "vst3" / (as + ".vst3");
         const fs::path binaries = bundle / "Contents" / "x86_64-linux";
         fs::create_directories(binaries);
-        fs::copy_file(kPlugins / "vst3" / (built + ".vst3") / "Contents" / "x86_64-linux" /
-                          (built + ".so"),
-                      binaries / (as + ".so"));
+        fs::copy_file(
+            kPlugins / "vst3" / (built + ".vst3") / "Contents" / "x86_64-linux" / (built + ".so"),
+            binaries / (as + ".so"));
     }
     void AddDebianVst3(const std::string& name) {
         fs::copy(fs::path("/usr/lib/vst3") / (name + ".vst3"), root_ / "vst3" / (name + ".vst3"),
@@ -136,8 +137,7 @@ protected:
     }
 
     std::vector<std::string> Environment(double timeLimit) const {
-        return {"HOME=" + (root_ / "home").string(),
-                "TMPDIR=" + (root_ / "tmp").string(),
+        return {"HOME=" + (root_ / "home").string(), "TMPDIR=" + (root_ / "tmp").string(),
                 "LV2_PATH=" + (root_ / "lv2").string() + ":" + (root_ / "lv2-again").string(),
                 "MORVANE_PLUGIN_SCAN_TIME_LIMIT=" + std::to_string(timeLimit),
                 "PATH=/usr/bin:/bin"};
@@ -228,8 +228,8 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
     const XmlList list = ReadWithXmllint(Known());
     ASSERT_TRUE(list.wellFormed) << ReadFile(Known());
     std::multiset<std::string> names(list.names.begin(), list.names.end());
-    EXPECT_EQ(names, (std::multiset<std::string>{"Good Effect", "OddName with controls",
-                                                 "ZamComp", "ZamComp"}))
+    EXPECT_EQ(names, (std::multiset<std::string>{"Good Effect", "OddName with controls", "ZamComp",
+                                                 "ZamComp"}))
         << ReadFile(Known());
     // ZamComp twice: once from its own bundle, once through the module that
     // crashes when unloaded (the scanner never unloads it).
@@ -241,9 +241,9 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
     EXPECT_EQ(reasons.count("Hanging.vst3") ? reasons.at("Hanging.vst3") : "", "hung");
     EXPECT_EQ(reasons.count("Line\nBreak.vst3") ? reasons.at("Line\nBreak.vst3") : "", "crashed");
     EXPECT_TRUE(reasons.count("Exiting.vst3"));  // however the worker ended
-    EXPECT_EQ(reasons.count("urn:morvane:test:crashing") ? reasons.at("urn:morvane:test:crashing")
-                                                         : "",
-              "crashed");
+    EXPECT_EQ(
+        reasons.count("urn:morvane:test:crashing") ? reasons.at("urn:morvane:test:crashing") : "",
+        "crashed");
     EXPECT_TRUE(TempLeftovers().empty());
 }
 

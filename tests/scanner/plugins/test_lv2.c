@@ -60,7 +60,7 @@ static const void* extension_data(const char* uri) {
 }
 
 #define TEST_PLUGIN(uri) \
-    {uri, instantiate, connect_port, activate, run, deactivate, cleanup, extension_data}
+    { uri, instantiate, connect_port, activate, run, deactivate, cleanup, extension_data }
 
 static const Descriptor descriptors[] = {
     TEST_PLUGIN("urn:morvane:test:good"),
