@@ -365,9 +365,20 @@ private:
                 bool ended = false;
                 if (ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
                     ended = !Read(slot);
-                const bool timedOut = !ended && !slot.done && Clock::now() >= Deadline(slot);
-                if (ended || slot.done || timedOut)
-                    gaveUp = !End(slot, timedOut);
+                // A process the plug-in started may hold the pipe open after the
+                // worker died: its end is noticed all the same.
+                std::optional<int> status;
+                if (!ended && !slot.done) {
+                    int exited = 0;
+                    if (waitpid(slot.pid, &exited, WNOHANG) == slot.pid) {
+                        status = exited;
+                        ReadWhatIsLeft(slot);
+                    }
+                }
+                const bool timedOut =
+                    !ended && !status && !slot.done && Clock::now() >= Deadline(slot);
+                if (ended || status || slot.done || timedOut)
+                    gaveUp = !End(slot, timedOut, status);
             }
         }
         if (gaveUp || cancelSignal != 0)
@@ -538,6 +549,13 @@ private:
                        EncodeField(candidate.path) + ' ' + EncodeField(item.plugin));
     }
 
+    // The reports a worker that already ended left in the pipe.
+    void ReadWhatIsLeft(Slot& slot) {
+        pollfd fd{slot.fd, POLLIN, 0};
+        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0 && Read(slot)) {
+        }
+    }
+
     // False once the worker closed its end.
     bool Read(Slot& slot) {
         char chunk[65536];
@@ -625,9 +643,9 @@ private:
     }
 
     // The worker ended, finished or ran out of time. False when the scan must give up.
-    bool End(Slot& slot, bool timedOut) {
-        int status = 0;
-        if (!Reap(slot.pid, status, !timedOut && cancelSignal == 0)) {
+    bool End(Slot& slot, bool timedOut, std::optional<int> reaped) {
+        int status = reaped.value_or(0);
+        if (!reaped && !Reap(slot.pid, status, !timedOut && cancelSignal == 0)) {
             ::kill(slot.pid, SIGKILL);
             while (waitpid(slot.pid, &status, 0) < 0 && errno == EINTR) {
             }

@@ -1,5 +1,6 @@
 #include "plugin_scan_worker.h"
 
+#include <fcntl.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -151,6 +152,9 @@ int RunPluginScanWorker(int reportFd, int commandFd) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1)
         _exit(3);
+    // Programs a plug-in starts do not get the pipes to the supervisor.
+    fcntl(reportFd, F_SETFD, FD_CLOEXEC);
+    fcntl(commandFd, F_SETFD, FD_CLOEXEC);
     CommandReader commands(commandFd);
     std::string line;
     std::vector<std::string> lv2Folders;

@@ -163,7 +163,9 @@ protected:
         const std::string log = Log().string();
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string errors = (root_ / "scan.err").string();
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -245,6 +247,10 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
         reasons.count("urn:morvane:test:crashing") ? reasons.at("urn:morvane:test:crashing") : "",
         "crashed");
     EXPECT_TRUE(TempLeftovers().empty());
+    // The LV2 library had nothing to complain about: no VST3 folder was read as
+    // LV2 folder, no folder twice.
+    const std::string errors = ReadFile(root_ / "scan.err");
+    EXPECT_EQ(errors.find("lilv"), std::string::npos) << errors;
 }
 
 // A repeat scan loads nothing that did not change; a failed plug-in replaced by
