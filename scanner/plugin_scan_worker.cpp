@@ -1,7 +1,9 @@
 #include "plugin_scan_worker.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <link.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "plugin_search_folders.h"
 #include "scan_candidates.h"
@@ -124,6 +127,28 @@ void ScanVst3(juce::VST3PluginFormat& format, const Item& item, const std::strin
         reporter.Send({protocol::kFound, index, EncodeField(DescriptionXml(*description))});
 }
 
+std::set<std::string> LoadedLibraries() {
+    std::set<std::string> loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+            return 0;
+        },
+        &loaded);
+    return loaded;
+}
+
+// The libraries a plug-in brought in stay loaded until the worker ends. Each
+// instance would otherwise load and relocate its library again, and a bundle
+// of a hundred plug-ins in one large library spends much of its scan on that.
+void KeepLoaded(const std::set<std::string>& before) {
+    for (const auto& library : LoadedLibraries()) {
+        if (before.count(library) == 0)
+            dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    }
+}
+
 // Lists an LV2 plug-in only after its code ran: created, prepared and released
 // as the application does with an effect, so that one that crashes or hangs on
 // the way is caught here and not when the user picks it.
@@ -133,8 +158,10 @@ void ScanLv2(juce::LV2PluginFormat& format, const Item& item, const std::string&
     format.findAllTypesForFile(found, juce::String::fromUTF8(item.plugin.c_str()));
     juce::String error = "the host does not find it";
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    const auto loadedBefore = LoadedLibraries();
     if (!found.isEmpty())
         instance = format.createInstanceFromDescription(*found.getFirst(), 44100.0, 512, error);
+    KeepLoaded(loadedBefore);
     if (instance == nullptr) {
         reporter.Send({protocol::kRefused, index, EncodeField(error.toStdString())});
         return;
