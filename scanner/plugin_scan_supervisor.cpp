@@ -301,8 +301,18 @@ private:
             }
             if (candidates_[i].format == kVst3Format) {
                 // A failed VST3 bundle has nothing left to try until it changes.
-                if (failuresOf[i] == 0)
-                    items_.push_back({candidate, {}});
+                if (failuresOf[i] > 0) {
+                    ++unchangedCount_;
+                    std::erase_if(list_,
+                                  [candidate](const auto& e) { return e.owner == candidate; });
+                    scanned_.push_back({kVst3Format,
+                                        candidates_[i].path,
+                                        candidates_[i].fingerprint,
+                                        failuresOf[i],
+                                        {}});
+                    continue;
+                }
+                items_.push_back({candidate, {}});
             } else {
                 for (const auto& uri : lv2Plugins[candidates_[i].path]) {
                     if (failedPlugins[i].count(uri) == 0)
