@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +103,16 @@ void RemoveAbandonedTempFolders() {
             fs::remove_all(it->path(), ignored);
         }
     }
+}
+
+// The cores this process may run on (a container or taskset may allow fewer
+// than the machine has).
+std::size_t UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string PluginLabel(const std::string& bundle, const std::string& plugin) {
@@ -335,7 +346,7 @@ private:
             queue_.push_back(static_cast<int>(i));
         // One worker per core: a scan is mostly loading plug-ins' data and code,
         // which spreads over workers without any of them waiting for another.
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t cores = UsableCores();
         slots_.resize(std::min<std::size_t>({items_.size(), cores, kMaxWorkers}));
         if (!EnsureTempFolder()) {
             Log("[ERROR] cannot create a temporary folder for the plugin scan");
@@ -738,6 +749,11 @@ private:
             }
             bundle.identifiers.push_back(Identifier(*tidy));
             list_.push_back({*tidy, candidate});
+        }
+        if (scan.announced) {
+            Log("[INFO] scanned " + candidates_[candidate].format +
+                " plugin: " + candidates_[candidate].path + " (" +
+                std::to_string(bundle.identifiers.size()) + " listed)");
         }
         scanned_.push_back(std::move(bundle));
         ++scannedCount_;

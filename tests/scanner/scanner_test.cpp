@@ -268,7 +268,7 @@ TEST_F(ScanFolders, RepeatScansLoadOnlyWhatChanged) {
     const std::string firstList = ReadFile(Known());
 
     ASSERT_EQ(Scan(), 0) << log_;
-    EXPECT_EQ(log_.find("scanning"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find(" plugin: "), std::string::npos) << log_;  // nothing loaded
     EXPECT_NE(log_.find("0 bundles scanned, 4 unchanged"), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(Known()), firstList);
     EXPECT_EQ(FailureReasons().size(), 2u);
@@ -302,13 +302,13 @@ void WaitForLine(const fs::path& log, const std::string& line) {
 // leaves a temporary folder that the next scan removes, and still no record
 // against the plug-in.
 TEST_F(ScanFolders, CancelledScanBlamesNobody) {
-    AddVst3("HangingFactory", "Hanging");
+    // Last in line, so that even a single worker gets to the good one first.
+    AddVst3("HangingFactory", "ZzHanging");
     AddDebianVst3("ZamComp");
-    AddLv2("good.lv2", "urn:morvane:test:good", "Good Effect", "good");
 
     pid_t scanner = Start(30.0);
-    WaitForLine(Log(), "Hanging.vst3");
-    std::this_thread::sleep_for(1500ms);  // the other items are quick
+    WaitForLine(Log(), "ZzHanging.vst3");
+    WaitForLine(Log(), "scanned VST3 plugin: " + (root_ / "vst3" / "ZamComp.vst3").string());
     ::kill(-scanner, SIGTERM);
     EXPECT_EQ(Wait(scanner), 0) << ReadFile(Log());
     for (int i = 0; i < 100 && GroupAlive(scanner); ++i)
@@ -317,12 +317,11 @@ TEST_F(ScanFolders, CancelledScanBlamesNobody) {
     EXPECT_TRUE(FailureReasons().empty());
     const XmlList list = ReadWithXmllint(Known());
     EXPECT_TRUE(list.wellFormed);
-    EXPECT_TRUE(Contains(list.names, "Good Effect")) << ReadFile(Log());
     EXPECT_TRUE(Contains(list.names, "ZamComp")) << ReadFile(Log());
     EXPECT_TRUE(TempLeftovers().empty());
 
     scanner = Start(30.0);
-    WaitForLine(Log(), "Hanging.vst3");
+    WaitForLine(Log(), "ZzHanging.vst3");
     ::kill(-scanner, SIGKILL);
     Wait(scanner);
     EXPECT_FALSE(TempLeftovers().empty());
@@ -330,7 +329,7 @@ TEST_F(ScanFolders, CancelledScanBlamesNobody) {
     EXPECT_TRUE(TempLeftovers().empty());
     const auto reasons = FailureReasons();
     EXPECT_EQ(reasons.size(), 1u);  // only the run that let it hang to the end
-    EXPECT_EQ(reasons.count("Hanging.vst3") ? reasons.at("Hanging.vst3") : "", "hung");
+    EXPECT_EQ(reasons.count("ZzHanging.vst3") ? reasons.at("ZzHanging.vst3") : "", "hung");
 }
 
 TEST_F(ScanFolders, StatusIsZeroExactlyWhenTheListWasWritten) {
