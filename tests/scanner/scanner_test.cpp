@@ -112,9 +112,13 @@ protected:
             kPlugins / "vst3" / (built + ".vst3") / "Contents" / "x86_64-linux" / (built + ".so"),
             binaries / (as + ".so"));
     }
-    void AddDebianVst3(const std::string& name) {
-        fs::copy(fs::path("/usr/lib/vst3") / (name + ".vst3"), root_ / "vst3" / (name + ".vst3"),
-                 fs::copy_options::recursive);
+    void AddDebianVst3(const std::string& name, const std::string& as = {}) {
+        const std::string target = as.empty() ? name : as;
+        const fs::path bundle = root_ / "vst3" / (target + ".vst3");
+        fs::copy(fs::path("/usr/lib/vst3") / (name + ".vst3"), bundle, fs::copy_options::recursive);
+        const fs::path binaries = bundle / "Contents" / "x86_64-linux";
+        if (target != name)
+            fs::rename(binaries / (name + ".so"), binaries / (target + ".so"));
     }
     // A copy of a Debian LV2 bundle under a new URI and name, with one of our libraries.
     fs::path AddLv2(const std::string& folder, const std::string& uri, const std::string& name,
@@ -215,6 +219,7 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
     AddVst3("AbortingLoad", "Line\nBreak");
     AddVst3("UnloadCrashing", "UnloadCrashing");
     AddDebianVst3("ZamComp");
+    AddDebianVst3("ZamGate", "Zam\nGate");
     AddLv2("crashing.lv2", "urn:morvane:test:crashing", "Crashing", "crashing");
     AddLv2("good.lv2", "urn:morvane:test:good", "Good Effect", "good");
     AddLv2("odd.lv2", "urn:morvane:test:odd-name", "Odd\\bName\\twith controls", "good");
@@ -231,8 +236,10 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
     ASSERT_TRUE(list.wellFormed) << ReadFile(Known());
     std::multiset<std::string> names(list.names.begin(), list.names.end());
     EXPECT_EQ(names, (std::multiset<std::string>{"Good Effect", "OddName with controls", "ZamComp",
-                                                 "ZamComp"}))
+                                                 "ZamComp", "ZamGate"}))
         << ReadFile(Known());
+    // A line break in a path survives as a character reference.
+    EXPECT_TRUE(Contains(list.files, (root_ / "vst3").string() + "/Zam&#10;Gate.vst3"));
     // ZamComp twice: once from its own bundle, once through the module that
     // crashes when unloaded (the scanner never unloads it).
     EXPECT_TRUE(Contains(list.files, (root_ / "vst3" / "ZamComp.vst3").string()));
@@ -251,6 +258,13 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
     // LV2 folder, no folder twice.
     const std::string errors = ReadFile(root_ / "scan.err");
     EXPECT_EQ(errors.find("lilv"), std::string::npos) << errors;
+
+    // Read back by the next scan (through JUCE's own reader), every entry is
+    // recognised: nothing is loaded again and the list stays as it was.
+    const std::string written = ReadFile(Known());
+    EXPECT_EQ(Scan(), 0) << log_;
+    EXPECT_EQ(log_.find(" plugin: "), std::string::npos) << log_;
+    EXPECT_EQ(ReadFile(Known()), written);
 }
 
 // A repeat scan loads nothing that did not change; a failed plug-in replaced by
