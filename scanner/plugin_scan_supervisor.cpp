@@ -379,8 +379,12 @@ private:
                     .count();
             const int ready =
                 poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(wait, 0) + 1));
-            if (ready < 0 && errno != EINTR)
+            if (ready < 0 && errno != EINTR) {
+                Log(std::string("[ERROR] plugin scan: cannot watch the workers: ") +
+                    std::strerror(errno));
+                gaveUp = true;
                 break;
+            }
             for (std::size_t i = 0; i < polled.size() && !gaveUp && cancelSignal == 0; ++i) {
                 Slot& slot = *polled[i];
                 bool ended = false;

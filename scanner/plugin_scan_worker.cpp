@@ -119,12 +119,11 @@ std::string DescriptionXml(const juce::PluginDescription& description) {
         .toStdString();
 }
 
-void ScanVst3(juce::VST3PluginFormat& format, const Item& item, const std::string& index,
-              const Reporter& reporter) {
+void ScanVst3(juce::VST3PluginFormat& format, const Item& item, const Reporter& reporter) {
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile(found, juce::String::fromUTF8(item.bundle.c_str()));
     for (const auto* description : found)
-        reporter.Send({protocol::kFound, index, EncodeField(DescriptionXml(*description))});
+        reporter.Send({protocol::kFound, item.id, EncodeField(DescriptionXml(*description))});
 }
 
 std::set<std::string> LoadedLibraries() {
@@ -152,8 +151,7 @@ void KeepLoaded(const std::set<std::string>& before) {
 // Lists an LV2 plug-in only after its code ran: created, prepared and released
 // as the application does with an effect, so that one that crashes or hangs on
 // the way is caught here and not when the user picks it.
-void ScanLv2(juce::LV2PluginFormat& format, const Item& item, const std::string& index,
-             const Reporter& reporter) {
+void ScanLv2(juce::LV2PluginFormat& format, const Item& item, const Reporter& reporter) {
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile(found, juce::String::fromUTF8(item.plugin.c_str()));
     juce::String error = "the host does not find it";
@@ -163,13 +161,13 @@ void ScanLv2(juce::LV2PluginFormat& format, const Item& item, const std::string&
         instance = format.createInstanceFromDescription(*found.getFirst(), 44100.0, 512, error);
     KeepLoaded(loadedBefore);
     if (instance == nullptr) {
-        reporter.Send({protocol::kRefused, index, EncodeField(error.toStdString())});
+        reporter.Send({protocol::kRefused, item.id, EncodeField(error.toStdString())});
         return;
     }
     instance->prepareToPlay(44100.0, 512);
     instance->releaseResources();
     instance.reset();
-    reporter.Send({protocol::kFound, index, EncodeField(DescriptionXml(*found.getFirst()))});
+    reporter.Send({protocol::kFound, item.id, EncodeField(DescriptionXml(*found.getFirst()))});
 }
 
 }  // namespace
@@ -201,7 +199,7 @@ int RunPluginScanWorker(int reportFd, int commandFd) {
             continue;
         reporter.Send({protocol::kBegin, item.id});
         if (item.format == kVst3Format) {
-            ScanVst3(vst3, item, item.id, reporter);
+            ScanVst3(vst3, item, reporter);
         } else if (item.format == kLv2Format) {
             if (lv2 == nullptr) {
                 lv2 = std::make_unique<juce::LV2PluginFormat>();
@@ -213,7 +211,7 @@ int RunPluginScanWorker(int reportFd, int commandFd) {
                 if (folders.getNumPaths() > 0)
                     lv2->searchPathsForPlugins(folders, true, false);
             }
-            ScanLv2(*lv2, item, item.id, reporter);
+            ScanLv2(*lv2, item, reporter);
         }
         reporter.Send({protocol::kEnd, item.id});
     }
