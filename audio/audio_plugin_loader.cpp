@@ -2,12 +2,24 @@
 
 #include <utility>
 
+#include "plugin_search_folders.h"
+
 namespace quorvin::marnic {
 
 AudioPluginLoader::AudioPluginLoader()
     : formatManager_(std::make_unique<juce::AudioPluginFormatManager>()) {
     juce::MessageManager::getInstance();
     formatManager_->addDefaultFormats();
+    // JUCE's LV2 format knows only its fixed folders; the scanner lists what it
+    // finds in LV2_PATH or every standard folder, and all of it must be creatable.
+    juce::FileSearchPath lv2Folders;
+    for (const auto& folder : Lv2FoldersBeyondJuceDefaults(Lv2SearchFolders()))
+        lv2Folders.add(juce::File(juce::String::fromUTF8(folder.c_str())));
+    for (auto* format : formatManager_->getFormats()) {
+        if (lv2Folders.getNumPaths() > 0 &&
+            format->getName() == juce::LV2PluginFormat::getFormatName())
+            format->searchPathsForPlugins(lv2Folders, true, false);
+    }
     plugins_.max_load_factor(1.0f);
 }
 

@@ -35,9 +35,14 @@ void AudioPluginScanner::CollectPluginList(const std::string& path) {
         for (const auto& type : knownPluginList_.getTypesForFormat(*format)) {
             const std::string who =
                 type.name.toStdString() + " by " + type.manufacturerName.toStdString();
-            if (type.isInstrument) {
+            // An effect slot feeds audio in and takes audio out: that decides,
+            // whatever category the plug-in claims (an effect may call itself an
+            // instrument; a generator or a MIDI tool may call itself an effect).
+            if (type.numInputChannels < 1 || type.numOutputChannels < 1) {
                 std::cout << formatName << " plugin ignored: " << who
-                          << " (Instruments are not supported)" << std::endl;
+                          << (type.isInstrument ? " (Instruments are not supported)"
+                                                : " (Effects need an audio input and output)")
+                          << std::endl;
                 continue;
             }
             descriptions_.push_back(std::make_shared<AudioPluginDescription>(type));

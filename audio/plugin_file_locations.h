@@ -10,11 +10,12 @@ namespace quorvin::marnic {
 QUrl plugin_scanner_executable_file_url();
 // The list of known plug-ins that the scanner program writes.
 QUrl plugin_list_persistence_file_url();
-// Plug-ins that crashed the scanner program; only the scanner program reads it.
+// Plug-ins that crashed, hung or ended a scan; only the scanner program reads
+// it. The application only removes it, to have every failed plug-in tried again.
 QUrl plugin_blacklist_persistence_file_url();
 
 // The folders handed to the scanner program: the VST3 folders of this platform.
-// LV2 plug-ins are found on LV2's own search path.
+// LV2 plug-ins are found in the folders of LV2_PATH, or LV2's standard folders.
 std::vector<std::string> DefaultPluginScanFolders();
 
 }  // namespace quorvin::marnic

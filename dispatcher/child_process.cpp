@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 extern char** environ;
 
@@ -55,7 +57,25 @@ ChildProcess::WaitResult ChildProcess::try_wait(std::error_code& error) {
 }
 
 void ChildProcess::kill_and_reap() {
-    ::kill(-pid_, SIGKILL);  // the whole group the child leads
+    // Asked to stop first, so that a child can keep what it finished and tidy up
+    // (the scanner writes the plug-ins scanned so far and removes its temporary
+    // files); whatever of its process group still runs after the grace period is
+    // killed. The group is the whole family the child started.
+    ::kill(-pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
+    const auto until = std::chrono::steady_clock::now() + kTerminationGrace;
+    for (;;) {
+        // Not reaped yet: while the child is a zombie its id still names the group.
+        siginfo_t info{};
+        const int result =
+            waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0 || info.si_pid == pid_ || std::chrono::steady_clock::now() >= until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

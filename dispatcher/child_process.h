@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <chrono>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,8 +24,12 @@ public:
 
     // Asks without blocking whether the child has exited (and reaps it if so).
     WaitResult try_wait(std::error_code& error);
-    // Kills the child and reaps it, so that no trace of it remains.
+    // Stops the child and every process of its group: SIGTERM first, SIGKILL to
+    // what still runs after kTerminationGrace; then reaps it, so that no trace of
+    // it remains. Blocks for at most the grace period.
     void kill_and_reap();
+
+    static constexpr std::chrono::milliseconds kTerminationGrace{3000};
 
     pid_t pid() const { return pid_; }
 

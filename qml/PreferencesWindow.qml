@@ -177,11 +177,12 @@ CustomWindow {
                 spacing: 8
 
                 ValueRow {
-                    width: parent.width - 100 - 8
+                    width: parent.width - 2 * (100 + 8)
                     label: "Supported Formats"
                     value: preferences.getSupportedPlugins()
                 }
                 KestoButton {
+                    objectName: "scanButton"
                     width: 100
                     ButtonText {
                         text: Project.isPluginScanInProgress ? "Cancel Scan" : "Scan Plugins"
@@ -191,6 +192,20 @@ CustomWindow {
                             Project.cancelPluginScan()
                         else
                             Project.scanPlugins()
+                    }
+                }
+                // Also tries again the plug-ins that failed an earlier scan.
+                KestoButton {
+                    objectName: "rescanAllButton"
+                    width: 100
+                    disabled: Project.isPluginScanInProgress
+                    toolTipText: "Scan again, including plugins that crashed or hung before"
+                    ButtonText {
+                        text: "Rescan All"
+                    }
+                    onMouseUp: {
+                        preferences.forgetFailedPlugins()
+                        Project.scanPlugins()
                     }
                 }
             }

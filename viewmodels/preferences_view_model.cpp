@@ -1,6 +1,9 @@
 #include "preferences_view_model.h"
 
+#include <QFile>
 #include <algorithm>
+
+#include "plugin_file_locations.h"
 
 namespace quorvin::marnic {
 
@@ -88,6 +91,11 @@ QString PreferencesViewModel::getSupportedPlugins() const {
 #else
     return QStringLiteral("VST3 and LV2");
 #endif
+}
+
+bool PreferencesViewModel::forgetFailedPlugins() const {
+    const QString record = plugin_blacklist_persistence_file_url().toLocalFile();
+    return !QFile::exists(record) || QFile::remove(record);
 }
 
 void PreferencesViewModel::SwitchAudioDevices() const {

@@ -46,6 +46,10 @@ public:
     Q_INVOKABLE void playTestSound();
     // The formats the scanner looks for on this platform, not what it found.
     Q_INVOKABLE QString getSupportedPlugins() const;
+    // Forgets the plug-ins that crashed, hung or ended an earlier scan, so that
+    // the next scan tries each of them again ("Rescan All"). Works without an
+    // engine object. False when the record exists and cannot be removed.
+    Q_INVOKABLE bool forgetFailedPlugins() const;
 
 Q_SIGNALS:
     void audioEngineChanged();

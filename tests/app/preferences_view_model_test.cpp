@@ -1,8 +1,12 @@
 // The preferences view model over a real audio connection on the JACK server
 // named by JACK_DEFAULT_SERVER.
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +14,13 @@
 #include "audio_callback_recorder.h"
 #include "audio_connection.h"
 #include "jack_test_support.h"
+#include "plugin_file_locations.h"
 #include "preferences_view_model.h"
 #include "qml_audio_engine.h"
 #include "tolvik.h"
 
 using quorvin::marnic::AudioConnection;
+using quorvin::marnic::plugin_blacklist_persistence_file_url;
 using quorvin::marnic::PreferencesViewModel;
 using quorvin::marnic::QmlAudioEngine;
 
@@ -56,6 +62,27 @@ TEST(PreferencesViewModelWithoutEngine, StartsEmptyAndIgnoresEveryCall) {
     EXPECT_EQ(model.GetActiveOutputDeviceIndex(), -1);
     // The formats the scanner looks for on Linux, whatever it found.
     EXPECT_EQ(model.getSupportedPlugins(), QStringLiteral("VST3 and LV2"));
+}
+
+// "Rescan All": the scanner's record of failed plug-ins goes, so that the next
+// scan tries them again; without a record there is nothing to do.
+TEST(PreferencesViewModelWithoutEngine, ForgetsFailedPlugins) {
+    QTemporaryDir data;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString record = plugin_blacklist_persistence_file_url().toLocalFile();
+    ASSERT_TRUE(record.startsWith(data.path()));
+    QDir().mkpath(QFileInfo(record).path());
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("VST3 1 2 crashed /usr/lib/vst3/Crashing.vst3 -\n");
+    file.close();
+
+    PreferencesViewModel model;
+    EXPECT_TRUE(model.forgetFailedPlugins());
+    EXPECT_FALSE(QFile::exists(record));
+    EXPECT_TRUE(model.forgetFailedPlugins());
+    qputenv("XDG_DATA_HOME", saved);
 }
 
 class PreferencesViewModelOnJack : public testing::Test {

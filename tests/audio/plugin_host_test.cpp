@@ -6,6 +6,7 @@
 #include <QThread>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -136,24 +137,53 @@ TEST_F(ScannedPlugins, CancelledScanStillReloadsTheList) {
     EXPECT_NE(Find(*scanner_, "ZamCompX2", "VST3"), nullptr);
 }
 
-TEST_F(ScannedPlugins, InstrumentsAreNotOffered) {
-    std::string xml = ReadFile(KnownFile());
-    // Turn every ZamCompX2 entry into an instrument.
-    const std::string name = "name=\"ZamCompX2\"";
-    for (auto at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1)) {
-        const auto flag = xml.find("isInstrument=\"0\"", at);
-        ASSERT_NE(flag, std::string::npos);
-        xml.replace(flag, 16, "isInstrument=\"1\"");
+// Offered as effects: exactly the plug-ins with an audio input and an audio
+// output, whatever their category says.
+TEST(KnownPluginList, EffectsAreWhatTakesAndGivesAudio) {
+    struct Case {
+        const char* name;
+        bool instrument;
+        int inputs;
+        int outputs;
+        const char* ignored;  // the reason logged, or null when offered
+    };
+    const Case cases[] = {
+        {"Effect", false, 2, 2, nullptr},
+        {"EffectCallingItselfAnInstrument", true, 1, 1, nullptr},
+        {"Synth", true, 0, 2, "(Instruments are not supported)"},
+        {"Generator", false, 0, 1, "(Effects need an audio input and output)"},
+        {"MidiTool", false, 0, 0, "(Effects need an audio input and output)"},
+        {"Analyser", false, 2, 0, "(Effects need an audio input and output)"},
+    };
+    juce::KnownPluginList list;
+    for (const auto& c : cases) {
+        juce::PluginDescription description;
+        description.name = c.name;
+        description.manufacturerName = "Tests";
+        description.pluginFormatName = "VST3";
+        description.fileOrIdentifier = juce::String("/nowhere/") + c.name + ".vst3";
+        description.uniqueId = description.deprecatedUid = static_cast<int>(std::strlen(c.name));
+        description.isInstrument = c.instrument;
+        description.numInputChannels = c.inputs;
+        description.numOutputChannels = c.outputs;
+        list.addType(description);
     }
-    const std::string path = (*folder_ / "instruments.xml").string();
-    std::ofstream(path) << xml;
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("marnic-effects-" + std::to_string(getpid()) + ".xml");
+    ASSERT_TRUE(list.createXml()->writeTo(juce::File(path.string())));
     testing::internal::CaptureStdout();
-    AudioPluginScanner scanner(path);
+    AudioPluginScanner scanner(path.string());
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(
-        log.find("VST3 plugin ignored: ZamCompX2 by Damien Zammit (Instruments are not supported)"),
-        std::string::npos);
-    EXPECT_EQ(Find(scanner, "ZamCompX2", "VST3"), nullptr);
+    std::filesystem::remove(path);
+    for (const auto& c : cases) {
+        EXPECT_EQ(Find(scanner, c.name, "VST3") != nullptr, c.ignored == nullptr) << c.name;
+        if (c.ignored != nullptr) {
+            EXPECT_NE(
+                log.find(std::string("VST3 plugin ignored: ") + c.name + " by Tests " + c.ignored),
+                std::string::npos)
+                << log;
+        }
+    }
 }
 
 std::vector<float> Noise(std::size_t count) {
@@ -235,6 +265,36 @@ TEST_F(ScannedPlugins, Lv2PluginIsCreatedProcessedAndRestored) {
     ASSERT_FALSE(state.empty());
     second->SetPluginState(state);
     EXPECT_EQ(second->GetPluginState(), state);
+}
+
+// The scanner lists LV2 plug-ins from LV2_PATH; the host must find them there too.
+TEST(PluginDescriptions, Lv2PluginOnLv2PathIsCreated) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("marnic-lv2-path-" + std::to_string(getpid()));
+    const auto bundle = folder / "good.lv2";
+    std::filesystem::create_directories(bundle);
+    for (const char* ttl : {"manifest.ttl", "plugin.ttl"}) {
+        std::string text = ReadFile(std::string("/usr/lib/lv2/amp-swh.lv2/") + ttl);
+        for (auto at = text.find("swh:amp "); at != std::string::npos; at = text.find("swh:amp "))
+            text.replace(at, 8, "<urn:morvane:test:good> ");
+        const auto library = text.find("plugin-linux.so");
+        if (library != std::string::npos)
+            text.replace(library, 15, "library.so");
+        std::ofstream(bundle / ttl) << text;
+    }
+    std::filesystem::copy_file(MORVANE_TEST_LV2_LIBRARY, bundle / "library.so");
+    setenv("LV2_PATH", folder.c_str(), 1);
+    juce::PluginDescription good;
+    good.name = "Good";
+    good.pluginFormatName = "LV2";
+    good.fileOrIdentifier = "urn:morvane:test:good";
+    {
+        AudioPluginLoader loader;
+        EXPECT_NE(AudioPluginDescription(good).CreatePluginInstance(loader, 44100.0, 2, 256),
+                  nullptr);
+    }
+    unsetenv("LV2_PATH");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PluginDescriptions, UnloadablePluginGivesNoInstance) {

@@ -184,6 +184,35 @@ TEST(Dispatcher, CancelKillsTheRunningChild) {
         ::kill(grandchild, SIGKILL);
 }
 
+// A cancel asks first: a child that stops when asked keeps what it finished;
+// one that does not is killed once the grace period is over.
+TEST(Dispatcher, CancelAsksTheChildToStopBeforeKillingIt) {
+    TempDir dir;
+    const std::string pid_file = dir.file("pid");
+    const std::string stopped = dir.file("stopped");
+    Dispatcher dispatcher(sarnet_ipc_dispatcher_create());
+    send(dispatcher.get(), "/bin/sh",
+         {"-c", "trap 'echo kept > \"" + stopped + "\"; exit 0' TERM; echo $$ > '" + pid_file +
+                    ".tmp'; mv '" + pid_file + ".tmp' '" + pid_file + "'; sleep 30 & wait"});
+    ASSERT_GT(wait_for_pid(pid_file), 0);
+    sarnet_ipc_dispatcher_cancel_command(dispatcher.get());
+    EXPECT_EQ(next_outcome(dispatcher.get()), SARNET_OUTCOME_CANCELLED);
+    EXPECT_TRUE(std::filesystem::exists(stopped));
+
+    const std::string stubborn_pid_file = dir.file("stubborn");
+    send(
+        dispatcher.get(), "/bin/sh",
+        {"-c", "trap '' TERM; echo $$ > '" + stubborn_pid_file + ".tmp'; mv '" + stubborn_pid_file +
+                   ".tmp' '" + stubborn_pid_file + "'; while :; do sleep 0.1; done"});
+    const pid_t stubborn = wait_for_pid(stubborn_pid_file);
+    ASSERT_GT(stubborn, 0);
+    const auto cancelled_at = std::chrono::steady_clock::now();
+    sarnet_ipc_dispatcher_cancel_command(dispatcher.get());
+    EXPECT_EQ(next_outcome(dispatcher.get()), SARNET_OUTCOME_CANCELLED);
+    EXPECT_GE(std::chrono::steady_clock::now() - cancelled_at, 2500ms);
+    EXPECT_FALSE(process_exists(stubborn));
+}
+
 TEST(Dispatcher, IgnoresARequestWhileAChildRuns) {
     Dispatcher dispatcher(sarnet_ipc_dispatcher_create());
     testing::internal::CaptureStdout();

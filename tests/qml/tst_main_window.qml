@@ -182,6 +182,24 @@ TestCase {
         compare(findChild(preferences.contentItem, "bufferSize").value, "256 (5.8 ms)")
     }
 
+    // "Rescan All" starts a scan (after forgetting earlier failures) and waits,
+    // disabled, while one runs; the scan button beside it cancels.
+    function test_rescan_all_in_preferences() {
+        const preferences = child("preferencesWindow")
+        preferences.show()
+        const rescan = findChild(preferences.contentItem, "rescanAllButton")
+        verify(rescan !== null)
+        tryVerify(() => !Project.isPluginScanInProgress, 10000)
+        verify(!rescan.disabled)
+        mouseClick(rescan)
+        verify(Project.isPluginScanInProgress)
+        verify(rescan.disabled)
+        mouseClick(findChild(preferences.contentItem, "scanButton"))
+        tryVerify(() => !Project.isPluginScanInProgress, 10000)
+        verify(!rescan.disabled)
+        preferences.hide()
+    }
+
     // macOS's own menu bar cannot be shown here; it must at least compile.
     function test_native_menu_bar_compiles() {
         const component = Qt.createComponent("qrc:/MainMenuNative.qml")

@@ -1,0 +1,105 @@
+// The scanner's text encodings and folder rules on their own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "plugin_search_folders.h"
+#include "scan_records.h"
+#include "scan_text.h"
+
+namespace quorvin::marnic {
+namespace {
+
+TEST(ScanText, AnyTextRoundTripsThroughAField) {
+    const std::string cases[] = {
+        "",
+        "-",
+        "/usr/lib/lv2/plain.lv2",
+        "with space",
+        "line\nbreak",
+        "%",
+        "%41 and %zz",
+        "tab\there\r",
+        "\x01\x7f",
+        "Zürich ☃ 音",
+    };
+    for (const auto& text : cases) {
+        const std::string field = EncodeField(text);
+        EXPECT_EQ(field.find_first_of(" \n\r\t"), std::string::npos) << field;
+        EXPECT_EQ(DecodeField(field), text) << field;
+        const std::string line = field + " " + field;
+        const auto fields = SplitFields(line);
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_EQ(DecodeField(fields[1]), text);
+    }
+    EXPECT_EQ(DecodeField("%4"), std::nullopt);
+    EXPECT_EQ(DecodeField("%G0"), std::nullopt);
+}
+
+TEST(ScanText, NamesBecomeTextXmlCanCarry) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Plain Name", "Plain Name"},
+        {"Back\bspace", "Backspace"},
+        {"Two\nLines\tand tab", "Two Lines and tab"},
+        {" \x1b[1mBold\x1b[0m ", "[1mBold[0m"},
+        {"Bad \xff byte", "Bad  byte"},
+        {"Not a char \xef\xbf\xbe!", "Not a char !"},
+        {"Grüße", "Grüße"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(XmlSafeName(name), expected) << name;
+        EXPECT_TRUE(IsXmlRepresentable(XmlSafeName(name)));
+    }
+    EXPECT_TRUE(IsXmlRepresentable("/a/line\nbreak.vst3"));
+    EXPECT_FALSE(IsXmlRepresentable("/a/back\bspace.vst3"));
+}
+
+TEST(ScanRecords, FailedPluginsRoundTripAndForeignLinesAreIgnored) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("morvane-failed-" + std::to_string(getpid()) + ".txt");
+    const std::vector<FailedPlugin> failed{
+        {"VST3", "/v/new\nline.vst3", "", {12, 34}, "crashed"},
+        {"LV2", "/l/b b.lv2", "urn:x:y", {0, -1}, "hung"},
+    };
+    ASSERT_TRUE(WriteFailedPlugins(path, failed));
+    { std::ofstream(path, std::ios::app) << "/old/format/one/path/a/line.vst3\n"; }
+    const auto read = ReadFailedPlugins(path);
+    ASSERT_EQ(read.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read[i].format, failed[i].format);
+        EXPECT_EQ(read[i].bundle, failed[i].bundle);
+        EXPECT_EQ(read[i].plugin, failed[i].plugin);
+        EXPECT_EQ(read[i].fingerprint, failed[i].fingerprint);
+        EXPECT_EQ(read[i].reason, failed[i].reason);
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(Lv2Folders, Lv2PathWinsAndEachFolderCountsOnce) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("morvane-lv2-folders-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "a");
+    std::filesystem::create_directories(root / "home" / "c");
+    std::filesystem::create_directories(root / "home" / ".lv2");
+    std::filesystem::create_directory_symlink(root / "a", root / "a-link");
+    const std::string a = (root / "a").string();
+    const std::string home = (root / "home").string();
+
+    const std::string lv2Path =
+        a + "::" + (root / "missing").string() + ":" + (root / "a-link").string() + ":~/c";
+    EXPECT_EQ(Lv2SearchFolders(lv2Path.c_str(), home), (std::vector<std::string>{a, home + "/c"}));
+
+    // Unset or empty: the standard folders that exist, each of them, the user's first.
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        const auto folders = Lv2SearchFolders(unset, home);
+        ASSERT_FALSE(folders.empty());
+        EXPECT_EQ(folders.front(), home + "/.lv2");
+        EXPECT_NE(std::find(folders.begin(), folders.end(), "/usr/lib/lv2"), folders.end());
+        EXPECT_EQ(std::find(folders.begin(), folders.end(), a), folders.end());
+    }
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace quorvin::marnic
