@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
     QObject::connect(&open_project, &QTimer::timeout, &project, [&project, &project_path] {
         if (!project_path.isEmpty())
             Q_EMIT project.receivedFileOpenEvent(QUrl::fromLocalFile(project_path));
+        else
+            project.checkForUnsavedWork();  // the never-saved project's, after a crash
     });
     open_project.start();
 

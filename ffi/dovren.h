@@ -29,6 +29,7 @@ typedef struct DovrenController DovrenController;
 typedef struct DovrenAudioBufferList DovrenAudioBufferList;
 typedef struct DovrenPluginSlotList DovrenPluginSlotList;
 typedef struct DovrenU64Vector DovrenU64Vector;
+typedef struct DovrenProjectSnapshot DovrenProjectSnapshot;
 
 /* A closed interval of time in seconds. */
 typedef struct DovrenAudioRegion {
@@ -72,6 +73,15 @@ uint64_t dovren_controller_load_project_from(DovrenController* controller, const
 bool dovren_controller_save_project_to(DovrenController* controller, const char* path);
 bool dovren_controller_has_project_changed(DovrenController* controller, const char* path);
 void dovren_controller_reset_project(DovrenController* controller);
+/* Grows with every change to the project (and every request for one); equal
+ * counts mean nothing changed in between. */
+uint64_t dovren_controller_get_change_count(DovrenController* controller);
+/* A copy of the project as it is now, to save on another thread while the
+ * controller goes on: the snapshot functions touch only the snapshot. NULL when
+ * no copy could be made. */
+DovrenProjectSnapshot* dovren_controller_snapshot_project(DovrenController* controller);
+bool dovren_project_snapshot_save_to(const DovrenProjectSnapshot* snapshot, const char* path);
+void dovren_project_snapshot_release(DovrenProjectSnapshot* snapshot);
 
 /* ---- project settings ---- */
 uint64_t dovren_project_get_samples_per_second(DovrenController* controller);

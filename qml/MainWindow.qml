@@ -199,6 +199,16 @@ ApplicationWindow {
     }
 
     CentredDialog {
+        id: recoveryDialog
+        objectName: "recoveryDialog"
+        host: window
+        confirmText: "Recover"
+        cancelText: "Discard"
+        onConfirmed: Project.recoverUnsavedWork()
+        onCancelled: Project.discardUnsavedWork()
+    }
+
+    CentredDialog {
         id: updateDialog
         objectName: "updateDialog"
         host: window
@@ -309,6 +319,11 @@ ApplicationWindow {
         function onErrorMessageOccurred(title, message) {
             alertDialog.showAlert(title, message)
         }
+        function onUnsavedWorkFound(title, message) {
+            recoveryDialog.title = title
+            recoveryDialog.message = message
+            recoveryDialog.showCentred()
+        }
         function onLatestAppVersionPrompt(newVersion, currentVersion) {
             updateDialog.message = "Morvane " + newVersion + " is available (you have version "
                     + currentVersion + "), would you like to upgrade?"
@@ -328,6 +343,9 @@ ApplicationWindow {
             })
             return
         }
+        // Nothing unsaved (an autosave may still hold changes since undone): a clean
+        // exit leaves no autosave to offer back.
+        Project.cleanupAutoSave()
         Project.unloadAllPlugins()
     }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "abstract_plugin_description.h"
 #include "abstract_plugin_instance.h"
@@ -39,7 +40,9 @@ ProjectViewModel::ProjectViewModel(Application& application, DovrenController& c
       controller_(controller),
       engine_(engine),
       scanner_(scanner),
-      loader_(loader) {
+      loader_(loader),
+      autoSaveWriter_(std::make_unique<AutoSaveWriter>()),
+      savedChangeCount_(dovren_controller_get_change_count(&controller)) {
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
     connect(&application_, &Application::fileOpenEvent, this,
             &ProjectViewModel::receivedFileOpenEvent);
@@ -342,7 +345,7 @@ bool ProjectViewModel::hasUnsavedChanges() const {
     return dovren_controller_has_project_changed(&controller_, path.c_str());
 }
 
-bool ProjectViewModel::UpdatePluginStateAndSave(const QString& path) {
+void ProjectViewModel::StoreChangedPluginStates() {
     for (const auto& [slot, instance] : loader_.GetLoadedPluginPairs()) {
         if (!instance || !instance->HasPluginStateChanged())
             continue;
@@ -350,8 +353,16 @@ bool ProjectViewModel::UpdatePluginStateAndSave(const QString& path) {
         dovren_controller_set_plugin_state(&controller_, slot, state.data(), state.size());
         instance->ResetPluginStateChangeFlag();
     }
+}
+
+bool ProjectViewModel::UpdatePluginStateAndSave(const QString& path) {
+    StoreChangedPluginStates();
     const std::string utf8 = to_utf8(path);
     return dovren_controller_save_project_to(&controller_, utf8.c_str());
+}
+
+void ProjectViewModel::MarkSaved() {
+    savedChangeCount_ = dovren_controller_get_change_count(&controller_);
 }
 
 void ProjectViewModel::saveProjectTo(const QUrl& file_url, bool update_project_load_path) {
@@ -364,8 +375,10 @@ void ProjectViewModel::saveProjectTo(const QUrl& file_url, bool update_project_l
         return;
     }
     cleanupAutoSave();
-    if (update_project_load_path)
+    if (update_project_load_path) {
         SetProjectLoadPath(file_url);
+        MarkSaved();
+    }
     Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
                                  QStringLiteral("Project saved to '%1'.").arg(path));
 }
@@ -381,6 +394,8 @@ ProjectFileIOState ProjectViewModel::loadProjectFrom(const QUrl& file_url) {
         Q_EMIT projectFilePathFailed(path);
     } else {
         SetProjectLoadPath(file_url);
+        MarkSaved();
+        checkForUnsavedWork();
     }
     return state;
 }
@@ -388,24 +403,101 @@ ProjectFileIOState ProjectViewModel::loadProjectFrom(const QUrl& file_url) {
 void ProjectViewModel::resetProject() {
     ReloadProject([&] { dovren_controller_reset_project(&controller_); });
     SetProjectLoadPath(QUrl());
+    MarkSaved();
 }
 
 QString ProjectViewModel::GetAutoSavePath() const {
     return auto_save_path_for(projectLoadPath_.toLocalFile());
 }
 
+// Writes the autosave only when something changed since the project was last
+// saved, autosaved or opened, and only the snapshot is taken here: the file is
+// serialised and written on the writer's thread, so a large project costs the
+// window a copy of its model, not a save.
 void ProjectViewModel::PerformAutoSave() {
-    const QString path = GetAutoSavePath();
-    if (!QFileInfo::exists(path) && !hasUnsavedChanges())
+    // A write still under way (a large project on a slow disk): the next round.
+    if (autoSaveWriter_->IsBusy())
         return;
-    // The never-saved project's folder is made on first use; a failure is retried
-    // with the next autosave.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    UpdatePluginStateAndSave(path);
+    StoreChangedPluginStates();
+    const std::uint64_t count = dovren_controller_get_change_count(&controller_);
+    const bool retry = autoSaveFailed_.exchange(false);
+    if (count == savedChangeCount_ && !retry)
+        return;
+    AutoSaveWriter::Snapshot snapshot(dovren_controller_snapshot_project(&controller_),
+                                      &dovren_project_snapshot_release);
+    if (!snapshot) {
+        autoSaveFailed_ = true;
+        return;
+    }
+    savedChangeCount_ = count;
+    // A failure is retried with the next autosave.
+    autoSaveWriter_->Save(std::move(snapshot), GetAutoSavePath(), [this](bool written) {
+        if (!written)
+            autoSaveFailed_ = true;
+    });
 }
 
 void ProjectViewModel::cleanupAutoSave() {
-    QFile::remove(GetAutoSavePath());
+    const QString path = GetAutoSavePath();
+    // Work offered back and not yet answered stays until it is recovered or discarded.
+    if (path == pendingRecoveryPath_)
+        return;
+    QFile::remove(path);
+    // And once more after an autosave still being written.
+    autoSaveWriter_->Remove(path);
+}
+
+void ProjectViewModel::WaitForAutoSave() {
+    autoSaveWriter_->Wait();
+}
+
+void ProjectViewModel::checkForUnsavedWork() {
+    const QString autosave = GetAutoSavePath();
+    const QFileInfo found(autosave);
+    if (!found.exists())
+        return;
+    const QString project = projectLoadPath_.toLocalFile();
+    // An autosave older than the project was saved over; the next change rewrites it.
+    if (!project.isEmpty() && found.lastModified() <= QFileInfo(project).lastModified())
+        return;
+    pendingRecoveryPath_ = autosave;
+    const QString name = project.isEmpty() ? QStringLiteral("Untitled Project")
+                                           : QFileInfo(project).completeBaseName();
+    Q_EMIT unsavedWorkFound(
+        QStringLiteral("Recover Unsaved Work"),
+        QStringLiteral("\"%1\" has changes that were autosaved at %2 but never saved.\n"
+                       "Would you like to recover them?")
+            .arg(name, found.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+}
+
+void ProjectViewModel::recoverUnsavedWork() {
+    const QString autosave = std::exchange(pendingRecoveryPath_, QString());
+    if (autosave.isEmpty())
+        return;
+    // The autosave becomes the project's unsaved state: the title, the load path and
+    // "Save" stay the real project's.
+    const QUrl project = projectLoadPath_;
+    const std::string utf8 = to_utf8(autosave);
+    std::uint64_t result = DOVREN_PROJECT_FILE_IO_SUCCESS;
+    ReloadProject(
+        [&] { result = dovren_controller_load_project_from(&controller_, utf8.c_str()); });
+    if (result != DOVREN_PROJECT_FILE_IO_SUCCESS) {
+        // Never removed: it may be the only copy of that work.
+        Q_EMIT errorMessageOccurred(
+            QStringLiteral("Recover Unsaved Work"),
+            QStringLiteral("The unsaved work in '%1' could not be read. The file is kept.")
+                .arg(autosave));
+        return;
+    }
+    SetProjectLoadPath(project);
+    // The autosave on disk holds what is shown now.
+    MarkSaved();
+}
+
+void ProjectViewModel::discardUnsavedWork() {
+    const QString autosave = std::exchange(pendingRecoveryPath_, QString());
+    if (!autosave.isEmpty())
+        QFile::remove(autosave);
 }
 
 // ---- audio files ------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "auto_save_writer.h"
 #include "enumerations.h"
 #include "plugin_slot_data_adaptor.h"
 
@@ -209,6 +210,14 @@ public:
     Q_INVOKABLE void cleanupAutoSave();
     Q_INVOKABLE bool hasUnsavedChanges() const;
     QString GetAutoSavePath() const;
+    // Work autosaved but never saved, left by a crash or a power cut: once the
+    // application has started and whenever a project opens, it is offered back
+    // (unsavedWorkFound), then recovered as the project's unsaved state or removed.
+    Q_INVOKABLE void checkForUnsavedWork();
+    Q_INVOKABLE void recoverUnsavedWork();
+    Q_INVOKABLE void discardUnsavedWork();
+    // Blocks until the autosaves under way are written (tests, benchmarks).
+    void WaitForAutoSave();
 
     // Audio files.
     Q_INVOKABLE void importAudioFile(const QUrl& file_url, int at_index, double at_start_in_sec);
@@ -246,6 +255,7 @@ public:
     Q_INVOKABLE int getMasterTrackIndex() const { return -1; }
 
 Q_SIGNALS:
+    void unsavedWorkFound(const QString& title, const QString& message);
     void projectLoadPathChanged();
     void samplesPerSecondChanged();
     void bufferSizeChanged();
@@ -325,7 +335,10 @@ Q_SIGNALS:
     void indicatorLinePositionUpdated(double position_in_pixels, bool released);
 
 private:
+    void StoreChangedPluginStates();
     bool UpdatePluginStateAndSave(const QString& path);
+    // The files on disk (project or autosave) hold the project as it is now.
+    void MarkSaved();
     std::int64_t TrackIdAtIndex(int track_index) const;
     void MovePlayheadTo(double seconds);
     void UpdateChannelLevels(bool input);
@@ -376,6 +389,13 @@ private:
     bool audioDeviceOpenShown_ = false;
     bool audioDeviceStateAnnounced_ = false;
     bool noAudioDeviceWarningShown_ = false;
+    std::unique_ptr<AutoSaveWriter> autoSaveWriter_;
+    // The controller's change count when the project was last saved, autosaved or
+    // opened: an autosave writes only after a change.
+    std::uint64_t savedChangeCount_ = 0;
+    std::atomic<bool> autoSaveFailed_{false};
+    // The autosave offered back and not yet answered.
+    QString pendingRecoveryPath_;
 };
 
 }  // namespace quorvin::marnic

@@ -1,5 +1,7 @@
 #include "capi/c_boundary.h"
+#include "models/project_document.h"
 #include "morvane/log_line.h"
+#include "util/atomic_file.h"
 
 using dovren::ProjectController;
 using dovren::capi::with_controller;
@@ -12,6 +14,10 @@ void log_error(const char* prefix, const std::string& text) {
 }
 
 }  // namespace
+
+struct DovrenProjectSnapshot {
+    dovren::DataSource data_source;
+};
 
 extern "C" {
 
@@ -61,6 +67,40 @@ bool dovren_controller_has_project_changed(DovrenController* controller, const c
         }
         return *changed.value;
     });
+}
+
+uint64_t dovren_controller_get_change_count(DovrenController* controller) {
+    return with_controller(controller, uint64_t{0},
+                           [](ProjectController& p) { return p.history().change_count(); });
+}
+
+DovrenProjectSnapshot* dovren_controller_snapshot_project(DovrenController* controller) {
+    return with_controller(
+        controller, static_cast<DovrenProjectSnapshot*>(nullptr),
+        [](ProjectController& p) { return new DovrenProjectSnapshot{p.data_source()}; });
+}
+
+bool dovren_project_snapshot_save_to(const DovrenProjectSnapshot* snapshot, const char* path) {
+    if (snapshot == nullptr)
+        return false;
+    return dovren::capi::guarded(__func__, false, [&] {
+        auto text = dovren::capi::utf8_arg(path);
+        if (!text) {
+            log_error("failed to save project: ", "the path is not valid UTF-8");
+            return false;
+        }
+        // Never in place: a write that fails half-way must not cost the only copy.
+        if (auto error = dovren::write_file_atomically(
+                *text, dovren::serialize_project(snapshot->data_source))) {
+            log_error("failed to save project: ", *error);
+            return false;
+        }
+        return true;
+    });
+}
+
+void dovren_project_snapshot_release(DovrenProjectSnapshot* snapshot) {
+    delete snapshot;
 }
 
 }  // extern "C"

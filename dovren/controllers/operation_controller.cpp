@@ -64,9 +64,11 @@ void OperationController::reset(DataSource data_source) {
     continuations_.clear();
     track_sequence_flag_ = true;
     data_source_ = std::move(data_source);
+    ++change_count_;
 }
 
 Operation OperationController::apply(Operation op) {
+    ++change_count_;
     return std::visit([this](auto&& o) -> Operation { return apply_one(std::move(o)); },
                       std::move(op.value));
 }

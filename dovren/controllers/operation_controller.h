@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,20 @@ public:
 
     const DataSource& data_source() const { return data_source_; }
     // Direct changes that are never undone (selection, gains, effect slots...).
-    DataSource& data_source_mut() { return data_source_; }
+    // Asking for it counts as a change.
+    DataSource& data_source_mut() {
+        ++change_count_;
+        return data_source_;
+    }
+
+    // For values the project file does not hold (the device's sample rate): not
+    // counted as a change.
+    DataSource& data_source_mut_unsaved() { return data_source_; }
+
+    // Grows with every change to the data source (and with every request for
+    // direct change), so that "changed since" is one comparison rather than a
+    // comparison of two serialisations.
+    std::uint64_t change_count() const { return change_count_; }
 
     void execute(Operation op);
     void undo();
@@ -66,6 +80,7 @@ private:
     std::unordered_map<std::string, std::vector<Operation>> continuations_;
     DataSource data_source_;
     bool track_sequence_flag_ = false;
+    std::uint64_t change_count_ = 0;
 };
 
 }  // namespace dovren

@@ -46,7 +46,8 @@ double ProjectController::move_playhead_position_to(double seconds) {
 }
 
 std::uint64_t ProjectController::set_sample_rate(std::uint64_t rate) {
-    ds().project_mut().set_sample_rate(rate);
+    // The device's rate, not saved: opening a device changes nothing to autosave.
+    history_.data_source_mut_unsaved().project_mut().set_sample_rate(rate);
     return rate;
 }
 

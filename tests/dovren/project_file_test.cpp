@@ -395,6 +395,33 @@ TEST_F(ProjectFileTest, ChangeDetectionComparesWhatIsSaved) {
     EXPECT_FALSE(dovren_controller_save_project_to(c(), dir.path().string().c_str()));
 }
 
+TEST_F(ProjectFileTest, ChangeCountAndSnapshots) {
+    const uint64_t start = dovren_controller_get_change_count(c());
+    dovren_controller_get_number_of_tracks(c());           // reading changes nothing
+    dovren_controller_set_samples_per_second(c(), 48000);  // nor does what is not saved
+    EXPECT_EQ(dovren_controller_get_change_count(c()), start);
+    dovren_controller_add_clip(c(), 1, "/a.wav", 9, 0, 9, 0, 9);
+    const uint64_t after_edit = dovren_controller_get_change_count(c());
+    EXPECT_GT(after_edit, start);
+    dovren_controller_undo(c());
+    EXPECT_GT(dovren_controller_get_change_count(c()), after_edit);
+    dovren_controller_redo(c());
+
+    // A snapshot saves what the controller would have saved at that moment, however
+    // the project changes afterwards.
+    DovrenProjectSnapshot* snapshot = dovren_controller_snapshot_project(c());
+    ASSERT_NE(snapshot, nullptr);
+    const std::string direct = dir.file("direct.morvane");
+    const std::string later = dir.file("later.morvane");
+    ASSERT_TRUE(dovren_controller_save_project_to(c(), direct.c_str()));
+    dovren_controller_add_track(c(), 1);
+    ASSERT_TRUE(dovren_project_snapshot_save_to(snapshot, later.c_str()));
+    EXPECT_FALSE(dovren_project_snapshot_save_to(snapshot, "no-parent.morvane"));
+    EXPECT_FALSE(dovren_project_snapshot_save_to(nullptr, later.c_str()));
+    dovren_project_snapshot_release(snapshot);
+    EXPECT_EQ(read_text(later), read_text(direct));
+}
+
 TEST_F(ProjectFileTest, SaveKeepsPermissionsAndLinks) {
     const std::string real = dir.file("real.morvane");
     const std::string link = dir.file("link.morvane");

@@ -11,6 +11,7 @@ AutoSaveProbe::AutoSaveProbe(ProjectViewModel& project, QObject* parent)
 
 void AutoSaveProbe::performAutoSave() {
     project_.PerformAutoSave();
+    project_.WaitForAutoSave();
 }
 
 bool AutoSaveProbe::autoSaveExists() const {

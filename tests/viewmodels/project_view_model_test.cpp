@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -115,10 +116,17 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
     const QString never_saved = project->GetAutoSavePath();
     EXPECT_TRUE(
         never_saved.endsWith(QStringLiteral("/Auto Saves/Untitled Project.morvane.autosave")));
-    project->PerformAutoSave();  // nothing changed: nothing written
+    // The fixture's setup is a change: written once, then not again until the next.
+    project->PerformAutoSave();
+    project->WaitForAutoSave();
+    ASSERT_TRUE(QFile::exists(never_saved));
+    QFile::remove(never_saved);
+    project->PerformAutoSave();
+    project->WaitForAutoSave();
     EXPECT_FALSE(QFile::exists(never_saved));
     dovren_controller_add_track(controller.get(), 0);
     project->PerformAutoSave();
+    project->WaitForAutoSave();
     EXPECT_TRUE(QFile::exists(never_saved));
 
     QSignalSpy updated(project.get(), &ProjectViewModel::projectFilePathUpdated);
@@ -138,6 +146,7 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
     dovren_controller_add_track(controller.get(), 0);
     EXPECT_TRUE(project->hasUnsavedChanges());
     project->PerformAutoSave();
+    project->WaitForAutoSave();
     EXPECT_TRUE(QFile::exists(project->GetAutoSavePath()));
 
     // "Save a copy": the load path stays, the autosave still goes.
@@ -169,6 +178,84 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
               ProjectFileIOState::FileCorrupted);
     EXPECT_EQ(project->GetProjectLoadPath(), copy);  // the previous path stays
     EXPECT_EQ(failed.count(), 2);
+}
+
+// After a crash the autosave holds the only copy of the last changes: it is offered
+// back when the project opens, recovered as unsaved changes of that project,
+// discarded on request, and kept when it cannot be read.
+TEST_F(ViewModelTest, AutosavedWorkIsOfferedBackAfterACrash) {
+    const QUrl show = QUrl::fromLocalFile(dir.path() + QStringLiteral("/Show.morvane"));
+    project->saveProjectTo(show, true);
+    const auto saved_tracks = dovren_controller_get_number_of_tracks(controller.get());
+    const QString autosave = project->GetAutoSavePath();
+    // The changes autosaved, then the application dies: the autosave is newer.
+    const auto autosave_change = [&] {
+        dovren_controller_add_track(controller.get(), 0);
+        project->PerformAutoSave();
+        project->WaitForAutoSave();
+        QFile file(show.toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                         QFileDevice::FileModificationTime);
+    };
+    QSignalSpy found(project.get(), &ProjectViewModel::unsavedWorkFound);
+    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+
+    autosave_change();
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(found.at(0).at(0).toString(), QStringLiteral("Recover Unsaved Work"));
+    EXPECT_TRUE(found.at(0).at(1).toString().contains(QStringLiteral("\"Show\"")));
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), saved_tracks);
+    project->cleanupAutoSave();  // an open dialog's file is not for the taking
+    EXPECT_TRUE(QFile::exists(autosave));
+    project->recoverUnsavedWork();
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), saved_tracks + 1);
+    EXPECT_EQ(project->GetProjectLoadPath(), show);
+    EXPECT_TRUE(project->hasUnsavedChanges());
+    project->saveProjectTo(show, false);  // "Save" writes the real project
+    EXPECT_FALSE(QFile::exists(autosave));
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), saved_tracks + 1);
+    EXPECT_EQ(found.count(), 1);  // nothing left to offer
+
+    autosave_change();
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    ASSERT_EQ(found.count(), 2);
+    project->discardUnsavedWork();
+    EXPECT_FALSE(QFile::exists(autosave));
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), saved_tracks + 1);
+
+    // An autosave that cannot be read is reported and kept.
+    autosave_change();
+    QFile damaged(autosave);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("{ half a project");
+    damaged.close();
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    ASSERT_EQ(found.count(), 3);
+    project->recoverUnsavedWork();
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.at(0).at(1).toString().contains(QStringLiteral("could not be read")));
+    EXPECT_TRUE(QFile::exists(autosave));
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), saved_tracks + 1);
+    EXPECT_EQ(project->GetProjectLoadPath(), show);
+    QFile::remove(autosave);
+
+    // The never-saved project's autosave is offered at start and stays untitled.
+    project->resetProject();
+    dovren_controller_add_track(controller.get(), 0);
+    const auto untitled_tracks = dovren_controller_get_number_of_tracks(controller.get());
+    project->PerformAutoSave();
+    project->WaitForAutoSave();
+    project->resetProject();  // the next start
+    project->checkForUnsavedWork();
+    ASSERT_EQ(found.count(), 4);
+    EXPECT_TRUE(found.at(3).at(1).toString().contains(QStringLiteral("Untitled Project")));
+    project->recoverUnsavedWork();
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), untitled_tracks);
+    EXPECT_TRUE(project->GetProjectLoadPath().isEmpty());
+    EXPECT_TRUE(project->hasUnsavedChanges());
 }
 
 // A plug-in whose settings changed makes the project unsaved, and saving stores

@@ -1,0 +1,76 @@
+#include "auto_save_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <pthread.h>
+
+namespace quorvin::marnic {
+
+AutoSaveWriter::AutoSaveWriter() : thread_([this] { Run(); }) {}
+
+AutoSaveWriter::~AutoSaveWriter() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void AutoSaveWriter::Save(Snapshot snapshot, const QString& path, Done done) {
+    // std::function needs a copyable callable: the snapshot rides in a shared_ptr.
+    auto shared = std::make_shared<Snapshot>(std::move(snapshot));
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.emplace_back([shared, path, done = std::move(done)] {
+            // The never-saved project's folder is made on first use.
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            const bool written =
+                dovren_project_snapshot_save_to(shared->get(), path.toUtf8().constData());
+            if (done)
+                done(written);
+        });
+    }
+    wake_.notify_one();
+}
+
+void AutoSaveWriter::Remove(const QString& path) {
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.emplace_back([path] { QFile::remove(path); });
+    }
+    wake_.notify_one();
+}
+
+bool AutoSaveWriter::IsBusy() const {
+    const std::lock_guard lock(mutex_);
+    return running_job_ || !jobs_.empty();
+}
+
+void AutoSaveWriter::Wait() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !running_job_ && jobs_.empty(); });
+}
+
+void AutoSaveWriter::Run() {
+    pthread_setname_np(pthread_self(), "Morvane Autosave");
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) {
+            return;  // stopping, with nothing left to write
+        }
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        running_job_ = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        running_job_ = false;
+        if (jobs_.empty())
+            idle_.notify_all();
+    }
+}
+
+}  // namespace quorvin::marnic
