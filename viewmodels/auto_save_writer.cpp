@@ -1,9 +1,9 @@
 #include "auto_save_writer.h"
 
+#include <pthread.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <pthread.h>
 
 namespace quorvin::marnic {
 
@@ -23,13 +23,16 @@ void AutoSaveWriter::Save(Snapshot snapshot, const QString& path, Done done) {
     auto shared = std::make_shared<Snapshot>(std::move(snapshot));
     {
         const std::lock_guard lock(mutex_);
-        jobs_.emplace_back([shared, path, done = std::move(done)] {
+        ++saves_;
+        jobs_.emplace_back([this, shared, path, done = std::move(done)] {
             // The never-saved project's folder is made on first use.
             QDir().mkpath(QFileInfo(path).absolutePath());
             const bool written =
                 dovren_project_snapshot_save_to(shared->get(), path.toUtf8().constData());
             if (done)
                 done(written);
+            const std::lock_guard done_lock(mutex_);
+            --saves_;
         });
     }
     wake_.notify_one();
@@ -43,9 +46,9 @@ void AutoSaveWriter::Remove(const QString& path) {
     wake_.notify_one();
 }
 
-bool AutoSaveWriter::IsBusy() const {
+bool AutoSaveWriter::IsSaving() const {
     const std::lock_guard lock(mutex_);
-    return running_job_ || !jobs_.empty();
+    return saves_ > 0;
 }
 
 void AutoSaveWriter::Wait() {

@@ -18,7 +18,8 @@ namespace quorvin::marnic {
 // wrote, however late the save finishes.
 class AutoSaveWriter {
 public:
-    using Snapshot = std::unique_ptr<DovrenProjectSnapshot, decltype(&dovren_project_snapshot_release)>;
+    using Snapshot =
+        std::unique_ptr<DovrenProjectSnapshot, decltype(&dovren_project_snapshot_release)>;
     // Called on the writer's thread with whether the file was written.
     using Done = std::function<void(bool written)>;
 
@@ -30,8 +31,9 @@ public:
 
     void Save(Snapshot snapshot, const QString& path, Done done);
     void Remove(const QString& path);
-    // Whether a job is waiting or running.
-    bool IsBusy() const;
+    // Whether a save is waiting or running (removals are quick, and what follows them
+    // runs after them anyway).
+    bool IsSaving() const;
     // Blocks until every job given so far is done (for tests and shutdown).
     void Wait();
 
@@ -43,6 +45,7 @@ private:
     std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
     bool running_job_ = false;
+    int saves_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

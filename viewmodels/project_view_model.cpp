@@ -416,7 +416,7 @@ QString ProjectViewModel::GetAutoSavePath() const {
 // window a copy of its model, not a save.
 void ProjectViewModel::PerformAutoSave() {
     // A write still under way (a large project on a slow disk): the next round.
-    if (autoSaveWriter_->IsBusy())
+    if (autoSaveWriter_->IsSaving())
         return;
     StoreChangedPluginStates();
     const std::uint64_t count = dovren_controller_get_change_count(&controller_);
