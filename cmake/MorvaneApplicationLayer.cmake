@@ -45,6 +45,10 @@ include(GNUInstallDirs)
 set(MORVANE_INSTALL_SCANNER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/morvane)
 file(RELATIVE_PATH MORVANE_SCANNER_FOLDER_FROM_EXECUTABLE
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/morvane)
+# The same for the application's read-only data (the licences document).
+set(MORVANE_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/morvane)
+file(RELATIVE_PATH MORVANE_DATA_FOLDER_FROM_EXECUTABLE
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/morvane)
 
 add_subdirectory(audio)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/audio/plugin_file_locations.cpp
