@@ -2,7 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+// Where an installed scanner program lies, relative to the installed executable's
+// folder; the build sets it from its install layout.
+#ifndef MORVANE_SCANNER_FOLDER_FROM_EXECUTABLE
+#define MORVANE_SCANNER_FOLDER_FROM_EXECUTABLE "../libexec/morvane"
+#endif
 
 namespace quorvin::marnic {
 namespace {
@@ -14,8 +21,17 @@ QString data_folder() {
 }  // namespace
 
 QUrl plugin_scanner_executable_file_url() {
-    return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                               QStringLiteral("/MorvanePluginScanner"));
+    return QUrl::fromLocalFile(
+        plugin_scanner_executable_path_for(QCoreApplication::applicationDirPath()));
+}
+
+QString plugin_scanner_executable_path_for(const QString& executableFolder) {
+    const QString name = QStringLiteral("/MorvanePluginScanner");
+    const QString beside = executableFolder + name;
+    if (QFileInfo(beside).isFile())
+        return beside;
+    return QDir::cleanPath(executableFolder + QLatin1Char('/') +
+                           QStringLiteral(MORVANE_SCANNER_FOLDER_FROM_EXECUTABLE) + name);
 }
 
 QUrl plugin_list_persistence_file_url() {

@@ -38,7 +38,23 @@ set_target_properties(juce_static PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # The application's executable and the scanner program it starts live here together.
 set(MORVANE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 
+# Installed, the scanner program is a helper no user starts: it goes where such
+# programs go, and the application finds it there relative to its own folder, so
+# the installed tree works under any prefix and from any folder.
+include(GNUInstallDirs)
+set(MORVANE_INSTALL_SCANNER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/morvane)
+file(RELATIVE_PATH MORVANE_SCANNER_FOLDER_FROM_EXECUTABLE
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/morvane)
+# The same for the application's read-only data (the licences document).
+set(MORVANE_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/morvane)
+file(RELATIVE_PATH MORVANE_DATA_FOLDER_FROM_EXECUTABLE
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/morvane)
+
 add_subdirectory(audio)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/audio/plugin_file_locations.cpp
+  TARGET_DIRECTORY marnic_audio
+  PROPERTIES COMPILE_DEFINITIONS
+    "MORVANE_SCANNER_FOLDER_FROM_EXECUTABLE=\"${MORVANE_SCANNER_FOLDER_FROM_EXECUTABLE}\"")
 add_subdirectory(app)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/viewmodels/CMakeLists.txt)
   add_subdirectory(viewmodels)
@@ -55,6 +71,7 @@ if(TARGET marnic_viewmodels)
   add_dependencies(morvane MorvanePluginScanner)
   morvane_warnings(morvane)
   install(TARGETS morvane)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/desktop ${PROJECT_BINARY_DIR}/desktop)
 endif()
 
 if(TARGET marnic_qml_types AND TARGET marnic_views)
