@@ -39,7 +39,7 @@ protected:
     // One track playing a programme made by sox (its effects after "synth ...").
     void load_programme(const std::string& sox_effects, double seconds = 20.0, int channels = 1) {
         const std::string wav = dir / "programme.wav";
-        test::run_tool("sox", "-n -r 44100 -c " + std::to_string(channels) + " -b 16 " + wav +
+        test::run_tool("sox", "-R -n -r 44100 -c " + std::to_string(channels) + " -b 16 " + wav +
                                   " synth " + std::to_string(seconds) + " " + sox_effects +
                                   " 2>&1");
         tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 0, 2, nullptr, 44100.0);
@@ -76,10 +76,11 @@ protected:
     test::TempDir dir;
 };
 
-// Speech-like bursts of band-limited noise at about -30 LUFS, peaks at -13 dBFS:
+// Speech-like bursts of band-limited noise at about -30 LUFS, peaks at -12 dBFS
+// (the same noise every run):
 // raising it to -16 as a mono file needs the limiter.
 constexpr char kQuietProgramme[] =
-    "pinknoise highpass 100 lowpass 4000 tremolo 3 100 tremolo 0.5 90 gain -n -13.3";
+    "pinknoise highpass 100 lowpass 4000 tremolo 3 100 tremolo 0.5 90 gain -n -12";
 
 TEST_F(LoudnessExportTest, EachTargetIsReachedWithPeaksBelowTheCeiling) {
     load_programme(kQuietProgramme);
