@@ -11,6 +11,7 @@
 #include "abstract_plugin_description.h"
 #include "abstract_plugin_instance.h"
 #include "app_files.h"
+#include "app_version.h"
 #include "application.h"
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
@@ -25,8 +26,6 @@ namespace quorvin::marnic {
 
 namespace {
 
-constexpr const char* kAppVersion = "0.4.0";
-constexpr const char* kAppBuild = "8ea668d";
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
 }  // namespace
