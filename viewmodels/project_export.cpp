@@ -55,9 +55,8 @@ void StartProjectExport(DovrenController& controller, TolvikAudioEngine& engine,
         const std::shared_ptr<AbstractPluginDescription> description = live->GetPluginDescription();
         if (!description)
             continue;
-        std::unique_ptr<AbstractPluginInstance> fresh =
-            description->CreatePluginInstance(loader, choices.sample_rate, choices.channel_count,
-                                              static_cast<int>(kExportBlockSize));
+        std::unique_ptr<AbstractPluginInstance> fresh = description->CreatePluginInstance(
+            loader, choices.sample_rate, choices.channel_count, static_cast<int>(kExportBlockSize));
         if (!fresh)
             continue;
         live->CopyPluginStateTo(*fresh);
@@ -86,11 +85,12 @@ ExportSuccess ExportSucceededMessage(const QString& path, const ExportLoudness& 
                     .arg(path),
                 true};
     }
-    QString message = QStringLiteral("Project exported to '%1' at %2 LUFS, %3 dBTP.")
-                          .arg(path, Level(*loudness.written_lufs),
-                               Level(loudness.written_dbtp.value_or(0.0)));
-    message += QStringLiteral(" The mix measured %1 LUFS, %2 dBTP before.")
-                   .arg(Level(*loudness.measured_lufs), Level(loudness.measured_dbtp.value_or(0.0)));
+    QString message =
+        QStringLiteral("Project exported to '%1' at %2 LUFS, %3 dBTP.")
+            .arg(path, Level(*loudness.written_lufs), Level(loudness.written_dbtp.value_or(0.0)));
+    message +=
+        QStringLiteral(" The mix measured %1 LUFS, %2 dBTP before.")
+            .arg(Level(*loudness.measured_lufs), Level(loudness.measured_dbtp.value_or(0.0)));
     return {message, false};
 }
 

@@ -26,8 +26,8 @@ TEST_F(ViewModelTest, ANormalisedExportReportsItsLoudness) {
         TolvikAudioEngineUpdatePayload first{}, second{};
         first.string = path;
         second.string = empty;
-        project->HandleEngineUpdate(TolvikAudioEngineUpdate{TOLVIK_UPDATE_EXPORT_FINISHED, first,
-                                                            second});
+        project->HandleEngineUpdate(
+            TolvikAudioEngineUpdate{TOLVIK_UPDATE_EXPORT_FINISHED, first, second});
     };
     constexpr double kSilence = -std::numeric_limits<double>::infinity();
     struct Case {
@@ -52,7 +52,8 @@ TEST_F(ViewModelTest, ANormalisedExportReportsItsLoudness) {
     }
     // The figures belong to one export: the next one without a target says nothing of them.
     finish();
-    EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("Project exported to '/out/show.mp3'."));
+    EXPECT_EQ(prompts.last().at(1).toString(),
+              QStringLiteral("Project exported to '/out/show.mp3'."));
 }
 
 TEST_F(ViewModelTest, ExportWithATargetAndJsonChaptersThroughTheEngine) {
@@ -89,9 +90,10 @@ TEST_F(ViewModelTest, ExportWithATargetAndJsonChaptersThroughTheEngine) {
     // The figures themselves are the engine's (a steady level is mostly below what
     // loudness meters hear); here they reach the footer.
     const QRegularExpression figures(
-        QStringLiteral("^Project exported to '%1' at \u2212[0-9]+\\.[0-9] LUFS, \u2212[0-9]+\\.[0-9] "
-                       "dBTP\\. The mix measured \u2212[0-9]+\\.[0-9] LUFS, \u2212[0-9]+\\.[0-9] "
-                       "dBTP before\\.$")
+        QStringLiteral(
+            "^Project exported to '%1' at \u2212[0-9]+\\.[0-9] LUFS, \u2212[0-9]+\\.[0-9] "
+            "dBTP\\. The mix measured \u2212[0-9]+\\.[0-9] LUFS, \u2212[0-9]+\\.[0-9] "
+            "dBTP before\\.$")
             .arg(QRegularExpression::escape(out.toLocalFile())));
     EXPECT_TRUE(figures.match(prompts.last().at(1).toString()).hasMatch())
         << prompts.last().at(1).toString().toStdString();
