@@ -250,7 +250,8 @@ public:
         QFile probe(output_path);
         const bool existed = probe.exists();
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-            return Fail(QStringLiteral("cannot write '%1': %2").arg(output_path, probe.errorString()));
+            return Fail(
+                QStringLiteral("cannot write '%1': %2").arg(output_path, probe.errorString()));
         probe.close();
         if (!existed)
             probe.remove();
@@ -305,13 +306,14 @@ private:
     // cannot be read is the answer.
     std::optional<QString> LoadAudioFiles() {
         std::set<std::string> waiting;
-        DovrenAudioBufferList* buffers = dovren_controller_copy_audio_buffers_in_use(controller_.get());
+        DovrenAudioBufferList* buffers =
+            dovren_controller_copy_audio_buffers_in_use(controller_.get());
         const std::uint64_t count = dovren_audio_buffer_list_get_size(buffers);
         for (std::uint64_t i = 0; i < count; ++i) {
-            waiting.insert(q_string_from_owning_c_string(
-                               dovren_audio_buffer_list_copy_at_index(buffers, i),
-                               &dovren_c_string_release)
-                               .toStdString());
+            waiting.insert(
+                q_string_from_owning_c_string(dovren_audio_buffer_list_copy_at_index(buffers, i),
+                                              &dovren_c_string_release)
+                    .toStdString());
         }
         dovren_audio_buffer_list_destroy(buffers);
         std::optional<QString> failure;
@@ -339,8 +341,8 @@ private:
         std::vector<float> left(kDeviceBlock), right(kDeviceBlock);
         float* outputs[] = {left.data(), right.data()};
         for (int block = 0; block < 8; ++block) {
-            tolvik_audio_engine_process_audio_io(engine_.get(), nullptr, 0, outputs,
-                                                 kDeviceOutputs, kDeviceBlock);
+            tolvik_audio_engine_process_audio_io(engine_.get(), nullptr, 0, outputs, kDeviceOutputs,
+                                                 kDeviceBlock);
         }
         Poll([](const TolvikAudioEngineUpdate&) {});
     }

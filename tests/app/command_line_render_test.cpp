@@ -51,17 +51,23 @@ TEST(CommandLine, ParsesWhatItOffersAndRefusesTheRest) {
         {{"morvane", "--export", "a.morvane", "b.wav", "-h"}, Kind::Help, ""},
         {{"morvane", "--version"}, Kind::Version, ""},
         {{"morvane", "--export", "a.morvane", "b.MP3"}, Kind::Export, ""},
-        {{"morvane", "--export", "a.morvane"}, Kind::Invalid,
+        {{"morvane", "--export", "a.morvane"},
+         Kind::Invalid,
          "--export takes a project and an output file"},
-        {{"morvane", "--export", "a.morvane", "b.flac"}, Kind::Invalid,
+        {{"morvane", "--export", "a.morvane", "b.flac"},
+         Kind::Invalid,
          "the output file must end in .mp3 or .wav: 'b.flac'"},
-        {{"morvane", "--export", "a.morvane", "b.wav", "--loudness", "-14"}, Kind::Invalid,
+        {{"morvane", "--export", "a.morvane", "b.wav", "--loudness", "-14"},
+         Kind::Invalid,
          "--loudness takes -16, -19 or -23"},
-        {{"morvane", "--export", "a.morvane", "b.wav", "--channels"}, Kind::Invalid,
+        {{"morvane", "--export", "a.morvane", "b.wav", "--channels"},
+         Kind::Invalid,
          "--channels takes 1 or 2"},
-        {{"morvane", "--export", "a.morvane", "b.wav", "--sample-rate=96000"}, Kind::Invalid,
+        {{"morvane", "--export", "a.morvane", "b.wav", "--sample-rate=96000"},
+         Kind::Invalid,
          "--sample-rate takes 44100 or 48000"},
-        {{"morvane", "--export", "a.morvane", "b.wav", "--fast"}, Kind::Invalid,
+        {{"morvane", "--export", "a.morvane", "b.wav", "--fast"},
+         Kind::Invalid,
          "unknown option '--fast'"},
     };
     for (const Case& c : cases) {
@@ -161,7 +167,8 @@ protected:
     // with a device of 256 frames, then exports.
     void ExportAsTheWindowDoes(const QString& project_path, const QString& out, bool mp3,
                                int loudness) {
-        const std::unique_ptr<TolvikAudioEngine, EngineDeleter> engine(tolvik_audio_engine_create());
+        const std::unique_ptr<TolvikAudioEngine, EngineDeleter> engine(
+            tolvik_audio_engine_create());
         const std::unique_ptr<DovrenController, ControllerDeleter> controller(
             dovren_controller_create());
         AudioPluginScanner scanner(Path(QStringLiteral("known_plugins.xml")).toStdString());
@@ -214,16 +221,19 @@ TEST_F(CommandLineRenderTest, RendersAsTheExportWindowDoes) {
         const QString ours = Path(QStringLiteral("cli") + extension);
         const QString window = Path(QStringLiteral("window") + extension);
         // The MP3 normalised, the WAV as mixed.
-        QStringList arguments = {QStringLiteral("--export"), show, ours,
-                                 QStringLiteral("--channels"), QStringLiteral("2"),
+        QStringList arguments = {QStringLiteral("--export"),
+                                 show,
+                                 ours,
+                                 QStringLiteral("--channels"),
+                                 QStringLiteral("2"),
                                  QStringLiteral("--json-chapters")};
         if (mp3)
             arguments << QStringLiteral("--loudness") << QStringLiteral("-16");
         const Run run = Morvane(arguments);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
-        EXPECT_TRUE(run.out.contains(mp3 ? QStringLiteral("Project exported to '%1' at \u221216.")
-                                               .arg(ours)
-                                         : QStringLiteral("Project exported to '%1'.").arg(ours)))
+        EXPECT_TRUE(
+            run.out.contains(mp3 ? QStringLiteral("Project exported to '%1' at \u221216.").arg(ours)
+                                 : QStringLiteral("Project exported to '%1'.").arg(ours)))
             << run.out.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral(
             "warning: plug-in 'Nowhere Reverb' is not available; rendering without it")))
@@ -287,9 +297,11 @@ TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
                         "Morvane")
              .arg(Path(QStringLiteral("newer.morvane")))},
         {write(QStringLiteral("gone.morvane"), missing_audio), Path(QStringLiteral("o.wav")),
-         QStringLiteral("error: cannot read audio file '%1': ").arg(Path(QStringLiteral("gone.wav")))},
+         QStringLiteral("error: cannot read audio file '%1': ")
+             .arg(Path(QStringLiteral("gone.wav")))},
         {show, Path(QStringLiteral("in-the-way/o.wav")),
-         QStringLiteral("error: cannot write '%1': ").arg(Path(QStringLiteral("in-the-way/o.wav")))},
+         QStringLiteral("error: cannot write '%1': ")
+             .arg(Path(QStringLiteral("in-the-way/o.wav")))},
     };
     ASSERT_FALSE(newer == document);
     for (const Case& c : cases) {
