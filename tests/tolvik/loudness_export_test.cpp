@@ -7,8 +7,10 @@
 #include <limits>
 #include <regex>
 
-#include "export/loudness_meter.h"
+#include <ebur128.h>
+
 #include "export/true_peak_limiter.h"
+#include "export/true_peak_meter.h"
 #include "media_fixture.h"
 
 namespace tolvik {
@@ -202,15 +204,48 @@ TEST(TruePeakLimiter, HoldsTruePeaksAndPassesQuietAudio) {
         EXPECT_EQ(out.size() + 2 * limiter.latency(), in.size());
         limiter.flush(out);
         ASSERT_EQ(out.size(), in.size());
-        LoudnessMeter meter(2, 44100);
-        meter.add(out);
+        // Measured by libebur128's own true-peak meter, not the limiter's filter.
+        ebur128_state* meter = ebur128_init(2, 44100, EBUR128_MODE_TRUE_PEAK);
+        ebur128_add_frames_float(meter, out.data(), out.size() / 2);
+        double peak = 0.0;
+        ebur128_true_peak(meter, 0, &peak);
+        ebur128_destroy(&meter);
+        const double dbtp = 20.0 * std::log10(peak);
         if (c.limited) {
-            EXPECT_LE(meter.true_peak_dbtp(), -1.0);
-            EXPECT_GE(meter.true_peak_dbtp(), -2.0);  // held at the ceiling, not far below
+            EXPECT_LE(dbtp, -1.0);
+            EXPECT_GE(dbtp, -2.0);  // held at the ceiling, not far below
         } else {
             EXPECT_EQ(out, in);
         }
     }
+}
+
+// Our true-peak meter skips the oversampling where it cannot raise the peak; it
+// must still find what libebur128's meter finds.
+TEST(TruePeakMeter, AgreesWithLibebur128) {
+    std::vector<std::vector<float>> signals;
+    std::vector<float> tone(2 * 44100), noise(2 * 44100);
+    unsigned state = 12345;
+    for (std::size_t i = 0; i < tone.size() / 2; ++i) {
+        const float t = static_cast<float>(i);
+        tone[2 * i] = 0.8f * std::sin(0.5f * 3.14159265f * t + 0.785398f);
+        tone[2 * i + 1] = 0.3f * std::sin(0.02f * t);
+        state = state * 1664525u + 1013904223u;
+        noise[2 * i] = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+        noise[2 * i + 1] = -noise[2 * i] * std::sin(0.0001f * t);
+    }
+    for (const auto& samples : {tone, noise}) {
+        TruePeakMeter ours(2);
+        ours.add(samples);
+        ebur128_state* theirs = ebur128_init(2, 44100, EBUR128_MODE_TRUE_PEAK);
+        ebur128_add_frames_float(theirs, samples.data(), samples.size() / 2);
+        double left = 0.0, right = 0.0;
+        ebur128_true_peak(theirs, 0, &left);
+        ebur128_true_peak(theirs, 1, &right);
+        ebur128_destroy(&theirs);
+        EXPECT_NEAR(ours.true_peak_dbtp(), 20.0 * std::log10(std::max(left, right)), 0.15);
+    }
+    EXPECT_EQ(TruePeakMeter(1).true_peak_dbtp(), -std::numeric_limits<double>::infinity());
 }
 
 TEST_F(LoudnessExportTest, JsonChaptersAreWrittenBesideTheAudio) {

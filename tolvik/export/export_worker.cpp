@@ -49,6 +49,8 @@ struct ActiveExport {
     bool measuring = false;
     std::unique_ptr<AudioRenderer> writer;
     std::unique_ptr<LoudnessMeter> meter;  // the pass being rendered
+    // The measuring pass meters on a thread of its own while this one renders.
+    std::unique_ptr<EncoderPipeline> metering;
     std::unique_ptr<TruePeakLimiter> limiter;
     float gain = 1.0f;
     bool apply_gain = false;
@@ -120,9 +122,16 @@ struct ExportBody {
                 next->renderer = std::move(start.renderer);
             }
             next->context = make_context(*next, *next->renderer);
-            if (next->normalise)
+            if (next->normalise) {
                 next->meter =
                     std::make_unique<LoudnessMeter>(encoded_channels(*next), start.sample_rate);
+                next->metering = std::make_unique<EncoderPipeline>(
+                    encoded_channels(*next),
+                    [meter = next->meter.get()](std::span<const float> batch, std::size_t) {
+                        meter->add(batch);
+                    },
+                    std::function<void()>{});
+            }
             next->encoder = std::make_unique<EncoderPipeline>(std::make_unique<ExportEncoder>(
                 start.is_mp3, start.path, start.channel_count, start.sample_rate));
         } catch (const std::exception& error) {
@@ -158,7 +167,7 @@ struct ExportBody {
         }
         const auto rendered = std::span(samples).first(kSubBlockFrames * encoded_channels(e));
         if (e.measuring) {
-            e.meter->add(rendered);
+            e.metering->append(rendered);
         } else {
             write(e, rendered);
         }
@@ -199,6 +208,8 @@ struct ExportBody {
     }
 
     void start_writing(ActiveExport& e) {
+        e.metering->finish();
+        e.metering.reset();
         e.measured_lufs = e.meter->integrated_lufs();
         e.measured_dbtp = e.meter->true_peak_dbtp();
         // A silent programme has no loudness to correct: it is written as it is.

@@ -14,8 +14,8 @@ void LoudnessMeter::Release::operator()(ebur128_state* state) const {
 }
 
 LoudnessMeter::LoudnessMeter(std::uint16_t channels, std::uint32_t sample_rate)
-    : channels_(std::max<std::uint16_t>(channels, 1)) {
-    state_.reset(ebur128_init(channels_, sample_rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK));
+    : channels_(std::max<std::uint16_t>(channels, 1)), peak_(channels_) {
+    state_.reset(ebur128_init(channels_, sample_rate, EBUR128_MODE_I));
     if (!state_)
         throw std::runtime_error("failed to create the loudness meter");
     // A single channel is what a mono file holds, and it is measured as it is:
@@ -26,6 +26,7 @@ LoudnessMeter::~LoudnessMeter() = default;
 
 void LoudnessMeter::add(std::span<const float> interleaved) {
     ebur128_add_frames_float(state_.get(), interleaved.data(), interleaved.size() / channels_);
+    peak_.add(interleaved);
 }
 
 double LoudnessMeter::integrated_lufs() const {
@@ -36,15 +37,7 @@ double LoudnessMeter::integrated_lufs() const {
 }
 
 double LoudnessMeter::true_peak_dbtp() const {
-    double peak = 0.0;
-    for (unsigned channel = 0; channel < channels_; ++channel) {
-        double value = 0.0;
-        if (ebur128_true_peak(state_.get(), channel, &value) == EBUR128_SUCCESS)
-            peak = std::max(peak, value);
-    }
-    if (!(peak > 0.0))
-        return -std::numeric_limits<double>::infinity();
-    return 20.0 * std::log10(peak);
+    return peak_.true_peak_dbtp();
 }
 
 }  // namespace tolvik

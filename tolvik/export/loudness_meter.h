@@ -7,10 +7,14 @@
 
 #include <ebur128.h>
 
+#include "export/true_peak_meter.h"
+
 namespace tolvik {
 
 // Integrated loudness (LUFS, gated as broadcast and podcast platforms measure it)
 // and true peak (dBTP, from 4x oversampled samples) of interleaved float frames.
+// The loudness is libebur128's; the true peak is our own meter's, which skips
+// the oversampling wherever it cannot raise the peak and so costs a fraction.
 class LoudnessMeter {
 public:
     // Throws std::runtime_error when the measuring state cannot be made.
@@ -31,6 +35,7 @@ private:
     };
     std::unique_ptr<ebur128_state, Release> state_;
     std::uint16_t channels_;
+    TruePeakMeter peak_;
 };
 
 }  // namespace tolvik

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <numbers>
 
 namespace tolvik {
 
@@ -23,26 +22,6 @@ TruePeakLimiter::TruePeakLimiter(std::uint16_t channels, std::uint32_t sample_ra
       release_(static_cast<float>(
           1.0 - std::exp(-1.0 / (kReleaseSeconds * std::max<std::uint32_t>(sample_rate, 1))))),
       frame_(channels_) {
-    // Windowed-sinc interpolators for the three points between two samples.
-    filter_bound_ = 1.0f;
-    for (std::size_t q = 1; q < kPhases; ++q) {
-        const double t = static_cast<double>(q) / kPhases;
-        double sum = 0.0;
-        std::array<double, kTaps> taps{};
-        for (std::size_t m = 0; m < kTaps; ++m) {
-            const double u = static_cast<double>(m) - static_cast<double>(kBehind) - t;
-            const double sinc = std::sin(std::numbers::pi * u) / (std::numbers::pi * u);
-            const double window = 0.5 * (1.0 + std::cos(std::numbers::pi * u / (kAhead + 0.5)));
-            taps[m] = sinc * window;
-            sum += taps[m];
-        }
-        float bound = 0.0f;
-        for (std::size_t m = 0; m < kTaps; ++m) {
-            phases_[q - 1][m] = static_cast<float>(taps[m] / sum);
-            bound += std::abs(phases_[q - 1][m]);
-        }
-        filter_bound_ = std::max(filter_bound_, bound);
-    }
     const std::size_t ring = std::bit_ceil(delay_ + kBehind + kAhead + 2);
     input_.assign(ring * channels_, 0.0f);
     mask_ = ring - 1;
@@ -56,25 +35,17 @@ TruePeakLimiter::TruePeakLimiter(std::uint16_t channels, std::uint32_t sample_ra
 float TruePeakLimiter::frame_peak(std::uint64_t k) const {
     // The sample peak around k first: only where the interpolation could reach
     // the ceiling are the points between samples worked out.
-    float sample_peak = 0.0f;
-    for (std::size_t m = 0; m < kTaps; ++m) {
-        const float* f = input_at(k + m - kBehind);
-        for (std::size_t c = 0; c < channels_; ++c)
-            sample_peak = std::max(sample_peak, std::abs(f[c]));
-    }
-    if (sample_peak * filter_bound_ <= ceiling_)
-        return sample_peak * filter_bound_;
+    std::array<float, kTaps> around{};
     float peak = 0.0f;
-    const float* centre = input_at(k);
-    for (std::size_t c = 0; c < channels_; ++c)
-        peak = std::max(peak, std::abs(centre[c]));
-    for (const auto& taps : phases_) {
-        for (std::size_t c = 0; c < channels_; ++c) {
-            float value = 0.0f;
-            for (std::size_t m = 0; m < kTaps; ++m)
-                value += taps[m] * input_at(k + m - kBehind)[c];
-            peak = std::max(peak, std::abs(value));
+    for (std::size_t c = 0; c < channels_; ++c) {
+        float sample_peak = 0.0f;
+        for (std::size_t m = 0; m < kTaps; ++m) {
+            around[m] = input_at(k + m - kBehind)[c];
+            sample_peak = std::max(sample_peak, std::abs(around[m]));
         }
+        const float bound = sample_peak * interpolator_.bound();
+        peak =
+            std::max(peak, bound <= ceiling_ ? bound : interpolator_.peak_after(around.data(), 1));
     }
     return peak;
 }

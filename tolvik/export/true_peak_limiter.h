@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "export/true_peak_meter.h"
+
 namespace tolvik {
 
 // Holds the true peak (the peak between samples as well, found at 4x the sample
@@ -26,10 +28,9 @@ public:
     std::size_t latency() const noexcept { return delay_; }
 
 private:
-    static constexpr std::size_t kPhases = 4;
-    static constexpr std::size_t kTaps = 12;  // per phase: 5 frames behind, 6 ahead
-    static constexpr std::size_t kBehind = 5;
-    static constexpr std::size_t kAhead = 6;
+    static constexpr std::size_t kTaps = FourTimesInterpolator::kTaps;
+    static constexpr std::size_t kBehind = FourTimesInterpolator::kBehind;
+    static constexpr std::size_t kAhead = FourTimesInterpolator::kAhead;
 
     void push_frame(const float* frame, std::vector<float>& out);
     float frame_peak(std::uint64_t k) const;
@@ -43,8 +44,7 @@ private:
     std::size_t reach_;  // frames on either side of a peak that the gain must cover
     std::size_t delay_;
     float release_;
-    float filter_bound_;  // the largest factor the interpolation can raise a sample by
-    std::array<std::array<float, kTaps>, kPhases - 1> phases_{};
+    FourTimesInterpolator interpolator_;
 
     std::vector<float> input_;  // ring of frames, a power of two long
     std::uint64_t mask_ = 0;
