@@ -10,12 +10,15 @@
 // ExportMp3: a three-track 10-minute project exported to MP3, against `lame`
 //   encoding the same mix from a WAV file. Counter "ratio" = engine / lame.
 // ExportMp3Loudness: the same project normalised to -16 LUFS against the plain
-//   export. Counter "ratio" = normalised / plain.
+//   export. Counter "ratio" = normalised / plain ("best_ratio" of the fastest
+//   run of each); "wav_s": the plain export to
+//   WAV, which is about the cost of rendering alone.
 // ImportPeakMemory: the resident-memory high-water mark of a fresh process that
 //   only imports a 60-minute stereo WAV file (counter "peak_mb").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -190,21 +193,30 @@ BENCHMARK(ExportMp3)->UseManualTime()->Unit(benchmark::kSecond);
 void ExportMp3Loudness(benchmark::State& state) {
     TolvikAudioEngine* engine = ten_minute_project();
     const TolvikExportOptions loudness{true, -16.0, false};
-    double plain_total = 0.0, normalised_total = 0.0;
+    double plain_total = 0.0, normalised_total = 0.0, wav_total = 0.0;
+    // The best of each, too: on a machine others share, the fastest run is the
+    // one least disturbed.
+    double plain_best = 1e9, normalised_best = 1e9;
     for (auto _ : state) {
+        // Rendering alone, nearly: a WAV file costs next to nothing to write.
+        wav_total += export_seconds(engine, work_dir() + "/plain.wav", false, nullptr);
         const double plain = export_seconds(engine, work_dir() + "/plain.mp3", true, nullptr);
         const double normalised =
             export_seconds(engine, work_dir() + "/normalised.mp3", true, &loudness);
         state.SetIterationTime(normalised);
         plain_total += plain;
         normalised_total += normalised;
+        plain_best = std::min(plain_best, plain);
+        normalised_best = std::min(normalised_best, normalised);
     }
+    state.counters["best_ratio"] = normalised_best / plain_best;
     state.counters["plain_s"] = plain_total / static_cast<double>(state.iterations());
     state.counters["normalised_s"] = normalised_total / static_cast<double>(state.iterations());
     state.counters["ratio"] = normalised_total / plain_total;
+    state.counters["wav_s"] = wav_total / static_cast<double>(state.iterations());
     tolvik_audio_engine_release(engine);
 }
-BENCHMARK(ExportMp3Loudness)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportMp3Loudness)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
 
 // The high-water mark of this process's resident memory, in kB.
 long peak_resident_kb() {

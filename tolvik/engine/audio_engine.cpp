@@ -324,6 +324,7 @@ void AudioEngine::export_to_file(std::string_view path, bool is_mp3, std::uint16
                                                         sequence, PluginCallbacks{});
         if (io_)
             io_->renderer->copy_output_node_parameters_to(*renderer);
+        renderer->set_metering(false);
         // The live instances keep serving the audio thread: the export runs second
         // instances, and a plug-in without one is left out.
         for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {

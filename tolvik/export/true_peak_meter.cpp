@@ -41,41 +41,46 @@ float FourTimesInterpolator::peak_after(const float* around, std::size_t stride)
 
 TruePeakMeter::TruePeakMeter(std::uint16_t channels)
     : channels_(std::max<std::uint16_t>(channels, 1)),
-      history_(2 * FourTimesInterpolator::kTaps * channels_, 0.0f) {}
-
-void TruePeakMeter::push(const float* frame) {
-    // Each channel's history is kept twice in a row, so the last kTaps samples
-    // are always one contiguous run.
-    constexpr std::size_t taps = FourTimesInterpolator::kTaps;
-    for (std::size_t c = 0; c < channels_; ++c) {
-        float* h = &history_[c * 2 * taps];
-        h[position_] = frame[c];
-        h[position_ + taps] = frame[c];
-    }
-    position_ = (position_ + 1) % taps;
-    ++frames_;
-    for (std::size_t c = 0; c < channels_; ++c) {
-        const float* run = &history_[c * 2 * taps + position_];
-        float sample_peak = 0.0f;
-        for (std::size_t m = 0; m < taps; ++m)
-            sample_peak = std::max(sample_peak, std::abs(run[m]));
-        if (sample_peak * interpolator_.bound() > peak_)
-            peak_ = std::max(peak_, interpolator_.peak_after(run, 1));
-    }
-}
+      runs_(channels_, std::vector<float>(kHistory, 0.0f)) {}
 
 void TruePeakMeter::add(std::span<const float> interleaved) {
-    for (std::size_t at = 0; at + channels_ <= interleaved.size(); at += channels_)
-        push(&interleaved[at]);
+    constexpr std::size_t behind = FourTimesInterpolator::kBehind;
+    constexpr std::size_t ahead = FourTimesInterpolator::kAhead;
+    const std::size_t frames = interleaved.size() / channels_;
+    for (std::size_t c = 0; c < channels_; ++c) {
+        std::vector<float>& run = runs_[c];
+        run.resize(kHistory + frames);
+        float run_peak = 0.0f;
+        for (std::size_t f = 0; f < frames; ++f) {
+            run[kHistory + f] = interleaved[f * channels_ + c];
+            run_peak = std::max(run_peak, std::abs(run[kHistory + f]));
+        }
+        for (std::size_t i = 0; i < kHistory; ++i)
+            run_peak = std::max(run_peak, std::abs(run[i]));
+        // Between samples the signal rises at most by the interpolator's bound:
+        // where that stays under the peak so far, nothing new can be found.
+        if (run_peak * interpolator_.bound() > peak_) {
+            for (std::size_t centre = behind; centre + ahead < run.size(); ++centre) {
+                const float* around = &run[centre - behind];
+                float local = 0.0f;
+                for (std::size_t m = 0; m < FourTimesInterpolator::kTaps; ++m)
+                    local = std::max(local, std::abs(around[m]));
+                if (local * interpolator_.bound() > peak_)
+                    peak_ = std::max(peak_, interpolator_.peak_after(around, 1));
+            }
+        }
+        // The last samples wait for the samples after them.
+        std::copy(run.end() - static_cast<std::ptrdiff_t>(kHistory), run.end(), run.begin());
+        run.resize(kHistory);
+    }
 }
 
 double TruePeakMeter::true_peak_dbtp() const {
     // The last few samples have no samples after them yet: with silence after
     // the end they are interpolated as a converter would play them.
     TruePeakMeter tail = *this;
-    const std::vector<float> zeros(tail.channels_, 0.0f);
-    for (std::size_t i = 0; i < FourTimesInterpolator::kAhead; ++i)
-        tail.push(zeros.data());
+    const std::vector<float> zeros(channels_ * FourTimesInterpolator::kAhead, 0.0f);
+    tail.add(zeros);
     if (!(tail.peak_ > 0.0f))
         return -std::numeric_limits<double>::infinity();
     return 20.0 * std::log10(static_cast<double>(tail.peak_));

@@ -42,14 +42,13 @@ public:
     double true_peak_dbtp() const;
 
 private:
-    void push(const float* frame);
+    static constexpr std::size_t kHistory = FourTimesInterpolator::kTaps - 1;
 
     FourTimesInterpolator interpolator_;
     std::size_t channels_;
-    std::vector<float> history_;  // per channel, the last kTaps samples, twice over
-    std::size_t position_ = 0;
+    // Per channel: the last kHistory samples, then room for the frames being added.
+    std::vector<std::vector<float>> runs_;
     float peak_ = 0.0f;
-    std::uint64_t frames_ = 0;
 };
 
 }  // namespace tolvik
