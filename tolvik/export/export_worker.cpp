@@ -183,7 +183,15 @@ struct ExportBody {
             return;
         }
         if (e.measuring) {
-            start_writing(e);
+            try {
+                start_writing(e);
+            } catch (const std::exception& failure) {
+                // Nothing of the file is written yet: the export ends with the reason.
+                log_line("[ERROR] export completed with error: ", failure.what());
+                const std::string path = e.path;
+                active.reset();
+                events.send(ExportCompleted{path, failure.what()});
+            }
             return;
         }
         finish();
