@@ -4,8 +4,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
-#include <regex>
 
 #include <ebur128.h>
 
@@ -21,19 +21,22 @@ struct Loudness {
     double dbtp = 0.0;
 };
 
+// The number after `label` in ffmpeg's summary ("-inf" included), or NaN.
+double summary_value(const std::string& summary, const std::string& label) {
+    const std::size_t at = summary.find(label);
+    if (at == std::string::npos)
+        return std::nan("");
+    return std::strtod(summary.c_str() + at + label.size(), nullptr);
+}
+
 // Integrated loudness and true peak as ffmpeg's own meter finds them.
 Loudness measured_by_ffmpeg(const std::string& path) {
     const std::string out = test::run_tool(
         "ffmpeg", "-nostats -hide_banner -i '" + path + "' -af ebur128=peak=true -f null - 2>&1");
-    std::smatch lufs, peak;
     const std::string summary = out.substr(std::min(out.find("Summary:"), out.size()));
-    EXPECT_TRUE(std::regex_search(summary, lufs, std::regex(R"(I:\s+(-?[0-9.]+|-inf) LUFS)")))
-        << out;
-    EXPECT_TRUE(std::regex_search(summary, peak, std::regex(R"(Peak:\s+(-?[0-9.]+|-inf) dBFS)")))
-        << out;
-    if (lufs.empty() || peak.empty())
-        return {};
-    return {std::stod(lufs[1]), std::stod(peak[1])};
+    const Loudness found{summary_value(summary, "I:"), summary_value(summary, "Peak:")};
+    EXPECT_FALSE(std::isnan(found.lufs) || std::isnan(found.dbtp)) << out;
+    return found;
 }
 
 class LoudnessExportTest : public ::testing::Test {
