@@ -241,6 +241,8 @@ public:
                                 .arg(project_path));
         }
         WarnOfMissingPlugins();
+        // Opening a project leaves the engine's master gain where it was (the
+        // window's gain control sends it once touched); a render needs the project's.
         project_->setMasterGain(project_->GetMasterGain());
         if (const std::optional<QString> failure = LoadAudioFiles())
             return Fail(*failure);

@@ -189,7 +189,6 @@ protected:
                          });
         ASSERT_EQ(project.loadProjectFrom(QUrl::fromLocalFile(project_path)),
                   ProjectFileIOState::Success);
-        project.setMasterGain(project.GetMasterGain());
         const auto tick_until = [&](const std::function<bool()>& done) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!done() && std::chrono::steady_clock::now() < deadline) {
