@@ -56,6 +56,8 @@ struct ActiveExport {
     bool apply_gain = false;
     double measured_lufs = 0.0;
     double measured_dbtp = 0.0;
+    double written_lufs = 0.0;
+    double written_dbtp = 0.0;
 };
 
 struct ExportBody {
@@ -211,7 +213,8 @@ struct ExportBody {
             e.limiter->process(rendered, limited);
             rendered = limited;
         }
-        e.meter->add(rendered);
+        if (e.meter)
+            e.meter->add(rendered);
         e.encoder->append(rendered);
     }
 
@@ -236,7 +239,16 @@ struct ExportBody {
                  one_decimal(e.measured_dbtp), " dBTP; gain ",
                  one_decimal(e.apply_gain ? 20.0 * std::log10(e.gain) : 0.0), " dB",
                  e.limiter ? ", peaks limited" : "");
-        e.meter = std::make_unique<LoudnessMeter>(encoded_channels(e), e.sample_rate);
+        // A gain alone moves loudness and true peak by exactly its decibels, so only
+        // a limited mix is measured again as it is written.
+        if (e.limiter) {
+            e.meter = std::make_unique<LoudnessMeter>(encoded_channels(e), e.sample_rate);
+        } else {
+            e.meter.reset();
+            const double gain_db = e.apply_gain ? 20.0 * std::log10(e.gain) : 0.0;
+            e.written_lufs = e.measured_lufs + gain_db;
+            e.written_dbtp = e.measured_dbtp + gain_db;
+        }
         e.renderer = std::move(e.writer);
         e.context = make_context(e, *e.renderer);
         e.measuring = false;
@@ -272,8 +284,12 @@ struct ExportBody {
             log_line("[ERROR] export completed with error: ", error);
         }
         if (e->normalise) {
-            events.send(ExportLoudness{e->measured_lufs, e->measured_dbtp,
-                                       e->meter->integrated_lufs(), e->meter->true_peak_dbtp()});
+            if (e->meter) {
+                e->written_lufs = e->meter->integrated_lufs();
+                e->written_dbtp = e->meter->true_peak_dbtp();
+            }
+            events.send(ExportLoudness{e->measured_lufs, e->measured_dbtp, e->written_lufs,
+                                       e->written_dbtp});
         }
         events.send(ExportCompleted{e->path, error});
     }
