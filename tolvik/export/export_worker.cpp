@@ -20,8 +20,10 @@ namespace {
 using morvane::log_line;
 
 // The margin kept below the ceiling: other meters oversample with other filters
-// and may find a peak a little higher than ours.
+// and may find a peak a little higher than ours. MP3 coding itself raises true
+// peaks by some tenths of a decibel, so an MP3 keeps a full decibel in hand.
 constexpr double kTruePeakMarginDb = 0.2;
+constexpr double kMp3TruePeakMarginDb = 1.0;
 
 std::string one_decimal(double value) {
     char text[32];
@@ -228,7 +230,8 @@ struct ExportBody {
             const double gain_db = e.target_lufs - e.measured_lufs;
             e.gain = static_cast<float>(std::pow(10.0, gain_db / 20.0));
             e.apply_gain = true;
-            const double ceiling = kTruePeakCeilingDbtp - kTruePeakMarginDb;
+            const double ceiling =
+                kTruePeakCeilingDbtp - (e.is_mp3 ? kMp3TruePeakMarginDb : kTruePeakMarginDb);
             if (e.measured_dbtp + gain_db > ceiling) {
                 e.limiter =
                     std::make_unique<TruePeakLimiter>(encoded_channels(e), e.sample_rate, ceiling);
