@@ -11,6 +11,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -161,7 +162,8 @@ void meter_minute(benchmark::State& state) {
             }
         }();
         for (std::size_t at = 0; at < samples.size(); at += 64)
-            meter.add(std::span(samples).subspan(at, 64));
+            meter.add(
+                std::span(samples).subspan(at, std::min<std::size_t>(64, samples.size() - at)));
         benchmark::DoNotOptimize(meter.true_peak_dbtp());
     }
 }
