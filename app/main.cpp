@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "application.h"
@@ -16,6 +17,7 @@
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
 #include "c_strings.h"
+#include "command_line_render.h"
 #include "dovren.h"
 #include "engine_audio_callback.h"
 #include "juce_event_loop_bridge.h"
@@ -43,6 +45,9 @@ struct ControllerDeleter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --export, --help and --version: answered headless, before any window exists.
+    if (const std::optional<int> status = RunCommandLine(argc, argv))
+        return *status;
     QElapsedTimer since_start;
     since_start.start();
     qInstallMessageHandler(&qml_logger);

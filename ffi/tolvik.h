@@ -45,7 +45,13 @@ enum {
     /* The disk fell behind for longer than the recording queue holds and part of a
        take was written as silence (the take stays in time).
        first.number: seconds lost; second.string: path of the recording file */
-    TOLVIK_UPDATE_RECORDING_FRAMES_LOST = 11
+    TOLVIK_UPDATE_RECORDING_FRAMES_LOST = 11,
+    /* An export with a loudness target measured the mix as rendered (12) and the
+       audio as written (13); both come just before update 9.
+       first.number: integrated loudness in LUFS, minus infinity for a silent mix;
+       second.number: true peak in dBTP, minus infinity for digital silence */
+    TOLVIK_UPDATE_EXPORT_LOUDNESS_MEASURED = 12,
+    TOLVIK_UPDATE_EXPORT_LOUDNESS_WRITTEN = 13
 };
 
 /* One 64-bit payload word of an update record. */
@@ -189,6 +195,25 @@ void tolvik_audio_engine_export_to_file(TolvikAudioEngine* engine, const char* o
                                         bool is_mp3, uint16_t channel_count, uint32_t sample_rate,
                                         uint32_t block_size, const TolvikChapterSequence* chapters,
                                         const TolvikPluginSubstitutionMap* substitutions);
+/* What an export does beyond writing the mix. */
+typedef struct TolvikExportOptions {
+    /* Render once to measure, then again with the gain that brings the integrated
+       loudness to target_loudness_lufs (-70...0); a true-peak limiter keeps the
+       peaks at or below -1 dBTP. A silent mix is written unchanged. Updates 12 and
+       13 report the measurements. */
+    bool normalize_loudness;
+    double target_loudness_lufs;
+    /* Also write the chapters as JSON beside the audio file ("show.mp3" ->
+       "show.chapters.json"); a failure to write them is the export's error. */
+    bool write_json_chapters;
+} TolvikExportOptions;
+
+/* tolvik_audio_engine_export_to_file with options (null: none). A loudness target
+   outside -70...0 or not finite starts nothing and gives update 9 with an error. */
+void tolvik_audio_engine_export_to_file_with_options(
+    TolvikAudioEngine* engine, const char* output_path, bool is_mp3, uint16_t channel_count,
+    uint32_t sample_rate, uint32_t block_size, const TolvikChapterSequence* chapters,
+    const TolvikPluginSubstitutionMap* substitutions, const TolvikExportOptions* options);
 void tolvik_audio_engine_cancel_export(TolvikAudioEngine* engine);
 TolvikChapterSequence* tolvik_chapter_sequence_create(void);
 void tolvik_chapter_sequence_add_chapter(TolvikChapterSequence* sequence, const char* title,

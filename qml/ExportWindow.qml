@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic as Basic
 import "Controls"
 import "Fonts"
 
@@ -6,15 +7,17 @@ import "Fonts"
 CustomWindow {
     id: root
 
-    signal startExport(string format, int sampleRate, int channelCount)
+    // loudnessTarget: LUFS to normalise to, 0 for none.
+    signal startExport(string format, int sampleRate, int channelCount, int loudnessTarget,
+                       bool jsonChapters)
 
     title: "Export to File"
     width: 360
-    height: 230
+    height: 310
     minimumWidth: 360
     maximumWidth: 360
-    minimumHeight: 230
-    maximumHeight: 230
+    minimumHeight: 310
+    maximumHeight: 310
 
     GroupBox {
         id: options
@@ -59,6 +62,33 @@ CustomWindow {
                 currentIndex: 0
                 onActivated: index => currentIndex = index
             }
+            DropDownMenu {
+                id: loudness
+                objectName: "loudnessMenu"
+                width: parent.width
+                labelText: "Loudness"
+                labelWidth: 80
+                model: ["Off", "\u221216 LUFS (stereo podcast)", "\u221219 LUFS (mono podcast)",
+                    "\u221223 LUFS (broadcast, EBU R128)"]
+                modelValues: [0, -16, -19, -23]
+                currentIndex: 0
+                onActivated: index => currentIndex = index
+            }
+            Basic.CheckBox {
+                id: jsonChapters
+                objectName: "jsonChaptersBox"
+                leftPadding: 88
+                height: 28
+                checked: false
+                contentItem: Text {
+                    leftPadding: jsonChapters.indicator.width + 6
+                    verticalAlignment: Text.AlignVCenter
+                    text: "Also write JSON chapters"
+                    color: Theme.lightText
+                    font.family: Fonts.roboto.font.family
+                    font.pointSize: Fonts.portableFontPointSize(10)
+                }
+            }
         }
     }
 
@@ -89,7 +119,8 @@ CustomWindow {
                 font.pointSize: Fonts.portableFontPointSize(10)
             }
             onMouseUp: root.startExport(format.currentValue(), sampleRate.currentValue(),
-                                        channels.currentValue())
+                                        channels.currentValue(), loudness.currentValue(),
+                                        jsonChapters.checked)
         }
     }
 }

@@ -22,6 +22,8 @@ ApplicationWindow {
     property string exportFormat: "MP3"
     property int exportSampleRate: 44100
     property int exportChannelCount: 1
+    property int exportLoudnessTarget: 0
+    property bool exportJsonChapters: false
 
     // Runs `action` at once, or once the unsaved-changes dialog is settled.
     function guard(action) {
@@ -240,7 +242,8 @@ ApplicationWindow {
         acceptLabel: "Export"
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation)
         currentFile: folder + "/Untitled Export"
-        onAccepted: Project.exportAudioFile(file, window.exportFormat, window.exportSampleRate, window.exportChannelCount)
+        onAccepted: Project.exportAudioFile(file, window.exportFormat, window.exportSampleRate, window.exportChannelCount,
+                                            window.exportLoudnessTarget, window.exportJsonChapters)
     }
 
     Platform.FileDialog {
@@ -274,12 +277,14 @@ ApplicationWindow {
     ExportWindow {
         id: exportWindow
         objectName: "exportWindow"
-        onStartExport: (format, sampleRate, channelCount) => {
+        onStartExport: (format, sampleRate, channelCount, loudnessTarget, jsonChapters) => {
             if (!windowModel.isExportFormatSupported(format))
                 return
             window.exportFormat = format
             window.exportSampleRate = sampleRate
             window.exportChannelCount = channelCount
+            window.exportLoudnessTarget = loudnessTarget
+            window.exportJsonChapters = jsonChapters
             exportWindow.hide()
             exportDialog.open()
         }

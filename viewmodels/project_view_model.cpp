@@ -12,6 +12,7 @@
 #include "abstract_plugin_description.h"
 #include "abstract_plugin_instance.h"
 #include "app_files.h"
+#include "app_version.h"
 #include "application.h"
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
@@ -19,17 +20,14 @@
 #include "dovren.h"
 #include "open_source_licenses.h"
 #include "plugin_file_locations.h"
+#include "project_export.h"
 #include "tolvik.h"
 
 namespace quorvin::marnic {
 
 namespace {
 
-constexpr const char* kAppVersion = "0.4.0";
-constexpr const char* kAppBuild = "8ea668d";
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
-// The offline render of an export works in blocks of this many frames.
-constexpr std::uint32_t kExportBlockSize = 256;
 
 }  // namespace
 
@@ -517,44 +515,24 @@ void ProjectViewModel::importAudioFile(const QUrl& file_url, int at_index, doubl
 }
 
 void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
-                                       int channel_count) {
+                                       int channel_count, int loudness_target, bool json_chapters) {
     if (GetIsRecording() || exportProgress_ != -1.0)
         return;
-    const bool is_mp3 = format != QStringLiteral("WAV");
-
-    TolvikChapterSequence* chapters = tolvik_chapter_sequence_create();
-    const std::uint64_t chapter_count = dovren_controller_get_number_of_chapters(&controller_);
-    for (std::uint64_t i = 0; i < chapter_count; ++i) {
-        const std::uint64_t id = dovren_controller_get_chapter_id_at_index(&controller_, i);
-        char* title = dovren_chapter_copy_title(&controller_, id);
-        tolvik_chapter_sequence_add_chapter(chapters, title != nullptr ? title : "",
-                                            dovren_chapter_from_sec(&controller_, id));
-        dovren_c_string_release(title);
+    if (!IsLoudnessTarget(loudness_target)) {
+        Q_EMIT errorMessageOccurred(
+            QStringLiteral("Project Export Failed"),
+            QStringLiteral("%1 LUFS is not a loudness target.").arg(loudness_target));
+        return;
     }
-
-    // The live instances keep serving the device: the export runs copies of them.
-    TolvikPluginSubstitutionMap* substitutions = tolvik_plugin_substitution_map_create();
-    while (!offlineExportInstances_.empty())
-        offlineExportInstances_.pop_back();
-    for (const std::shared_ptr<AbstractPluginInstance>& live : loader_.GetLoadedPlugins()) {
-        const std::shared_ptr<AbstractPluginDescription> description = live->GetPluginDescription();
-        if (!description)
-            continue;
-        std::unique_ptr<AbstractPluginInstance> fresh = description->CreatePluginInstance(
-            loader_, sample_rate, channel_count, static_cast<int>(kExportBlockSize));
-        if (!fresh)
-            continue;
-        live->CopyPluginStateTo(*fresh);
-        tolvik_plugin_substitution_map_insert(substitutions, live.get(), fresh.get());
-        offlineExportInstances_.push_back(std::move(fresh));
-    }
-
-    const std::string path = to_utf8(file_url.toLocalFile());
-    tolvik_audio_engine_export_to_file(
-        &engine_, path.c_str(), is_mp3, static_cast<std::uint16_t>(channel_count),
-        static_cast<std::uint32_t>(sample_rate), kExportBlockSize, chapters, substitutions);
-    tolvik_plugin_substitution_map_release(substitutions);
-    tolvik_chapter_sequence_release(chapters);
+    ExportChoices choices;
+    choices.path = file_url.toLocalFile();
+    choices.is_mp3 = format != QStringLiteral("WAV");
+    choices.sample_rate = sample_rate;
+    choices.channel_count = channel_count;
+    choices.loudness_target = loudness_target;
+    choices.json_chapters = json_chapters;
+    exportLoudness_ = {};
+    StartProjectExport(controller_, engine_, loader_, choices, offlineExportInstances_);
 }
 
 // ---- mixing and clips -------------------------------------------------------

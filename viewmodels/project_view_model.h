@@ -14,6 +14,7 @@
 #include "auto_save_writer.h"
 #include "enumerations.h"
 #include "plugin_slot_data_adaptor.h"
+#include "project_export.h"
 
 struct DovrenController;
 struct TolvikAudioEngine;
@@ -221,8 +222,11 @@ public:
 
     // Audio files.
     Q_INVOKABLE void importAudioFile(const QUrl& file_url, int at_index, double at_start_in_sec);
+    // loudness_target: the integrated loudness to normalise to in LUFS (-16, -19,
+    // -23), 0 for none; json_chapters: also write "<name>.chapters.json".
     Q_INVOKABLE void exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
-                                     int channel_count);
+                                     int channel_count, int loudness_target = 0,
+                                     bool json_chapters = false);
 
     // Mixing.
     Q_INVOKABLE void setMasterGain(double gain);
@@ -370,6 +374,7 @@ private:
     float masterOutputLevelRightAvg_ = 0.0f;
     double exportProgress_ = -1.0;
     std::vector<std::unique_ptr<AbstractPluginInstance>> offlineExportInstances_;
+    ExportLoudness exportLoudness_;
     bool canRedo_ = false;
     bool canUndo_ = false;
     double pixelsPerSecond_ = 0.0;

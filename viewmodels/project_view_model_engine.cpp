@@ -3,6 +3,7 @@
 // of a whole project.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "abstract_plugin_description.h"
@@ -157,6 +158,7 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
             Q_EMIT exportProgressChanged();
             while (!offlineExportInstances_.empty())
                 offlineExportInstances_.pop_back();
+            const ExportLoudness loudness = std::exchange(exportLoudness_, {});
             const QString path = text_of(update.first.string);
             const QString error = text_of(update.second.string);
             if (!error.isEmpty()) {
@@ -164,14 +166,25 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
                     QStringLiteral("Project Export Failed"),
                     QStringLiteral("Failed to Export to \"%1\": %2").arg(path, error));
             } else if (!path.isEmpty()) {
-                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
-                                             QStringLiteral("Project exported to '%1'.").arg(path));
+                const ExportSuccess success = ExportSucceededMessage(path, loudness);
+                Q_EMIT promptMessageOccurred(success.normalised_failed
+                                                 ? PromptMessageType::Warn
+                                                 : PromptMessageType::TransientInfo,
+                                             success.message);
             } else {
                 Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
                                              QStringLiteral("Export was cancelled."));
             }
             break;
         }
+        case TOLVIK_UPDATE_EXPORT_LOUDNESS_MEASURED:
+            exportLoudness_.measured_lufs = update.first.number;
+            exportLoudness_.measured_dbtp = update.second.number;
+            break;
+        case TOLVIK_UPDATE_EXPORT_LOUDNESS_WRITTEN:
+            exportLoudness_.written_lufs = update.first.number;
+            exportLoudness_.written_dbtp = update.second.number;
+            break;
         case TOLVIK_UPDATE_PLUGIN_DROPPED:
             if (update.first.handle != nullptr)
                 DropMountedPlugin(static_cast<AbstractPluginInstance*>(update.first.handle));

@@ -9,11 +9,16 @@
 //   `ffmpeg -i x.mp3 -f null -`. Counter "ratio" = engine time / ffmpeg time.
 // ExportMp3: a three-track 10-minute project exported to MP3, against `lame`
 //   encoding the same mix from a WAV file. Counter "ratio" = engine / lame.
+// ExportMp3Loudness: the same project normalised to -16 LUFS against the plain
+//   export. Counter "ratio" = normalised / plain ("best_ratio" of the fastest
+//   run of each); "wav_s": the plain export to
+//   WAV, which is about the cost of rendering alone.
 // ImportPeakMemory: the resident-memory high-water mark of a fresh process that
 //   only imports a 60-minute stereo WAV file (counter "peak_mb").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -117,7 +122,8 @@ void ImportMp3(benchmark::State& state) {
 }
 BENCHMARK(ImportMp3)->UseManualTime()->Unit(benchmark::kSecond);
 
-void ExportMp3(benchmark::State& state) {
+// The three-track 10-minute project in a prepared engine.
+TolvikAudioEngine* ten_minute_project() {
     constexpr double kSeconds = 600.0;
     TolvikAudioEngine* engine = tolvik_audio_engine_create();
     tolvik_audio_engine_prepare_audio_io(engine, 256, 0, 2, nullptr, 44100.0);
@@ -147,19 +153,28 @@ void ExportMp3(benchmark::State& state) {
     }
     tolvik_audio_engine_take_and_reset_playback_sequence(engine, sequence);
     wait_for(engine, TOLVIK_UPDATE_MASTER_CACHE_UPDATED);
-    auto export_to = [&](const std::string& path, bool mp3) {
-        TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
-        const auto start = Clock::now();
-        tolvik_audio_engine_export_to_file(engine, path.c_str(), mp3, 2, 44100, 256, nullptr, map);
-        wait_for(engine, TOLVIK_UPDATE_EXPORT_FINISHED);
-        tolvik_plugin_substitution_map_release(map);
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
+    return engine;
+}
+
+// Seconds for one export of the engine's project (options may be null).
+double export_seconds(TolvikAudioEngine* engine, const std::string& path, bool mp3,
+                      const TolvikExportOptions* options) {
+    TolvikPluginSubstitutionMap* map = tolvik_plugin_substitution_map_create();
+    const auto start = Clock::now();
+    tolvik_audio_engine_export_to_file_with_options(engine, path.c_str(), mp3, 2, 44100, 256,
+                                                    nullptr, map, options);
+    wait_for(engine, TOLVIK_UPDATE_EXPORT_FINISHED);
+    tolvik_plugin_substitution_map_release(map);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void ExportMp3(benchmark::State& state) {
+    TolvikAudioEngine* engine = ten_minute_project();
     const std::string mix = work_dir() + "/mix.wav";
-    export_to(mix, false);
+    export_seconds(engine, mix, false, nullptr);
     double engine_total = 0.0, lame_total = 0.0;
     for (auto _ : state) {
-        const double ours = export_to(work_dir() + "/mix.mp3", true);
+        const double ours = export_seconds(engine, work_dir() + "/mix.mp3", true, nullptr);
         const double lame = seconds_of("lame --quiet " + mix + " " + work_dir() + "/lame.mp3");
         state.SetIterationTime(ours);
         engine_total += ours;
@@ -171,6 +186,37 @@ void ExportMp3(benchmark::State& state) {
     tolvik_audio_engine_release(engine);
 }
 BENCHMARK(ExportMp3)->UseManualTime()->Unit(benchmark::kSecond);
+
+// ExportMp3Loudness: the same export normalised to -16 LUFS (a measuring pass,
+// then the gain and the limiter) against the plain export, one after the other
+// in each iteration. Counter "ratio" = normalised / plain.
+void ExportMp3Loudness(benchmark::State& state) {
+    TolvikAudioEngine* engine = ten_minute_project();
+    const TolvikExportOptions loudness{true, -16.0, false};
+    double plain_total = 0.0, normalised_total = 0.0, wav_total = 0.0;
+    // The best of each, too: on a machine others share, the fastest run is the
+    // one least disturbed.
+    double plain_best = 1e9, normalised_best = 1e9;
+    for (auto _ : state) {
+        // Rendering alone, nearly: a WAV file costs next to nothing to write.
+        wav_total += export_seconds(engine, work_dir() + "/plain.wav", false, nullptr);
+        const double plain = export_seconds(engine, work_dir() + "/plain.mp3", true, nullptr);
+        const double normalised =
+            export_seconds(engine, work_dir() + "/normalised.mp3", true, &loudness);
+        state.SetIterationTime(normalised);
+        plain_total += plain;
+        normalised_total += normalised;
+        plain_best = std::min(plain_best, plain);
+        normalised_best = std::min(normalised_best, normalised);
+    }
+    state.counters["best_ratio"] = normalised_best / plain_best;
+    state.counters["plain_s"] = plain_total / static_cast<double>(state.iterations());
+    state.counters["normalised_s"] = normalised_total / static_cast<double>(state.iterations());
+    state.counters["ratio"] = normalised_total / plain_total;
+    state.counters["wav_s"] = wav_total / static_cast<double>(state.iterations());
+    tolvik_audio_engine_release(engine);
+}
+BENCHMARK(ExportMp3Loudness)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
 
 // The high-water mark of this process's resident memory, in kB.
 long peak_resident_kb() {

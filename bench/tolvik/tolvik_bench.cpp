@@ -11,11 +11,16 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "capi/handles.h"
+#include "export/loudness_meter.h"
+#include "export/true_peak_meter.h"
 #include "tolvik.h"
 
 namespace {
@@ -130,6 +135,46 @@ void BM_CopyDecimatedSamples(benchmark::State& state) {
     tolvik_audio_engine_release(engine);
 }
 BENCHMARK(BM_CopyDecimatedSamples)->Unit(benchmark::kMicrosecond);
+
+// An export's meters over one minute of stereo speech-like noise, in the 32-frame
+// blocks the export renders: the loudness meter (integrated loudness and true
+// peak) and the true-peak meter alone.
+std::vector<float> minute_of_noise() {
+    std::vector<float> samples(2 * 60 * 44100);
+    unsigned state = 1;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        const float envelope = 0.3f * std::abs(std::sin(static_cast<float>(i / 2) * 0.0002f));
+        samples[i] = envelope * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
+    }
+    return samples;
+}
+
+template <class Meter>
+void meter_minute(benchmark::State& state) {
+    const std::vector<float> samples = minute_of_noise();
+    for (auto _ : state) {
+        Meter meter = [] {
+            if constexpr (std::is_same_v<Meter, tolvik::LoudnessMeter>) {
+                return Meter(2, 44100);
+            } else {
+                return Meter(2);
+            }
+        }();
+        for (std::size_t at = 0; at < samples.size(); at += 64)
+            meter.add(
+                std::span(samples).subspan(at, std::min<std::size_t>(64, samples.size() - at)));
+        benchmark::DoNotOptimize(meter.true_peak_dbtp());
+    }
+}
+void BM_LoudnessMeterMinute(benchmark::State& state) {
+    meter_minute<tolvik::LoudnessMeter>(state);
+}
+void BM_TruePeakMeterMinute(benchmark::State& state) {
+    meter_minute<tolvik::TruePeakMeter>(state);
+}
+BENCHMARK(BM_LoudnessMeterMinute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TruePeakMeterMinute)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -175,6 +175,32 @@ TestCase {
         exportWindow.hide()
     }
 
+    // The loudness and JSON chapter choices start off, are kept like the others
+    // and reach the export with them.
+    function test_export_window_loudness_and_json_chapters() {
+        keyClick(Qt.Key_E, Qt.ControlModifier | Qt.ShiftModifier)
+        const exportWindow = child("exportWindow")
+        tryVerify(() => exportWindow.visible)
+        const loudness = findChild(exportWindow.contentItem, "loudnessMenu")
+        const json = findChild(exportWindow.contentItem, "jsonChaptersBox")
+        compare(loudness.currentValue(), 0)
+        compare(loudness.model[0], "Off")
+        compare(loudness.model[1], "\u221216 LUFS (stereo podcast)")
+        verify(!json.checked)
+        loudness.activated(3)
+        mouseClick(json)
+        verify(json.checked)
+        mouseClick(findChild(exportWindow.contentItem, "exportButton"))
+        tryVerify(() => !exportWindow.visible)
+        compare(window.exportLoudnessTarget, -23)
+        compare(window.exportJsonChapters, true)
+        keyClick(Qt.Key_E, Qt.ControlModifier | Qt.ShiftModifier)
+        tryVerify(() => exportWindow.visible)
+        compare(loudness.currentValue(), -23)
+        verify(json.checked)
+        exportWindow.hide()
+    }
+
     function test_latency_text_in_preferences() {
         Project.samplesPerSecond = 44100
         Project.bufferSize = 256

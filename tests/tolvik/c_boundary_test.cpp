@@ -81,6 +81,9 @@ TEST(CBoundary, NullHandlesGiveNeutralResults) {
     tolvik_audio_engine_stop_recording(none);
     tolvik_audio_engine_create_buffer_from_file(none, "/tmp/a.wav");
     tolvik_audio_engine_export_to_file(none, "/tmp/o.wav", false, 2, 48000, 256, nullptr, nullptr);
+    const TolvikExportOptions options{true, -16.0, true};
+    tolvik_audio_engine_export_to_file_with_options(none, "/tmp/o.wav", false, 2, 48000, 256,
+                                                    nullptr, nullptr, &options);
     tolvik_audio_engine_cancel_export(none);
     tolvik_chapter_sequence_add_chapter(nullptr, "x", 1.0);
     tolvik_chapter_sequence_release(nullptr);

@@ -93,6 +93,8 @@ inline std::vector<Update> poll(TolvikAudioEngine* engine) {
                 u.second = r->second.string;
                 break;
             case 8:
+            case 12:
+            case 13:
                 u.first_number = r->first.number;
                 u.second_number = r->second.number;
                 break;

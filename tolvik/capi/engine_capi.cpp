@@ -42,6 +42,8 @@ TolvikAudioEngineUpdate* copy_record(const EngineUpdate& update) {
             record->second.string = owned_c_string(update.second_text);
             break;
         case EngineUpdate::Type::ExportProgress:
+        case EngineUpdate::Type::ExportLoudnessMeasured:
+        case EngineUpdate::Type::ExportLoudnessWritten:
             record->first.number = update.first_number;
             record->second.number = update.second_number;
             break;

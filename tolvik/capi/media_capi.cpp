@@ -5,6 +5,11 @@
 using tolvik::capi::guarded;
 using tolvik::capi::guarded_void;
 
+namespace {
+// Below this the loudness meter's gate treats a programme as silence.
+constexpr double kLowestLoudnessTarget = -70.0;
+}  // namespace
+
 extern "C" {
 
 bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t channel_index,
@@ -45,6 +50,34 @@ void tolvik_audio_engine_export_to_file(TolvikAudioEngine* engine, const char* o
                                       channel_count, sample_rate, block_size,
                                       chapters != nullptr ? &chapters->chapters : nullptr,
                                       substitutions != nullptr ? &substitutions->map : nullptr);
+    });
+}
+
+void tolvik_audio_engine_export_to_file_with_options(
+    TolvikAudioEngine* engine, const char* output_path, bool is_mp3, uint16_t channel_count,
+    uint32_t sample_rate, uint32_t block_size, const TolvikChapterSequence* chapters,
+    const TolvikPluginSubstitutionMap* substitutions, const TolvikExportOptions* options) {
+    if (engine == nullptr)
+        return;
+    guarded_void("tolvik_audio_engine_export_to_file_with_options", [&] {
+        tolvik::ExportOptions chosen;
+        if (options != nullptr) {
+            chosen.write_json_chapters = options->write_json_chapters;
+            if (options->normalize_loudness) {
+                const double target = options->target_loudness_lufs;
+                if (!(target >= kLowestLoudnessTarget && target <= 0.0)) {
+                    engine->engine.refuse_export(
+                        tolvik::capi::utf8_or_empty(output_path),
+                        "the loudness target must lie between -70 and 0 LUFS");
+                    return;
+                }
+                chosen.loudness_target_lufs = target;
+            }
+        }
+        engine->engine.export_to_file(
+            tolvik::capi::utf8_or_empty(output_path), is_mp3, channel_count, sample_rate,
+            block_size, chapters != nullptr ? &chapters->chapters : nullptr,
+            substitutions != nullptr ? &substitutions->map : nullptr, chosen);
     });
 }
 

@@ -92,6 +92,12 @@ std::vector<EngineUpdate> AudioEngine::update() {
                 } else if constexpr (std::is_same_v<E, ExportCompleted>) {
                     push_update(
                         EngineUpdate::export_finished(std::move(e.path), std::move(e.error)));
+                } else if constexpr (std::is_same_v<E, ExportLoudness>) {
+                    push_update(
+                        EngineUpdate::export_loudness(EngineUpdate::Type::ExportLoudnessMeasured,
+                                                      e.measured_lufs, e.measured_dbtp));
+                    push_update(EngineUpdate::export_loudness(
+                        EngineUpdate::Type::ExportLoudnessWritten, e.written_lufs, e.written_dbtp));
                 } else if constexpr (std::is_same_v<E, ExportCancelled>) {
                     push_update(EngineUpdate::export_finished({}, {}));
                 }
@@ -302,7 +308,8 @@ void AudioEngine::handle(DecodingFinished& finished) {
 void AudioEngine::export_to_file(std::string_view path, bool is_mp3, std::uint16_t channel_count,
                                  std::uint32_t sample_rate, std::uint32_t block_size,
                                  const ChapterSequence* chapters,
-                                 const PluginSubstitutionMap* substitutions) {
+                                 const PluginSubstitutionMap* substitutions,
+                                 const ExportOptions& options) {
     Shared<PlaybackSequence> sequence =
         io_ ? io_->sequences.last_sent() : Shared<PlaybackSequence>{};
     if (!sequence)
@@ -312,32 +319,50 @@ void AudioEngine::export_to_file(std::string_view path, bool is_mp3, std::uint16
         finalized = *chapters;
         finalized->finalize(sequence->length());
     }
-    auto renderer = std::make_unique<AudioRenderer>(sample_rate, block_size, 0, channel_count,
-                                                    sequence, PluginCallbacks{});
-    if (io_)
-        io_->renderer->copy_output_node_parameters_to(*renderer);
-    // The live instances keep serving the audio thread: the export runs second
-    // instances, and a plug-in without one is left out.
-    for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {
-        const bool is_channel = strip < kChannelStripCount;
-        for (std::size_t slot = 0; slot < kSlotsPerStrip; ++slot) {
-            PluginSlot* target = renderer->find_plugin_slot(is_channel, strip, slot);
-            if (target == nullptr || !target->is_mounted())
-                continue;
-            target->set_plugin_handle(
-                substitutions != nullptr ? substitutions->find(target->plugin_handle()) : nullptr);
+    auto make_renderer = [&] {
+        auto renderer = std::make_unique<AudioRenderer>(sample_rate, block_size, 0, channel_count,
+                                                        sequence, PluginCallbacks{});
+        if (io_)
+            io_->renderer->copy_output_node_parameters_to(*renderer);
+        renderer->set_metering(false);
+        // The live instances keep serving the audio thread: the export runs second
+        // instances, and a plug-in without one is left out.
+        for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {
+            const bool is_channel = strip < kChannelStripCount;
+            for (std::size_t slot = 0; slot < kSlotsPerStrip; ++slot) {
+                PluginSlot* target = renderer->find_plugin_slot(is_channel, strip, slot);
+                if (target == nullptr || !target->is_mounted())
+                    continue;
+                target->set_plugin_handle(substitutions != nullptr
+                                              ? substitutions->find(target->plugin_handle())
+                                              : nullptr);
+            }
         }
+        return renderer;
+    };
+    StartExport start;
+    start.is_mp3 = is_mp3;
+    start.channel_count = channel_count;
+    start.sample_rate = sample_rate;
+    start.block_size = block_size;
+    start.path = std::string(path);
+    start.chapters = std::move(finalized);
+    start.renderer = make_renderer();
+    start.write_json_chapters = options.write_json_chapters;
+    if (options.loudness_target_lufs) {
+        // The measuring pass gets a renderer of its own, so the pass that writes
+        // starts from the same state as an export without a target would.
+        start.loudness_target_lufs = options.loudness_target_lufs;
+        start.measuring_renderer = make_renderer();
     }
-    StartExport start{is_mp3,
-                      channel_count,
-                      sample_rate,
-                      block_size,
-                      std::string(path),
-                      std::move(finalized),
-                      std::move(renderer)};
     if (!exporter_->send(std::move(start))) {
         morvane::log_line("[ERROR] failed to send command: the export worker is gone");
     }
+}
+
+void AudioEngine::refuse_export(std::string_view path, std::string_view reason) {
+    morvane::log_line("[ERROR] export refused: ", reason);
+    push_update(EngineUpdate::export_finished(std::string(path), std::string(reason)));
 }
 
 void AudioEngine::cancel_export() {

@@ -76,12 +76,15 @@ public:
     // Import: the outcome arrives as updates 2, 3, 4 and 5.
     void create_buffer_from_file(std::string_view path);
 
-    // Export: the outcome arrives as updates 7, 8 and 9.
+    // Export: the outcome arrives as updates 7, 8 and 9; with a loudness target
+    // also 12 and 13, just before 9.
     void export_to_file(std::string_view path, bool is_mp3, std::uint16_t channel_count,
                         std::uint32_t sample_rate, std::uint32_t block_size,
-                        const ChapterSequence* chapters,
-                        const PluginSubstitutionMap* substitutions);
+                        const ChapterSequence* chapters, const PluginSubstitutionMap* substitutions,
+                        const ExportOptions& options = ExportOptions{});
     void cancel_export();
+    // An export that cannot start: update 9 with the path and the reason.
+    void refuse_export(std::string_view path, std::string_view reason);
 
     // Buffers.
     void register_buffer(Shared<ChunkedLpcmBuffer> buffer);

@@ -116,11 +116,15 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
             source.clear();
     }
 
-    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    std::array<bool, kChannelStripCount> audible{};
+    const std::size_t strips = std::min(outputs_.size(), audible.size());
+    for (std::size_t i = 0; i < strips; ++i) {
         const std::span<AudioFrame> block(context.channel_blocks[i].data(), frames);
-        outputs_[i].process(context.sources[i], context.resampler, block, context.plugin_scratch);
+        audible[i] = outputs_[i].process(context.sources[i], context.resampler, block,
+                                         context.plugin_scratch);
     }
-    master_output_.process(context.channel_blocks, output, context.plugin_scratch);
+    master_output_.process(std::span(context.channel_blocks).first(strips), output,
+                           context.plugin_scratch, std::span<const bool>(audible).first(strips));
 
     if (recording || playing) {
         const std::size_t advanced = recording ? input.size() : frames;

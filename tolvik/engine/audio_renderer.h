@@ -83,6 +83,13 @@ public:
     MasterOutput& master_output() noexcept { return master_output_; }
     const MasterOutput& master_output() const noexcept { return master_output_; }
 
+    // Whether the strips' meters run (the live renderer's do; an export's need not).
+    void set_metering(bool on) noexcept {
+        for (ChannelOutput& output : outputs_)
+            output.set_metering(on);
+        master_output_.set_metering(on);
+    }
+
     // Null for an index out of range (strip 0...15 when `is_channel`, slot 0...3).
     PluginSlot* find_plugin_slot(bool is_channel, std::size_t strip, std::size_t slot) noexcept;
 

@@ -20,6 +20,8 @@ struct EngineUpdate {
         ExportFinished = 9,
         PluginDropped = 10,
         RecordingFramesLost = 11,
+        ExportLoudnessMeasured = 12,
+        ExportLoudnessWritten = 13,
     };
 
     Type type = Type::MasterCacheUpdated;
@@ -72,6 +74,12 @@ struct EngineUpdate {
         EngineUpdate u = of(Type::ExportProgress);
         u.first_number = length;
         u.second_number = position;
+        return u;
+    }
+    static EngineUpdate export_loudness(Type type, double lufs, double dbtp) {
+        EngineUpdate u = of(type);
+        u.first_number = lufs;
+        u.second_number = dbtp;
         return u;
     }
     static EngineUpdate export_finished(std::string path, std::string error) {

@@ -5,8 +5,22 @@
 namespace tolvik {
 
 EncoderPipeline::EncoderPipeline(std::unique_ptr<ExportEncoder> encoder)
-    : encoder_(std::move(encoder)),
-      batch_samples_(kBatchFrames * std::max<std::size_t>(1, encoder_->channel_count())),
+    : EncoderPipeline(std::shared_ptr<ExportEncoder>(std::move(encoder))) {}
+
+EncoderPipeline::EncoderPipeline(std::shared_ptr<ExportEncoder> encoder)
+    : EncoderPipeline(
+          encoder->channel_count(),
+          [encoder](std::span<const float> samples, std::size_t frames) {
+              encoder->append(samples, frames);
+          },
+          [encoder] { encoder->finish(); }) {}
+
+EncoderPipeline::EncoderPipeline(std::uint16_t channels, Append append,
+                                 std::function<void()> finish)
+    : channels_(std::max<std::size_t>(1, channels)),
+      append_(std::move(append)),
+      finish_(std::move(finish)),
+      batch_samples_(kBatchFrames * channels_),
       thread_("Tolvik Audio Export Encoder Thread", [this] { run(); }) {
     current_.reserve(batch_samples_);
 }
@@ -71,7 +85,8 @@ void EncoderPipeline::run() {
             lock.unlock();
             std::exception_ptr error;
             try {
-                encoder_->finish();
+                if (finish_)
+                    finish_();
             } catch (...) {
                 error = std::current_exception();
             }
@@ -83,10 +98,9 @@ void EncoderPipeline::run() {
         waiting_.pop_front();
         changed_.notify_all();
         lock.unlock();
-        const std::size_t channels = std::max<std::size_t>(1, encoder_->channel_count());
         std::exception_ptr error;
         try {
-            encoder_->append(batch, batch.size() / channels);
+            append_(batch, batch.size() / channels_);
         } catch (...) {
             error = std::current_exception();
         }

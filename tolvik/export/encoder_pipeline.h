@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -14,16 +15,20 @@
 
 namespace tolvik {
 
-// Runs an export's encoder on a thread of its own, so that rendering the next
-// blocks and encoding the previous ones overlap (the encoder costs about as much
-// as the rendering, or more). Samples are gathered into batches; a few batches
-// may wait, after which append() waits for the encoder.
+// Runs an export's encoder (or its loudness meter) on a thread of its own, so that rendering the
+// next blocks and encoding the previous ones overlap (the encoder costs about as much as the
+// rendering, or more). Samples are gathered into batches; a few batches may wait, after which
+// append() waits for the encoder.
 class EncoderPipeline {
 public:
     static constexpr std::size_t kBatchFrames = 8192;
     static constexpr std::size_t kMaxWaitingBatches = 4;
 
     explicit EncoderPipeline(std::unique_ptr<ExportEncoder> encoder);
+    // Any consumer of interleaved frames of `channels` samples: `append` gets each
+    // batch and its frame count, `finish` is called once after the last.
+    using Append = std::function<void(std::span<const float>, std::size_t)>;
+    EncoderPipeline(std::uint16_t channels, Append append, std::function<void()> finish);
     // Without finish(): stops encoding, drops what waits, leaves the file as it is.
     ~EncoderPipeline();
     EncoderPipeline(const EncoderPipeline&) = delete;
@@ -35,10 +40,13 @@ public:
     void finish();
 
 private:
+    explicit EncoderPipeline(std::shared_ptr<ExportEncoder> encoder);
     void hand_over();
     void run();
 
-    std::unique_ptr<ExportEncoder> encoder_;
+    const std::size_t channels_;
+    Append append_;
+    std::function<void()> finish_;
     const std::size_t batch_samples_;
     std::vector<float> current_;
     std::mutex mutex_;

@@ -21,7 +21,19 @@ struct StartExport {
     std::string path;
     std::optional<ChapterSequence> chapters;  // finalized
     std::unique_ptr<AudioRenderer> renderer;
+    // With a loudness target the project is rendered twice: first by
+    // `measuring_renderer` (set up as `renderer`) only to be measured, then by
+    // `renderer` into the file with the gain that reaches the target.
+    std::optional<double> loudness_target_lufs;
+    std::unique_ptr<AudioRenderer> measuring_renderer;
+    bool write_json_chapters = false;
 };
+// What an export does beyond writing the mix.
+struct ExportOptions {
+    std::optional<double> loudness_target_lufs;
+    bool write_json_chapters = false;
+};
+
 struct CancelExport {};
 using ExportCommand = std::variant<StartExport, CancelExport>;
 
@@ -38,13 +50,25 @@ struct ExportCompleted {
     std::string error;  // empty on success
 };
 struct ExportCancelled {};
+// Sent just before ExportCompleted when the export had a loudness target: the
+// mix as rendered and the audio as written (minus infinity for silence).
+struct ExportLoudness {
+    double measured_lufs = 0.0;
+    double measured_dbtp = 0.0;
+    double written_lufs = 0.0;
+    double written_dbtp = 0.0;
+};
 using ExportEvent = std::variant<ExportStarted, ExportStartFailed, ExportProgress, ExportCompleted,
-                                 ExportCancelled>;
+                                 ExportCancelled, ExportLoudness>;
+
+// The highest true peak a normalised export may reach.
+inline constexpr double kTruePeakCeilingDbtp = -1.0;
 
 // The "Tolvik Audio Export Worker Thread": renders the project offline with its
 // own renderer, 32 frames at a time, into a WAV or MP3 file, looking at its
-// commands between blocks. Ends when the command sender is dropped; the
-// destructor waits for it (at most one block).
+// commands between blocks. A loudness target adds a first pass that renders and
+// measures without encoding; progress then runs over both passes. Ends when the command sender is
+// dropped; the destructor waits for it (at most one block).
 class ExportWorker {
 public:
     explicit ExportWorker(morvane::Sender<ExportEvent> events);

@@ -16,7 +16,9 @@ class ChannelOutput : public StripControls {
 public:
     ChannelOutput(std::uint32_t sample_rate, std::uint32_t block_size, std::uint16_t channel_count);
 
-    void process(const SourceSlot& slot, const Resampler& resampler, std::span<AudioFrame> block,
+    // False when the strip had nothing to play and no effect to ring on: the block
+    // is silence then, and the master need not add it.
+    bool process(const SourceSlot& slot, const Resampler& resampler, std::span<AudioFrame> block,
                  std::span<float> plugin_scratch) noexcept;
 
 private:

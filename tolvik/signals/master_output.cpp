@@ -3,14 +3,20 @@
 namespace tolvik {
 
 void MasterOutput::process(std::span<const std::vector<AudioFrame>> channel_blocks,
-                           std::span<AudioFrame> out, std::span<float> plugin_scratch) noexcept {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        AudioFrame sum;
-        for (const std::vector<AudioFrame>& block : channel_blocks) {
-            sum.l += block[i].l;
-            sum.r += block[i].r;
+                           std::span<AudioFrame> out, std::span<float> plugin_scratch,
+                           std::span<const bool> audible) noexcept {
+    for (AudioFrame& frame : out)
+        frame = {};
+    // Strip by strip, in strip order: the same sums as adding every strip at once,
+    // without reading the silent ones.
+    for (std::size_t strip = 0; strip < channel_blocks.size(); ++strip) {
+        if (strip < audible.size() && !audible[strip])
+            continue;
+        const std::vector<AudioFrame>& block = channel_blocks[strip];
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i].l += block[i].l;
+            out[i].r += block[i].r;
         }
-        out[i] = sum;
     }
     run_effects(out, plugin_scratch);
     apply_gain_and_meter(out, gain());

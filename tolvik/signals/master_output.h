@@ -17,8 +17,9 @@ public:
     MasterOutput(std::uint32_t sample_rate, std::uint32_t block_size, std::uint16_t channel_count)
         : StripControls(sample_rate, block_size, channel_count) {}
 
+    // Sums the blocks whose `audible` flag is set (all of them without flags).
     void process(std::span<const std::vector<AudioFrame>> channel_blocks, std::span<AudioFrame> out,
-                 std::span<float> plugin_scratch) noexcept;
+                 std::span<float> plugin_scratch, std::span<const bool> audible = {}) noexcept;
 };
 
 }  // namespace tolvik

@@ -34,6 +34,9 @@ public:
     float gain() const noexcept { return gain_.load(std::memory_order_relaxed); }
     void set_gain(float gain) noexcept { gain_.store(gain, std::memory_order_relaxed); }
     std::uint16_t channel_count() const noexcept { return channel_count_; }
+    // An offline render has no one to read its meters: they are left still.
+    void set_metering(bool on) noexcept { metering_ = on; }
+    bool metering() const noexcept { return metering_; }
 
     void copy_parameters_to(StripControls& other) const noexcept {
         for (std::size_t i = 0; i < plugin_slots_.size(); ++i)
@@ -55,7 +58,8 @@ protected:
             frame.l *= g;
             frame.r *= g;
         }
-        level_meter_.process(block);
+        if (metering_)
+            level_meter_.process(block);
     }
     LevelMeter& level_meter_mut() noexcept { return level_meter_; }
 
@@ -64,6 +68,7 @@ private:
     LevelMeter level_meter_;
     std::atomic<float> gain_{1.0f};
     std::uint16_t channel_count_;
+    bool metering_ = true;
 };
 
 }  // namespace tolvik

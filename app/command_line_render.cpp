@@ -1,0 +1,434 @@
+// The headless side of the executable: renders a project to a file from the
+// command line through the same view model and engine calls as the export
+// window, with a virtual audio device that nobody listens to.
+#include "command_line_render.h"
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "app_version.h"
+#include "application.h"
+#include "audio_plugin_loader.h"
+#include "audio_plugin_scanner.h"
+#include "c_strings.h"
+#include "dovren.h"
+#include "juce_event_loop_bridge.h"
+#include "plugin_file_locations.h"
+#include "process_plugin.h"
+#include "project_export.h"
+#include "project_view_model.h"
+#include "qml_logger.h"
+#include "tolvik.h"
+#include "track_list_view_model.h"
+
+namespace quorvin::marnic {
+
+namespace {
+
+constexpr int kUsageError = 2;
+// The virtual device: big enough blocks that the project's effects are
+// prepared as for a real device.
+constexpr std::uint32_t kDeviceBlock = 256;
+constexpr std::uint32_t kDeviceOutputs = 2;
+
+bool EndsWith(std::string text, const std::string& suffix) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text.size() >= suffix.size() && text.ends_with(suffix);
+}
+
+CommandLine Invalid(std::string error) {
+    CommandLine line;
+    line.kind = CommandLine::Kind::Invalid;
+    line.error = std::move(error);
+    return line;
+}
+
+// An option's value: "--name value" or "--name=value".
+std::optional<std::string> ValueOf(const std::vector<std::string>& arguments, std::size_t& i,
+                                   const std::string& name) {
+    const std::string& argument = arguments[i];
+    if (argument == name) {
+        if (i + 1 >= arguments.size())
+            return std::nullopt;
+        return arguments[++i];
+    }
+    return argument.substr(name.size() + 1);
+}
+
+std::optional<int> NumberIn(const std::string& text, std::initializer_list<int> allowed) {
+    for (const int value : allowed) {
+        if (text == std::to_string(value))
+            return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string CommandLineUsage() {
+    return "Usage: morvane [PROJECT.morvane]\n"
+           "       morvane --export PROJECT.morvane OUT.mp3|OUT.wav [OPTIONS]\n"
+           "\n"
+           "Without --export, opens the desktop application (and PROJECT, when given).\n"
+           "\n"
+           "  --export PROJECT OUT       render PROJECT to OUT without a window or an audio\n"
+           "                             device; MP3 or WAV by OUT's extension\n"
+           "  --sample-rate 44100|48000  sample rate of OUT (default 44100)\n"
+           "  --channels 1|2             mono or stereo (default 1)\n"
+           "  --loudness -16|-19|-23     normalise to this integrated loudness in LUFS,\n"
+           "                             true peaks held at -1 dBTP (default: as mixed)\n"
+           "  --json-chapters            also write the chapters to OUT's name with\n"
+           "                             .chapters.json\n"
+           "  -h, --help                 show this help and exit\n"
+           "  --version                  show the version and exit\n"
+           "\n"
+           "Exit status: 0 when the file was written, 1 when the project, one of its audio\n"
+           "files or the output cannot be used, 2 for a wrong command line.\n";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    bool export_seen = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto is = [&](const std::string& name) {
+            return argument == name || argument.starts_with(name + "=");
+        };
+        if (argument == "--help" || argument == "-h") {
+            line.kind = CommandLine::Kind::Help;
+            return line;
+        }
+        if (argument == "--version") {
+            line.kind = CommandLine::Kind::Version;
+            return line;
+        }
+        if (argument == "--export") {
+            export_seen = true;
+        } else if (argument == "--json-chapters") {
+            line.json_chapters = true;
+        } else if (is("--sample-rate")) {
+            const auto value = ValueOf(arguments, i, "--sample-rate");
+            const auto rate = value ? NumberIn(*value, {44100, 48000}) : std::nullopt;
+            if (!rate)
+                return Invalid("--sample-rate takes 44100 or 48000");
+            line.sample_rate = *rate;
+        } else if (is("--channels")) {
+            const auto value = ValueOf(arguments, i, "--channels");
+            const auto channels = value ? NumberIn(*value, {1, 2}) : std::nullopt;
+            if (!channels)
+                return Invalid("--channels takes 1 or 2");
+            line.channel_count = *channels;
+        } else if (is("--loudness")) {
+            const auto value = ValueOf(arguments, i, "--loudness");
+            const auto target = value ? NumberIn(*value, {-16, -19, -23}) : std::nullopt;
+            if (!target)
+                return Invalid("--loudness takes -16, -19 or -23");
+            line.loudness_target = *target;
+        } else if (argument.starts_with("-") && argument != "-") {
+            if (!export_seen)
+                continue;  // Qt's own options belong to the desktop application
+            return Invalid("unknown option '" + argument + "'");
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (!export_seen)
+        return line;  // the desktop application, with its own arguments
+    if (files.size() != 2)
+        return Invalid("--export takes a project and an output file");
+    line.kind = CommandLine::Kind::Export;
+    line.project = files[0];
+    line.output = files[1];
+    if (EndsWith(line.output, ".mp3")) {
+        line.is_mp3 = true;
+    } else if (EndsWith(line.output, ".wav")) {
+        line.is_mp3 = false;
+    } else {
+        return Invalid("the output file must end in .mp3 or .wav: '" + line.output + "'");
+    }
+    return line;
+}
+
+namespace {
+
+struct EngineDeleter {
+    void operator()(TolvikAudioEngine* engine) const { tolvik_audio_engine_release(engine); }
+};
+struct ControllerDeleter {
+    void operator()(DovrenController* controller) const { dovren_controller_destroy(controller); }
+};
+struct UpdatesDeleter {
+    void operator()(TolvikAudioEngineUpdates* updates) const {
+        tolvik_audio_engine_updates_release(updates);
+    }
+};
+struct UpdateDeleter {
+    void operator()(TolvikAudioEngineUpdate* update) const {
+        tolvik_audio_engine_update_release(update);
+    }
+};
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "error: %s\n", message.toLocal8Bit().constData());
+    return 1;
+}
+
+// The render itself, once the arguments are known to be sound.
+class CommandLineRender {
+public:
+    CommandLineRender(Application& application, const CommandLine& line)
+        : line_(line),
+          scanner_(to_utf8(plugin_list_persistence_file_url().toLocalFile())),
+          engine_(tolvik_audio_engine_create()),
+          controller_(dovren_controller_create()) {
+        if (engine_ && controller_) {
+            project_ = std::make_unique<ProjectViewModel>(application, *controller_, *engine_,
+                                                          scanner_, loader_);
+        }
+    }
+
+    ~CommandLineRender() {
+        if (project_)
+            project_->unloadAllPlugins();
+        if (engine_)
+            tolvik_audio_engine_stop_audio_io(engine_.get());
+        tracks_.reset();
+        project_.reset();
+    }
+
+    int Run() {
+        if (!project_)
+            return Fail(QStringLiteral("failed to create the audio engine or the project model"));
+        const QString project_path = QString::fromLocal8Bit(line_.project.c_str());
+        const QString output_path =
+            QFileInfo(QString::fromLocal8Bit(line_.output.c_str())).absoluteFilePath();
+        if (!QFileInfo(project_path).isFile())
+            return Fail(QStringLiteral("cannot open project '%1': no such file").arg(project_path));
+
+        // A device that is never started: the engine and the effects are prepared
+        // as a device would prepare them, and the blocks it is asked for carry the
+        // project's effects and arrangement to the engine's audio side.
+        loader_.PrepareAllPluginsForPlayback(line_.sample_rate, kDeviceOutputs, kDeviceBlock);
+        tolvik_audio_engine_prepare_audio_io(engine_.get(), kDeviceBlock, 0, kDeviceOutputs,
+                                             &process_plugin, line_.sample_rate);
+        tracks_ = std::make_unique<TrackListViewModel>();
+        tracks_->SetProject(project_.get());
+
+        switch (project_->loadProjectFrom(QUrl::fromLocalFile(project_path))) {
+            case ProjectFileIOState::Success:
+                break;
+            case ProjectFileIOState::AppOutdated:
+                return Fail(QStringLiteral("cannot open project '%1': it was saved by a newer "
+                                           "version of Morvane")
+                                .arg(project_path));
+            default:
+                return Fail(QStringLiteral("cannot open project '%1': it is not a Morvane project "
+                                           "or it is damaged")
+                                .arg(project_path));
+        }
+        WarnOfMissingPlugins();
+        // Opening a project leaves the engine's master gain where it was (the
+        // window's gain control sends it once touched); a render needs the project's.
+        project_->setMasterGain(project_->GetMasterGain());
+        if (const std::optional<QString> failure = LoadAudioFiles())
+            return Fail(*failure);
+        RunDevice();
+
+        // Refused early, as the engine would only log a file it cannot create.
+        QDir().mkpath(QFileInfo(output_path).absolutePath());
+        QFile probe(output_path);
+        const bool existed = probe.exists();
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            return Fail(
+                QStringLiteral("cannot write '%1': %2").arg(output_path, probe.errorString()));
+        probe.close();
+        if (!existed)
+            probe.remove();
+
+        project_->exportAudioFile(QUrl::fromLocalFile(output_path),
+                                  line_.is_mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV"),
+                                  line_.sample_rate, line_.channel_count, line_.loudness_target,
+                                  line_.json_chapters);
+        return AwaitExport();
+    }
+
+private:
+    using Update = std::unique_ptr<TolvikAudioEngineUpdate, UpdateDeleter>;
+
+    // Takes the engine's updates, shows each to `observe`, then hands it to the
+    // view model as its tick would.
+    template <class Observe>
+    void Poll(Observe&& observe) {
+        const std::unique_ptr<TolvikAudioEngineUpdates, UpdatesDeleter> updates(
+            tolvik_audio_engine_update(engine_.get()));
+        const std::size_t count = tolvik_audio_engine_updates_get_size(updates.get());
+        for (std::size_t i = 0; i < count; ++i) {
+            const Update update(tolvik_audio_engine_update_copy_at_index(updates.get(), i));
+            if (!update)
+                continue;
+            observe(*update);
+            project_->HandleEngineUpdate(*update);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void WarnOfMissingPlugins() {
+        DovrenPluginSlotList* slots = dovren_controller_create_plugin_slot_list(controller_.get());
+        const std::uint64_t count = dovren_plugin_slot_list_get_size(slots);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t slot = dovren_plugin_slot_list_get_slot_id_at_index(slots, i);
+            const QString id = q_string_from_owning_c_string(
+                dovren_controller_copy_plugin_description_id(controller_.get(), slot),
+                &dovren_c_string_release);
+            if (scanner_.GetPluginDescriptionById(id.toStdString()))
+                continue;
+            const QString name = q_string_from_owning_c_string(
+                dovren_controller_copy_plugin_name(controller_.get(), slot),
+                &dovren_c_string_release);
+            std::fprintf(stderr, "warning: plug-in '%s' is not available; rendering without it\n",
+                         (name.isEmpty() ? id : name).toLocal8Bit().constData());
+        }
+        dovren_plugin_slot_list_release(slots);
+    }
+
+    // Waits until every audio file of the project is loaded; the first one that
+    // cannot be read is the answer.
+    std::optional<QString> LoadAudioFiles() {
+        std::set<std::string> waiting;
+        DovrenAudioBufferList* buffers =
+            dovren_controller_copy_audio_buffers_in_use(controller_.get());
+        const std::uint64_t count = dovren_audio_buffer_list_get_size(buffers);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            waiting.insert(
+                q_string_from_owning_c_string(dovren_audio_buffer_list_copy_at_index(buffers, i),
+                                              &dovren_c_string_release)
+                    .toStdString());
+        }
+        dovren_audio_buffer_list_destroy(buffers);
+        std::optional<QString> failure;
+        while (!waiting.empty() && !failure) {
+            Poll([&](const TolvikAudioEngineUpdate& update) {
+                if (update.type == TOLVIK_UPDATE_IMPORT_FINISHED && update.first.string != nullptr)
+                    waiting.erase(update.first.string);
+                if (update.type == TOLVIK_UPDATE_IMPORT_FAILED && !failure) {
+                    failure = QStringLiteral("cannot read audio file '%1': %2")
+                                  .arg(QString::fromUtf8(update.first.string),
+                                       QString::fromUtf8(update.second.string));
+                }
+            });
+            if (!waiting.empty() && !failure)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return failure;
+    }
+
+    // A few blocks of the virtual device: mounted effects, gains and the
+    // arrangement reach the engine's audio side, as they would within a few
+    // milliseconds of a real device. Nothing plays, so the blocks are silence.
+    void RunDevice() {
+        Poll([](const TolvikAudioEngineUpdate&) {});
+        std::vector<float> left(kDeviceBlock), right(kDeviceBlock);
+        float* outputs[] = {left.data(), right.data()};
+        for (int block = 0; block < 8; ++block) {
+            tolvik_audio_engine_process_audio_io(engine_.get(), nullptr, 0, outputs, kDeviceOutputs,
+                                                 kDeviceBlock);
+        }
+        Poll([](const TolvikAudioEngineUpdate&) {});
+    }
+
+    int AwaitExport() {
+        const bool terminal = isatty(STDERR_FILENO) == 1;
+        int shown = -1;
+        bool finished = false;
+        QString error;
+        QString path;
+        QString message;
+        QObject::connect(project_.get(), &ProjectViewModel::promptMessageOccurred, project_.get(),
+                         [&](PromptMessageType, const QString& text) {
+                             if (text.startsWith(QStringLiteral("Project exported")))
+                                 message = text;
+                         });
+        while (!finished) {
+            Poll([&](const TolvikAudioEngineUpdate& update) {
+                if (update.type == TOLVIK_UPDATE_EXPORT_PROGRESS && terminal &&
+                    update.first.number > 0.0) {
+                    const int percent = static_cast<int>(
+                        std::min(1.0, update.second.number / update.first.number) * 100.0);
+                    if (percent != shown) {
+                        shown = percent;
+                        std::fprintf(stderr, "\rRendering %3d%%", percent);
+                        std::fflush(stderr);
+                    }
+                } else if (update.type == TOLVIK_UPDATE_EXPORT_FINISHED) {
+                    finished = true;
+                    path = QString::fromUtf8(update.first.string);
+                    error = QString::fromUtf8(update.second.string);
+                }
+            });
+            if (!finished)
+                std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        }
+        if (terminal && shown >= 0)
+            std::fputs("\n", stderr);
+        if (!error.isEmpty())
+            return Fail(QStringLiteral("export to '%1' failed: %2").arg(path, error));
+        std::printf("%s\n", message.toLocal8Bit().constData());
+        std::fflush(stdout);
+        return 0;
+    }
+
+    const CommandLine& line_;
+    AudioPluginScanner scanner_;
+    AudioPluginLoader loader_;
+    std::unique_ptr<TolvikAudioEngine, EngineDeleter> engine_;
+    std::unique_ptr<DovrenController, ControllerDeleter> controller_;
+    std::unique_ptr<ProjectViewModel> project_;
+    std::unique_ptr<TrackListViewModel> tracks_;
+};
+
+}  // namespace
+
+std::optional<int> RunCommandLine(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const CommandLine line = ParseCommandLine(arguments);
+    switch (line.kind) {
+        case CommandLine::Kind::Application:
+            return std::nullopt;
+        case CommandLine::Kind::Help:
+            std::fputs(CommandLineUsage().c_str(), stdout);
+            return 0;
+        case CommandLine::Kind::Version:
+            std::printf("morvane %s (%s)\n", kAppVersion, kAppBuild);
+            return 0;
+        case CommandLine::Kind::Invalid:
+            std::fprintf(stderr, "error: %s\nTry 'morvane --help' for more information.\n",
+                         line.error.c_str());
+            return kUsageError;
+        case CommandLine::Kind::Export:
+            break;
+    }
+    // No window is ever shown: the offscreen platform needs no display, whatever
+    // the environment asks for.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(&qml_logger);
+    Application application(argc, argv);
+    JuceEventLoopBridge juce_event_loop;
+    CommandLineRender render(application, line);
+    return render.Run();
+}
+
+}  // namespace quorvin::marnic

@@ -1,0 +1,108 @@
+// Exports started from the view model: loudness targets, JSON chapters and the
+// footer's messages.
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <limits>
+
+#include "view_model_fixture.h"
+
+namespace quorvin::marnic::test {
+namespace {
+
+using Type = PromptMessageType;
+
+TEST_F(ViewModelTest, ANormalisedExportReportsItsLoudness) {
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    const auto handle = [&](std::uint32_t type, double lufs, double dbtp) {
+        TolvikAudioEngineUpdatePayload first{}, second{};
+        first.number = lufs;
+        second.number = dbtp;
+        project->HandleEngineUpdate(TolvikAudioEngineUpdate{type, first, second});
+    };
+    const auto finish = [&] {
+        char path[] = "/out/show.mp3";
+        char empty[] = "";
+        TolvikAudioEngineUpdatePayload first{}, second{};
+        first.string = path;
+        second.string = empty;
+        project->HandleEngineUpdate(
+            TolvikAudioEngineUpdate{TOLVIK_UPDATE_EXPORT_FINISHED, first, second});
+    };
+    constexpr double kSilence = -std::numeric_limits<double>::infinity();
+    struct Case {
+        double measured_lufs, measured_dbtp, written_lufs, written_dbtp;
+        Type type;
+        QString text;
+    };
+    const Case cases[] = {
+        {-30.24, -12.06, -16.01, -1.04, Type::TransientInfo,
+         QStringLiteral("Project exported to '/out/show.mp3' at \u221216.0 LUFS, \u22121.0 dBTP. "
+                        "The mix measured \u221230.2 LUFS, \u221212.1 dBTP before.")},
+        {kSilence, kSilence, kSilence, kSilence, Type::Warn,
+         QStringLiteral("Project exported to '/out/show.mp3', but it is silent, so its loudness "
+                        "could not be normalised.")},
+    };
+    for (const Case& c : cases) {
+        handle(TOLVIK_UPDATE_EXPORT_LOUDNESS_MEASURED, c.measured_lufs, c.measured_dbtp);
+        handle(TOLVIK_UPDATE_EXPORT_LOUDNESS_WRITTEN, c.written_lufs, c.written_dbtp);
+        finish();
+        EXPECT_EQ(prompts.last().at(0).value<Type>(), c.type);
+        EXPECT_EQ(prompts.last().at(1).toString(), c.text);
+    }
+    // The figures belong to one export: the next one without a target says nothing of them.
+    finish();
+    EXPECT_EQ(prompts.last().at(1).toString(),
+              QStringLiteral("Project exported to '/out/show.mp3'."));
+}
+
+TEST_F(ViewModelTest, ExportWithATargetAndJsonChaptersThroughTheEngine) {
+    Prepare();
+    const std::string wav = write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.05);
+    tolvik_audio_engine_create_buffer_from_file(engine.get(), wav.c_str());
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+    // Loaded completely once the footer's "Importing" text is cleared.
+    ASSERT_TRUE(TickUntil([&] {
+        return !prompts.isEmpty() && prompts.last().at(1).toString().isEmpty() &&
+               dovren_controller_get_number_of_clips(controller.get(), TrackId(0)) == 1;
+    }));
+    dovren_controller_add_chapter(controller.get(), 0.0);
+    dovren_chapter_set_title(controller.get(),
+                             dovren_controller_get_chapter_id_at_index(controller.get(), 0),
+                             "Intro \"one\"");
+    project->Update();
+    Render(2);  // the sequence reaches the audio side
+
+    // Not one of the offered targets: refused with a message, nothing starts.
+    const QUrl out = QUrl::fromLocalFile(dir.path() + QStringLiteral("/show.wav"));
+    project->exportAudioFile(out, QStringLiteral("WAV"), 44100, 2, -14, false);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.last().at(1).toString(), QStringLiteral("-14 LUFS is not a loudness target."));
+    EXPECT_EQ(project->GetExportProgress(), -1.0);
+
+    QSignalSpy progress(project.get(), &ProjectViewModel::exportProgressChanged);
+    project->exportAudioFile(out, QStringLiteral("WAV"), 44100, 2, -16, true);
+    ASSERT_TRUE(TickUntil([&] {
+        return !prompts.isEmpty() &&
+               prompts.last().at(1).toString().startsWith(QStringLiteral("Project exported"));
+    }));
+    // The figures themselves are the engine's (a steady level is mostly below what
+    // loudness meters hear); here they reach the footer.
+    const QRegularExpression figures(
+        QStringLiteral(
+            "^Project exported to '%1' at \u2212[0-9]+\\.[0-9] LUFS, \u2212[0-9]+\\.[0-9] "
+            "dBTP\\. The mix measured \u2212[0-9]+\\.[0-9] LUFS, \u2212[0-9]+\\.[0-9] "
+            "dBTP before\\.$")
+            .arg(QRegularExpression::escape(out.toLocalFile())));
+    EXPECT_TRUE(figures.match(prompts.last().at(1).toString()).hasMatch())
+        << prompts.last().at(1).toString().toStdString();
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_GE(progress.count(), 2);
+    QFile json(dir.path() + QStringLiteral("/show.chapters.json"));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(json.readAll().contains("\"title\": \"Intro \\\"one\\\"\""));
+}
+
+}  // namespace
+}  // namespace quorvin::marnic::test

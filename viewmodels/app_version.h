@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quorvin::marnic {
+
+// What "About" and `morvane --version` show.
+inline constexpr const char* kAppVersion = "0.4.0";
+inline constexpr const char* kAppBuild = "8ea668d";
+
+}  // namespace quorvin::marnic
