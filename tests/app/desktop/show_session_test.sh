@@ -49,7 +49,14 @@ drag_right() {
 }
 decoded() { grep -c "decoding completed for" "$LOG" || true; }
 # Keys go to the window that has the focus; after a dialog that is none.
-focus_main() { xdotool windowactivate --sync "$MAIN" 2>/dev/null || xdotool windowfocus --sync "$MAIN"; }
+focus_main() { xdotool windowfocus --sync "$MAIN"; }
+# True while a window of the application other than those named has the keyboard.
+other_window_has_focus() {
+  local focused
+  focused=$(xdotool getwindowfocus) || return 1
+  for w in "$@"; do [[ $focused != "$w" ]] || return 1; done
+  [[ $(xdotool getwindowpid "$focused" 2>/dev/null) == "$PID" ]]
+}
 
 # Three seconds of a tone, encoded by LAME, to import.
 sox -q -n -r 44100 -c 1 "$ROOT/sounds/intro.wav" synth 3 sine 440 gain -12
@@ -198,6 +205,8 @@ cp "$ROOT/editor-reopened.png" "$SHOTS/11b-editor-reopened.png"
 # differ in hundreds of pixels.
 DIFFERENT=$(compare -metric AE -fuzz 10% "$ROOT/editor-saved.png" "$ROOT/editor-reopened.png" null: 2>&1 || true)
 [[ $DIFFERENT == 0 ]] || fail "the reopened Compressor's editor differs from the saved one in $DIFFERENT pixels"
+click 175 $((MASTER_TOP + 44 + 11))  # "E" again closes it
+sleep 0.5
 focus_main
 xdotool key ctrl+shift+e
 wait_for "the export window opens" window_named "Export to File"
@@ -208,8 +217,8 @@ shot 12-export-window
 # above end.
 eval "$(xdotool getwindowgeometry --shell "$EXPORT")"
 xdotool mousemove $((X + WIDTH - 16 - 40)) $((Y + HEIGHT - 16 - 14)) click 1
-wait_for "the export dialog opens" sh -c "! xdotool search --onlyvisible --name '^Export to File\$'"
-sleep 1
+wait_for "the export dialog opens" other_window_has_focus "$MAIN" "$EXPORT" "$EDITOR"
+sleep 0.5
 shot 13-export-dialog
 xdotool type --delay 10 "$ROOT/show.mp3"
 xdotool key Return
