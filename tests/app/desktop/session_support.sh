@@ -32,12 +32,22 @@ open_dialog() {
 }
 
 # Starts the application with a home of its own under $ROOT and waits for its
-# main window; sets PID and MAIN.
+# main window; sets PID and MAIN. Given a project's path, it is opened at start
+# and names the window.
 start_application() {
+  local title=Morvane
+  [[ $# -gt 0 ]] && title=$(basename "$1" .morvane)
   HOME=$ROOT/home XDG_CONFIG_HOME=$ROOT/config XDG_DATA_HOME=$ROOT/data XDG_CACHE_HOME=$ROOT/cache \
-    QT_QPA_PLATFORM=xcb "$APP" >"$LOG" 2>&1 &
+    QT_QPA_PLATFORM=xcb "$APP" "$@" >"$LOG" 2>&1 &
   PID=$!
   wait_for "the main window shows" grep -q "main window shown" "$LOG"
-  wait_for "the main window is named Morvane" window_named Morvane
-  MAIN=$(window_named Morvane | head -n1)
+  wait_for "the main window is named $title" window_named "$title"
+  MAIN=$(window_named "$title" | head -n1)
+}
+
+# Waits until the application has ended by itself (after Ctrl+Q, say).
+wait_for_exit() {
+  wait_for "the application quits" sh -c "! kill -0 $PID"
+  wait "$PID" || fail "the application ended with status $?"
+  PID=
 }
