@@ -444,6 +444,9 @@ void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
     Q_EMIT hasSelectedClipsChanged();
     if (!GetIsRecording())
         MovePlayheadTo(dovren_project_get_playhead_position_in_seconds(&controller_));
+    // The engine plays the opened project's master gain, not the one before it.
+    tolvik_audio_engine_set_master_output_gain(
+        &engine_, static_cast<float>(dovren_project_get_master_gain(&controller_)));
     Q_EMIT masterGainChanged();
     dovren_audio_buffer_list_destroy(buffers);
 }

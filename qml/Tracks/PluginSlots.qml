@@ -18,17 +18,19 @@ Column {
     spacing: 3
 
     Repeater {
-        model: root.slotData.fxSlotNameList.length
+        // The strip's view model goes a moment before the rows do when the tracks
+        // reload: the rows then show nothing rather than fail.
+        model: root.slotData ? root.slotData.fxSlotNameList.length : 0
 
         PluginSlot {
             objectName: "pluginSlot"
             width: root.width
             trackIndex: root.trackIndex
             trackName: root.trackName
-            ready: root.slotData.fxSlotReadyList[index]
-            pluginName: root.slotData.fxSlotNameList[index]
-            bypassed: root.slotData.fxSlotBypassList[index]
-            editorOpen: root.slotData.fxSlotEditorStateList[index]
+            ready: root.slotData ? root.slotData.fxSlotReadyList[index] : false
+            pluginName: root.slotData ? root.slotData.fxSlotNameList[index] : ""
+            bypassed: root.slotData ? root.slotData.fxSlotBypassList[index] : false
+            editorOpen: root.slotData ? root.slotData.fxSlotEditorStateList[index] : false
             onSelectEffectRequested: (title, trackIndex, slotIndex) => root.selectEffectRequested(title, trackIndex,
                                                                                                    slotIndex)
         }

@@ -168,7 +168,12 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
 
     project->resetProject();
     EXPECT_TRUE(project->GetProjectLoadPath().isEmpty());
+    project->setMasterGain(0.1);
     EXPECT_EQ(project->loadProjectFrom(copy), ProjectFileIOState::Success);
+    // The engine plays the opened project's master gain.
+    EXPECT_NE(dovren_project_get_master_gain(controller.get()), 0.1);
+    EXPECT_FLOAT_EQ(tolvik_audio_engine_get_master_output_gain(engine.get()),
+                    static_cast<float>(dovren_project_get_master_gain(controller.get())));
     EXPECT_EQ(project->GetProjectLoadPath(), copy);
     QFile corrupt(dir.path() + QStringLiteral("/corrupt.morvane"));
     ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
