@@ -23,6 +23,15 @@ FadesOverlay::FadesOverlay(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
 }
 
+void FadesOverlay::UpdateHasVisibleFade() {
+    const bool visible = IsVisibleFade(pixelsPerSecond_, sourceFadeInDuration_) ||
+                         IsVisibleFade(pixelsPerSecond_, sourceFadeOutDuration_);
+    if (visible == hasVisibleFade_)
+        return;
+    hasVisibleFade_ = visible;
+    Q_EMIT hasVisibleFadeChanged();
+}
+
 void FadesOverlay::paint(QPainter* painter) {
     PaintFadeIn(painter);
     PaintFadeOut(painter);
@@ -69,6 +78,7 @@ void FadesOverlay::PaintFadeOut(QPainter* painter) const {
 void FadesOverlay::SetPixelsPerSecond(double pixelsPerSecond) {
     if (StoreIfChanged(pixelsPerSecond_, pixelsPerSecond))
         Q_EMIT pixelsPerSecondChanged();
+    UpdateHasVisibleFade();
 }
 
 void FadesOverlay::SetSourceRegionStart(double seconds) {
@@ -94,11 +104,13 @@ void FadesOverlay::SetFullSourceRegionEnd(double seconds) {
 void FadesOverlay::SetSourceFadeInDuration(double seconds) {
     if (StoreIfChanged(sourceFadeInDuration_, seconds))
         Q_EMIT sourceFadeInDurationChanged();
+    UpdateHasVisibleFade();
 }
 
 void FadesOverlay::SetSourceFadeOutDuration(double seconds) {
     if (StoreIfChanged(sourceFadeOutDuration_, seconds))
         Q_EMIT sourceFadeOutDurationChanged();
+    UpdateHasVisibleFade();
 }
 
 }  // namespace quorvin::marnic

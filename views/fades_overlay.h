@@ -23,6 +23,9 @@ class FadesOverlay : public QQuickPaintedItem {
                    SetSourceFadeInDuration NOTIFY sourceFadeInDurationChanged)
     Q_PROPERTY(double sourceFadeOutDuration READ GetSourceFadeOutDuration WRITE
                    SetSourceFadeOutDuration NOTIFY sourceFadeOutDurationChanged)
+    // Whether either fade is at least a pixel wide: without one there is nothing to
+    // draw, and a shown painted item still clears its image on every zoom step.
+    Q_PROPERTY(bool hasVisibleFade READ HasVisibleFade NOTIFY hasVisibleFadeChanged)
 
 public:
     static constexpr QRgb kShadeColor = qRgba(0, 0, 0, 50);
@@ -48,6 +51,7 @@ public:
     void SetSourceFadeInDuration(double seconds);
     double GetSourceFadeOutDuration() const { return sourceFadeOutDuration_; }
     void SetSourceFadeOutDuration(double seconds);
+    bool HasVisibleFade() const { return hasVisibleFade_; }
 
 Q_SIGNALS:
     void pixelsPerSecondChanged();
@@ -57,8 +61,11 @@ Q_SIGNALS:
     void fullSourceRegionEndChanged();
     void sourceFadeInDurationChanged();
     void sourceFadeOutDurationChanged();
+    void hasVisibleFadeChanged();
 
 private:
+    void UpdateHasVisibleFade();
+
     double pixelsPerSecond_ = 0.0;
     double sourceRegionStart_ = 0.0;
     double sourceRegionEnd_ = 0.0;
@@ -66,6 +73,7 @@ private:
     double fullSourceRegionEnd_ = 0.0;
     double sourceFadeInDuration_ = 0.0;
     double sourceFadeOutDuration_ = 0.0;
+    bool hasVisibleFade_ = false;
 };
 
 }  // namespace quorvin::marnic

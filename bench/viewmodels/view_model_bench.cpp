@@ -157,6 +157,34 @@ void BM_ReloadLargeProject(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadLargeProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// One autosave of the 16 x 2,000-clip project after an edit: the GUI thread's CPU
+// time (the change check and the snapshot; the file is written on the writer's
+// thread, measured apart as wall time until it is on disk).
+void BM_AutoSaveLargeProject(benchmark::State& state) {
+    Session session;
+    session.Open(16, 2000, {"/missing/take.wav"});
+    session.project.Update();
+    double written = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dovren_controller_set_master_gain(session.controller.get(),
+                                          0.5 + 0.001 * state.iterations());
+        state.ResumeTiming();
+        const double before = thread_cpu_seconds();
+        session.project.PerformAutoSave();
+        state.SetIterationTime(thread_cpu_seconds() - before);
+        const auto wall = std::chrono::steady_clock::now();
+        session.project.WaitForAutoSave();
+        written += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    }
+    // Nothing changed since: the check alone.
+    const double before = thread_cpu_seconds();
+    session.project.PerformAutoSave();
+    state.counters["unchanged_us"] = 1e6 * (thread_cpu_seconds() - before);
+    state.counters["written_after_ms"] = 1e3 * written / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AutoSaveLargeProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -120,9 +120,7 @@ Item {
 
         FadesOverlay {
             anchors.fill: waveform
-            // Without fades there is nothing to draw, and a shown painted item would
-            // still clear its image on every zoom step.
-            visible: waveform.visible && (sourceFadeInDuration > 0 || sourceFadeOutDuration > 0)
+            visible: waveform.visible && hasVisibleFade
             pixelsPerSecond: root.pixelsPerSecond
             sourceRegionStart: waveform.sourceRegionStart
             sourceRegionEnd: waveform.sourceRegionEnd

@@ -1,6 +1,8 @@
 // The shading above a clip's fade ramps.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "fades_overlay.h"
 #include "views_test_support.h"
 
@@ -65,13 +67,21 @@ TEST_F(FadesOverlayTest, AViewOfPartOfTheClipFollowsTheRampsInSourceTime) {
 }
 
 TEST_F(FadesOverlayTest, AFadeNarrowerThanAPixelDrawsNothing) {
+    QSignalSpy visible(&overlay_, &FadesOverlay::hasVisibleFadeChanged);
     overlay_.SetSourceFadeInDuration(0.005);  // 0.5 px
     EXPECT_TRUE(IsBlank(Render(overlay_)));
     overlay_.SetSourceFadeInDuration(0.0);
     overlay_.SetSourceFadeOutDuration(0.005);
     EXPECT_TRUE(IsBlank(Render(overlay_)));
+    EXPECT_FALSE(overlay_.HasVisibleFade());
+    // Zoomed in, the same fade is 1 px: the overlay is worth showing.
+    overlay_.SetPixelsPerSecond(200.0);
+    EXPECT_TRUE(overlay_.HasVisibleFade());
+    overlay_.SetPixelsPerSecond(100.0);
+    EXPECT_EQ(visible.count(), 2);
     // The other side still draws.
     overlay_.SetSourceFadeInDuration(0.5);
+    EXPECT_TRUE(overlay_.HasVisibleFade());
     const QImage image = Render(overlay_);
     EXPECT_EQ(Alpha(image, 1, 90), kShadeAlpha);
     EXPECT_EQ(Alpha(image, 98, 85), 0);

@@ -84,9 +84,10 @@ TEST(PropertyNotification, TimeRulerView) {
 
 TEST(PropertyNotification, FadesOverlay) {
     FadesOverlay overlay;
-    ExpectNotifiesOncePerChange(overlay, {"pixelsPerSecond", "sourceRegionStart", "sourceRegionEnd",
-                                          "fullSourceRegionStart", "fullSourceRegionEnd",
-                                          "sourceFadeInDuration", "sourceFadeOutDuration"});
+    ExpectNotifiesOncePerChange(
+        overlay,
+        {"pixelsPerSecond", "sourceRegionStart", "sourceRegionEnd", "fullSourceRegionStart",
+         "fullSourceRegionEnd", "sourceFadeInDuration", "sourceFadeOutDuration", "hasVisibleFade"});
 }
 
 TEST(PropertyNotification, ProjectMiniMapView) {
