@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ public:
          double fade_out_duration)
         : id_(id),
           track_id_(track_id),
-          source_audio_id_(std::move(source_audio_id)),
+          source_audio_id_(std::make_shared<const std::string>(std::move(source_audio_id))),
           source_audio_duration_(source_audio_duration),
           source_region_(source_region),
           track_region_(track_region),
@@ -34,7 +35,7 @@ public:
     TrackId track_id() const { return track_id_; }
     void set_track_id(TrackId track_id) { track_id_ = track_id; }
 
-    std::string_view source_audio_id() const { return source_audio_id_; }
+    std::string_view source_audio_id() const { return *source_audio_id_; }
 
     double source_audio_duration() const { return source_audio_duration_; }
     void set_source_audio_duration(double d) { source_audio_duration_ = d; }
@@ -62,12 +63,23 @@ public:
         is_recording_ = false;
     }
 
-    friend bool operator==(const Clip&, const Clip&) = default;
+    friend bool operator==(const Clip& a, const Clip& b) {
+        return a.id_ == b.id_ && a.track_id_ == b.track_id_ &&
+               *a.source_audio_id_ == *b.source_audio_id_ &&
+               a.source_audio_duration_ == b.source_audio_duration_ &&
+               a.source_region_ == b.source_region_ && a.track_region_ == b.track_region_ &&
+               a.fade_in_duration_ == b.fade_in_duration_ &&
+               a.fade_out_duration_ == b.fade_out_duration_ && a.is_selected_ == b.is_selected_ &&
+               a.is_recording_ == b.is_recording_;
+    }
 
 private:
     ClipId id_;
     TrackId track_id_;
-    std::string source_audio_id_;
+    // Shared by the copies of a clip: a project holds thousands of clips of a few
+    // sources, and whole copies of it (autosave snapshots, undo steps) need not copy
+    // each path. Never changed once made.
+    std::shared_ptr<const std::string> source_audio_id_;
     double source_audio_duration_;
     AudioRegion source_region_;
     AudioRegion track_region_;
