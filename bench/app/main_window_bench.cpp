@@ -353,20 +353,24 @@ public:
         return wall_seconds() - before;
     }
 
-    // Frame times of scrolling across the project and zooming in and out around
-    // the middle of the view, as a wheel does it.
-    Spread ScrollAndZoomFrames(int steps) {
-        std::vector<double> frames;
+    // Frame times of scrolling across the project, and of zooming in and out around
+    // the middle of the view, as a wheel does them.
+    struct ScrollAndZoom {
+        Spread scroll;
+        Spread zoom;
+    };
+    ScrollAndZoom ScrollAndZoomFrames(int steps) {
+        std::vector<double> scrolls;
+        std::vector<double> zooms;
         const double width = tracks_area_->width();
         for (int i = 0; i < steps; ++i)
-            frames.push_back(FrameAfterCalling("scrollTo", {60.0 * (i + 1)}));
+            scrolls.push_back(FrameAfterCalling("scrollTo", {60.0 * (i + 1)}));
         for (int i = 0; i < 2 * steps; ++i) {
             const double anchor =
                 project_.GetTimelineVisableStart() + width / 2.0 / project_.GetPixelsPerSecond();
-            frames.push_back(
-                FrameAfterCalling("changeZoomLevel", {i < steps ? 0.1 : -0.1, anchor}));
+            zooms.push_back(FrameAfterCalling("changeZoomLevel", {i < steps ? 0.1 : -0.1, anchor}));
         }
-        return spread_of(frames);
+        return {spread_of(scrolls), spread_of(zooms)};
     }
 
 private:
@@ -441,13 +445,15 @@ void BM_ScrollAndZoomFrames(benchmark::State& state) {
         state.SkipWithError("the main window did not load");
         return;
     }
-    Spread frames;
+    LoadedWindow::ScrollAndZoom frames;
     for (auto _ : state) {
         frames = window.ScrollAndZoomFrames(40);
-        state.SetIterationTime(frames.mean);
+        state.SetIterationTime(frames.zoom.mean);
     }
-    state.counters["frame_median_ms"] = 1e3 * frames.median;
-    state.counters["frame_worst_ms"] = 1e3 * frames.worst;
+    state.counters["scroll_median_ms"] = 1e3 * frames.scroll.median;
+    state.counters["scroll_worst_ms"] = 1e3 * frames.scroll.worst;
+    state.counters["zoom_median_ms"] = 1e3 * frames.zoom.median;
+    state.counters["zoom_worst_ms"] = 1e3 * frames.zoom.worst;
 }
 BENCHMARK(BM_ScrollAndZoomFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -461,7 +467,7 @@ void BM_LargeProject(benchmark::State& state) {
             state.SkipWithError("the main window did not load");
             return;
         }
-        const Spread frames = window.ScrollAndZoomFrames(20);
+        const LoadedWindow::ScrollAndZoom frames = window.ScrollAndZoomFrames(20);
         DovrenController* controller = window.Controller();
         DovrenU64Vector* tracks = dovren_controller_u64_vector_create();
         dovren_controller_u64_vector_add(tracks,
@@ -488,8 +494,10 @@ void BM_LargeProject(benchmark::State& state) {
         state.SetIterationTime(window.OpeningSeconds());
         state.counters["open_s"] = window.OpeningSeconds();
         state.counters["open_longest_tick_ms"] = 1e3 * window.LongestOpeningTick();
-        state.counters["frame_median_ms"] = 1e3 * frames.median;
-        state.counters["frame_worst_ms"] = 1e3 * frames.worst;
+        state.counters["scroll_median_ms"] = 1e3 * frames.scroll.median;
+        state.counters["scroll_worst_ms"] = 1e3 * frames.scroll.worst;
+        state.counters["zoom_median_ms"] = 1e3 * frames.zoom.median;
+        state.counters["zoom_worst_ms"] = 1e3 * frames.zoom.worst;
         state.counters["move_ten_clips_ms"] = 1e3 * move;
     }
 }
