@@ -39,8 +39,8 @@ ProjectViewModel::ProjectViewModel(Application& application, DovrenController& c
       engine_(engine),
       scanner_(scanner),
       loader_(loader),
-      autoSaveWriter_(std::make_unique<AutoSaveWriter>()),
-      savedChangeCount_(dovren_controller_get_change_count(&controller)) {
+      savedChangeCount_(dovren_controller_get_change_count(&controller)),
+      autoSaveWriter_(std::make_unique<AutoSaveWriter>()) {
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
     connect(&application_, &Application::fileOpenEvent, this,
             &ProjectViewModel::receivedFileOpenEvent);

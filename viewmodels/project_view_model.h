@@ -394,13 +394,15 @@ private:
     bool audioDeviceOpenShown_ = false;
     bool audioDeviceStateAnnounced_ = false;
     bool noAudioDeviceWarningShown_ = false;
-    std::unique_ptr<AutoSaveWriter> autoSaveWriter_;
     // The controller's change count when the project was last saved, autosaved or
     // opened: an autosave writes only after a change.
     std::uint64_t savedChangeCount_ = 0;
+    // Set by the writer's thread; declared before the writer, which finishes its
+    // jobs when it goes.
     std::atomic<bool> autoSaveFailed_{false};
     // The autosave offered back and not yet answered.
     QString pendingRecoveryPath_;
+    std::unique_ptr<AutoSaveWriter> autoSaveWriter_;
 };
 
 }  // namespace quorvin::marnic
