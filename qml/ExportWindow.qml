@@ -80,10 +80,12 @@ CustomWindow {
                 leftPadding: 88
                 height: 28
                 checked: false
+                // The style places the box at the left only when the control has a text.
+                text: "Also write JSON chapters"
                 contentItem: Text {
                     leftPadding: jsonChapters.indicator.width + 6
                     verticalAlignment: Text.AlignVCenter
-                    text: "Also write JSON chapters"
+                    text: jsonChapters.text
                     color: Theme.lightText
                     font.family: Fonts.roboto.font.family
                     font.pointSize: Fonts.portableFontPointSize(10)

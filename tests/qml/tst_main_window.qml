@@ -187,6 +187,8 @@ TestCase {
         compare(loudness.model[0], "Off")
         compare(loudness.model[1], "\u221216 LUFS (stereo podcast)")
         verify(!json.checked)
+        // The box stands left of its label, not over it.
+        verify(json.indicator.x + json.indicator.width <= json.contentItem.x + json.contentItem.leftPadding)
         loudness.activated(3)
         mouseClick(json)
         verify(json.checked)
