@@ -31,14 +31,7 @@ trap finish EXIT
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 start_application
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-wait_for "the audio device opens" grep -q "audio device will start" "$LOG"
-wait_for "the application's input port exists" sh -c "jack_lsp | grep -qx 'morvane:in_1'"
-
-# A metronome of this test's own into the application's input.
-jack_metro -b 120 -n "morvane_session_click_$$" >/dev/null 2>&1 &
-METRO=$!
-wait_for "the metronome's port exists" sh -c "jack_lsp | grep -q 'morvane_session_click_$$:'"
-jack_connect "morvane_session_click_$$:120_bpm" morvane:in_1
+connect_metronome "morvane_session_click_$$"
 
 # Layout: menu bar 28, header 64 (with its separator), then the tracks area:
 # its header bar is 80 high, then rows of 150; the header column is 360 wide.

@@ -1,4 +1,4 @@
-# Sourced by the desktop session tests. Uses $SHOTS, $LOG, $PID and $MAIN of the
+# Sourced by the desktop session tests. Uses $SHOTS, $LOG, $PID, $MAIN and $METRO of the
 # test that sources it.
 
 fail() {
@@ -50,4 +50,17 @@ wait_for_exit() {
   wait_for "the application quits" sh -c "! kill -0 $PID"
   wait "$PID" || fail "the application ended with status $?"
   PID=
+}
+
+# Once the application's audio device is open, starts a metronome of the test's
+# own on the JACK server and connects it to the application's first input; sets
+# METRO to its process.
+connect_metronome() {
+  local name=$1
+  wait_for "the audio device opens" grep -q "audio device will start" "$LOG"
+  wait_for "the application's input port exists" sh -c "jack_lsp | grep -qx 'morvane:in_1'"
+  jack_metro -b 120 -n "$name" >/dev/null 2>&1 &
+  METRO=$!
+  wait_for "the metronome's port exists" sh -c "jack_lsp | grep -q '$name:'"
+  jack_connect "$name:120_bpm" morvane:in_1
 }

@@ -64,12 +64,7 @@ lame --quiet "$ROOT/sounds/intro.wav" "$ROOT/sounds/intro.mp3"
 
 start_application
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-wait_for "the audio device opens" grep -q "audio device will start" "$LOG"
-wait_for "the application's input port exists" sh -c "jack_lsp | grep -qx 'morvane:in_1'"
-jack_metro -b 120 -n "morvane_show_click_$$" >/dev/null 2>&1 &
-METRO=$!
-wait_for "the metronome's port exists" sh -c "jack_lsp | grep -q 'morvane_show_click_$$:'"
-jack_connect "morvane_show_click_$$:120_bpm" morvane:in_1
+connect_metronome "morvane_show_click_$$"
 
 # Layout: menu bar 28, header 64 (with its separator), then the tracks area:
 # its header bar is 80 high (the chapter track is its top 39), then rows of 150;
