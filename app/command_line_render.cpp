@@ -25,6 +25,7 @@
 #include "c_strings.h"
 #include "dovren.h"
 #include "juce_event_loop_bridge.h"
+#include "library_handles.h"
 #include "plugin_file_locations.h"
 #include "process_plugin.h"
 #include "project_export.h"
@@ -164,23 +165,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 namespace {
-
-struct EngineDeleter {
-    void operator()(TolvikAudioEngine* engine) const { tolvik_audio_engine_release(engine); }
-};
-struct ControllerDeleter {
-    void operator()(DovrenController* controller) const { dovren_controller_destroy(controller); }
-};
-struct UpdatesDeleter {
-    void operator()(TolvikAudioEngineUpdates* updates) const {
-        tolvik_audio_engine_updates_release(updates);
-    }
-};
-struct UpdateDeleter {
-    void operator()(TolvikAudioEngineUpdate* update) const {
-        tolvik_audio_engine_update_release(update);
-    }
-};
 
 int Fail(const QString& message) {
     std::fprintf(stderr, "error: %s\n", message.toLocal8Bit().constData());

@@ -21,6 +21,7 @@
 #include "dovren.h"
 #include "engine_audio_callback.h"
 #include "juce_event_loop_bridge.h"
+#include "library_handles.h"
 #include "plugin_file_locations.h"
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
@@ -32,17 +33,6 @@
 #include "track_list_view_model.h"
 
 using namespace quorvin::marnic;
-
-namespace {
-
-struct EngineDeleter {
-    void operator()(TolvikAudioEngine* engine) const { tolvik_audio_engine_release(engine); }
-};
-struct ControllerDeleter {
-    void operator()(DovrenController* controller) const { dovren_controller_destroy(controller); }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // --export, --help and --version: answered headless, before any window exists.

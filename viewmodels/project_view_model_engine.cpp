@@ -14,6 +14,7 @@
 #include "dovren.h"
 #include "project_view_model.h"
 
+#include "library_handles.h"
 #include "meter_level.h"
 #include "tolvik.h"
 
@@ -22,17 +23,6 @@ namespace quorvin::marnic {
 namespace {
 
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
-
-struct UpdatesDeleter {
-    void operator()(TolvikAudioEngineUpdates* updates) const {
-        tolvik_audio_engine_updates_release(updates);
-    }
-};
-struct UpdateDeleter {
-    void operator()(TolvikAudioEngineUpdate* update) const {
-        tolvik_audio_engine_update_release(update);
-    }
-};
 
 QString text_of(const char* text) {
     return text != nullptr ? QString::fromUtf8(text) : QString();
