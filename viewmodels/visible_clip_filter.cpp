@@ -49,10 +49,10 @@ void VisibleClipFilter::UpdateDrawnRange(bool end_set) {
     if (drawnEnd_ >= drawnStart_ && visibleStart_ >= drawnStart_ && visibleEnd_ <= drawnEnd_ &&
         !zoomed)
         return;
-    // Half a view on each side: enough to scroll a few steps without drawing again,
-    // little enough that a zoom step does not draw much more than is shown.
-    drawnStart_ = visibleStart_ - width / 2.0;
-    drawnEnd_ = visibleEnd_ + width / 2.0;
+    // A quarter of a view on each side: enough to scroll a few steps without drawing
+    // again, little enough that a zoom step (which draws it all) stays within a frame.
+    drawnStart_ = visibleStart_ - width / 4.0;
+    drawnEnd_ = visibleEnd_ + width / 4.0;
     drawnForWidth_ = width;
     Q_EMIT drawnRangeChanged();
 }

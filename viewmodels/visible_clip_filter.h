@@ -17,8 +17,8 @@ class VisibleClipFilter : public QSortFilterProxyModel {
     Q_PROPERTY(
         double visibleStart READ GetVisibleStart WRITE SetVisibleStart NOTIFY visibleRangeChanged)
     Q_PROPERTY(double visibleEnd READ GetVisibleEnd WRITE SetVisibleEnd NOTIFY visibleRangeChanged)
-    // The range the clips' waveforms draw: the visible one widened by half a view's
-    // width on each side. It moves once the view has left it or zoomed by more than
+    // The range the clips' waveforms draw: the visible one widened by a quarter of a
+    // view's width on each side. It moves once the view has left it or zoomed by more than
     // a tenth, so that clips bound to it are left alone while the view scrolls a
     // little, and never draw much more than is shown.
     Q_PROPERTY(double drawnStart READ GetDrawnStart NOTIFY drawnRangeChanged)

@@ -6,7 +6,7 @@ namespace quorvin::marnic {
 
 // Lies over a clip's waveform with the same geometry and darkens the part above
 // the fade-in and fade-out ramps, so the user sees where the clip is attenuated.
-// QML calls update() when a bound property changes.
+// Repaints itself when a property or its size changes.
 class FadesOverlay : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY
@@ -52,6 +52,10 @@ public:
     double GetSourceFadeOutDuration() const { return sourceFadeOutDuration_; }
     void SetSourceFadeOutDuration(double seconds);
     bool HasVisibleFade() const { return hasVisibleFade_; }
+
+protected:
+    // A new size needs a new picture.
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 Q_SIGNALS:
     void pixelsPerSecondChanged();

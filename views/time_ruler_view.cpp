@@ -124,38 +124,58 @@ QString TimeRulerView::secondsToFormattedString(double milliseconds) {
 }
 
 void TimeRulerView::SetOffsetX(double pixels) {
-    if (StoreIfChanged(offsetX_, pixels))
+    if (StoreIfChanged(offsetX_, pixels)) {
         Q_EMIT offsetXChanged();
+        update();
+    }
 }
 
 void TimeRulerView::SetVisibleStart(double seconds) {
-    if (StoreIfChanged(visibleStart_, seconds))
+    if (StoreIfChanged(visibleStart_, seconds)) {
         Q_EMIT visibleStartChanged();
+        update();
+    }
 }
 
 void TimeRulerView::SetVisibleEnd(double seconds) {
-    if (StoreIfChanged(visibleEnd_, seconds))
+    if (StoreIfChanged(visibleEnd_, seconds)) {
         Q_EMIT visibleEndChanged();
+        update();
+    }
 }
 
 void TimeRulerView::SetPixelsPerSecond(double pixelsPerSecond) {
-    if (StoreIfChanged(pixelsPerSecond_, pixelsPerSecond))
+    if (StoreIfChanged(pixelsPerSecond_, pixelsPerSecond)) {
         Q_EMIT pixelsPerSecondChanged();
+        update();
+    }
 }
 
 void TimeRulerView::SetTextFont(const QFont& font) {
-    if (StoreIfChanged(textFont_, font))
+    if (StoreIfChanged(textFont_, font)) {
         Q_EMIT textFontChanged();
+        update();
+    }
 }
 
 void TimeRulerView::SetBaseColor(const QColor& color) {
-    if (StoreIfChanged(baseColor_, color))
+    if (StoreIfChanged(baseColor_, color)) {
         Q_EMIT baseColorChanged();
+        update();
+    }
 }
 
 void TimeRulerView::SetTextColor(const QColor& color) {
-    if (StoreIfChanged(textColor_, color))
+    if (StoreIfChanged(textColor_, color)) {
         Q_EMIT textColorChanged();
+        update();
+    }
+}
+
+void TimeRulerView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
 }
 
 }  // namespace quorvin::marnic

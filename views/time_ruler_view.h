@@ -9,8 +9,8 @@ namespace quorvin::marnic {
 
 // The time grid over the whole tracks area: faint lines at every minor step,
 // stronger lines with a time label at every major step. The steps follow the
-// zoom so that neighbouring labels never crowd each other. QML calls update()
-// when a bound property changes.
+// zoom so that neighbouring labels never crowd each other. Repaints itself when
+// a property or its size changes.
 class TimeRulerView : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(double offsetX READ GetOffsetX WRITE SetOffsetX NOTIFY offsetXChanged)
@@ -57,6 +57,10 @@ public:
     void SetBaseColor(const QColor& color);
     QColor GetTextColor() const { return textColor_; }
     void SetTextColor(const QColor& color);
+
+protected:
+    // A new size needs a new picture.
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 Q_SIGNALS:
     void offsetXChanged();

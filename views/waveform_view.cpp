@@ -157,51 +157,76 @@ void WaveformView::SetAudioEngine(QmlAudioEngine* audioEngine) {
         return;
     audioEngine_ = audioEngine;
     Q_EMIT audioEngineChanged();
+    update();
 }
 
 void WaveformView::SetSourceAudioId(const QString& sourceAudioId) {
-    if (StoreIfChanged(sourceAudioId_, sourceAudioId))
+    if (StoreIfChanged(sourceAudioId_, sourceAudioId)) {
         Q_EMIT sourceAudioIdChanged();
+        update();
+    }
 }
 
 void WaveformView::SetSourceRegionStart(double seconds) {
-    if (StoreIfChanged(sourceRegionStart_, seconds))
+    if (StoreIfChanged(sourceRegionStart_, seconds)) {
         Q_EMIT sourceRegionStartChanged();
+        update();
+    }
 }
 
 void WaveformView::SetSourceRegionEnd(double seconds) {
-    if (StoreIfChanged(sourceRegionEnd_, seconds))
+    if (StoreIfChanged(sourceRegionEnd_, seconds)) {
         Q_EMIT sourceRegionEndChanged();
+        update();
+    }
 }
 
 void WaveformView::SetPixelsPerSecond(double pixelsPerSecond) {
-    if (StoreIfChanged(pixelsPerSecond_, pixelsPerSecond))
+    if (StoreIfChanged(pixelsPerSecond_, pixelsPerSecond)) {
         Q_EMIT pixelsPerSecondChanged();
+        update();
+    }
 }
 
 void WaveformView::SetFullSourceRegionStart(double seconds) {
-    if (StoreIfChanged(fullSourceRegionStart_, seconds))
+    if (StoreIfChanged(fullSourceRegionStart_, seconds)) {
         Q_EMIT fullSourceRegionStartChanged();
+        update();
+    }
 }
 
 void WaveformView::SetFullSourceRegionEnd(double seconds) {
-    if (StoreIfChanged(fullSourceRegionEnd_, seconds))
+    if (StoreIfChanged(fullSourceRegionEnd_, seconds)) {
         Q_EMIT fullSourceRegionEndChanged();
+        update();
+    }
 }
 
 void WaveformView::SetSourceFadeInDuration(double seconds) {
-    if (StoreIfChanged(sourceFadeInDuration_, seconds))
+    if (StoreIfChanged(sourceFadeInDuration_, seconds)) {
         Q_EMIT sourceFadeInDurationChanged();
+        update();
+    }
 }
 
 void WaveformView::SetSourceFadeOutDuration(double seconds) {
-    if (StoreIfChanged(sourceFadeOutDuration_, seconds))
+    if (StoreIfChanged(sourceFadeOutDuration_, seconds)) {
         Q_EMIT sourceFadeOutDurationChanged();
+        update();
+    }
 }
 
 void WaveformView::SetWaveformColor(const QColor& color) {
-    if (StoreIfChanged(waveformColor_, color))
+    if (StoreIfChanged(waveformColor_, color)) {
         Q_EMIT waveformColorChanged();
+        update();
+    }
+}
+
+void WaveformView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
 }
 
 }  // namespace quorvin::marnic

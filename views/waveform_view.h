@@ -18,10 +18,11 @@ namespace quorvin::marnic {
 // the column's peak on a 60 dB scale after the clip's fade envelope. Columns at
 // full scale fill the whole height in a warning colour.
 //
-// Nothing is cached: every paint asks the engine for one summary point per pixel,
-// so audio still being decoded or recorded fills in as QML requests repaints.
-// The item never schedules a repaint itself; QML calls update() when a bound
-// property changes.
+// Nothing is cached: every paint asks the engine for one summary point per pixel.
+// The item repaints itself when a property or its size changes; audio still being
+// decoded or recorded fills in when QML calls update() as the engine reports it.
+// (Repaints asked for from QML handlers made script garbage on every zoom step
+// for every clip, and its collection stalled the window.)
 class WaveformView : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(quorvin::marnic::QmlAudioEngine* audioEngine READ GetAudioEngine WRITE SetAudioEngine
@@ -78,6 +79,10 @@ public:
     void SetSourceFadeOutDuration(double seconds);
     QColor GetWaveformColor() const { return waveformColor_; }
     void SetWaveformColor(const QColor& color);
+
+protected:
+    // A new size needs a new picture.
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 Q_SIGNALS:
     void audioEngineChanged();

@@ -358,6 +358,9 @@ public:
     struct ScrollAndZoom {
         Spread scroll;
         Spread zoom;
+        // Down the lanes: each lane coming into view catches up with the zoom and
+        // the time range it missed while out of sight.
+        Spread scrollDown;
     };
     ScrollAndZoom ScrollAndZoomFrames(int steps) {
         std::vector<double> scrolls;
@@ -370,7 +373,17 @@ public:
                 project_.GetTimelineVisableStart() + width / 2.0 / project_.GetPixelsPerSecond();
             zooms.push_back(FrameAfterCalling("changeZoomLevel", {i < steps ? 0.1 : -0.1, anchor}));
         }
-        return {spread_of(scrolls), spread_of(zooms)};
+        // Sideways and zoomed, then down the lanes in steps of 60 pixels.
+        FrameAfterCalling("changeZoomLevel", {0.5, -1.0});
+        FrameAfterCalling("scrollTo", {4000.0});
+        std::vector<double> downs;
+        for (int i = 0; i < steps; ++i)
+            downs.push_back(FrameAfterCalling("scrollVerticallyTo", {60.0 * (i + 1)}));
+        // Back where it started, for what a caller measures next.
+        FrameAfterCalling("scrollVerticallyTo", {0.0});
+        FrameAfterCalling("changeZoomLevel", {-0.5, -1.0});
+        FrameAfterCalling("scrollTo", {0.0});
+        return {spread_of(scrolls), spread_of(zooms), spread_of(downs)};
     }
 
 private:
@@ -454,6 +467,8 @@ void BM_ScrollAndZoomFrames(benchmark::State& state) {
     state.counters["scroll_worst_ms"] = 1e3 * frames.scroll.worst;
     state.counters["zoom_median_ms"] = 1e3 * frames.zoom.median;
     state.counters["zoom_worst_ms"] = 1e3 * frames.zoom.worst;
+    state.counters["down_median_ms"] = 1e3 * frames.scrollDown.median;
+    state.counters["down_worst_ms"] = 1e3 * frames.scrollDown.worst;
 }
 BENCHMARK(BM_ScrollAndZoomFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -498,6 +513,8 @@ void BM_LargeProject(benchmark::State& state) {
         state.counters["scroll_worst_ms"] = 1e3 * frames.scroll.worst;
         state.counters["zoom_median_ms"] = 1e3 * frames.zoom.median;
         state.counters["zoom_worst_ms"] = 1e3 * frames.zoom.worst;
+        state.counters["down_median_ms"] = 1e3 * frames.scrollDown.median;
+        state.counters["down_worst_ms"] = 1e3 * frames.scrollDown.worst;
         state.counters["move_ten_clips_ms"] = 1e3 * move;
     }
 }

@@ -113,9 +113,6 @@ Item {
             sourceFadeInDuration: root.clipModel.fadeInDuration
             sourceFadeOutDuration: root.clipModel.fadeOutDuration
             waveformColor: Qt.rgba(1, 1, 1, 0.6)
-            onWidthChanged: update()
-            onSourceRegionStartChanged: update()
-            onSourceRegionEndChanged: update()
         }
 
         FadesOverlay {
@@ -130,12 +127,6 @@ Item {
                 : Math.max(0, root.clipModel.fadeInDuration + fadeIn.dragPixels / root.pixelsPerSecond)
             sourceFadeOutDuration: fadeOut.dragPixels === 0 ? root.clipModel.fadeOutDuration
                 : Math.max(0, root.clipModel.fadeOutDuration - fadeOut.dragPixels / root.pixelsPerSecond)
-            // A painted item draws again only when asked.
-            onWidthChanged: update()
-            onSourceRegionStartChanged: update()
-            onSourceRegionEndChanged: update()
-            onSourceFadeInDurationChanged: update()
-            onSourceFadeOutDurationChanged: update()
         }
 
         MouseArea {

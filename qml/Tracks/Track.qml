@@ -15,6 +15,35 @@ Item {
     required property real pixelsPerSecond
     required property real visibleStart
     required property real visibleEnd
+    // Whether any of the lane is in the view.
+    required property bool inView
+
+    // The zoom and time range the lane's clips are laid out for: the area's while
+    // the lane is near the view. A lane scrolled out of sight keeps the last ones
+    // and catches up when it comes back, so zooming and scrolling sideways lay out
+    // and paint only the clips someone can see.
+    property real lanePixelsPerSecond: root.pixelsPerSecond
+    property real laneVisibleStart: root.visibleStart
+    property real laneVisibleEnd: root.visibleEnd
+
+    function catchUp() {
+        if (!root.inView)
+            return
+        root.lanePixelsPerSecond = root.pixelsPerSecond
+        root.laneVisibleStart = root.visibleStart
+        root.laneVisibleEnd = root.visibleEnd
+    }
+
+    onPixelsPerSecondChanged: root.catchUp()
+    onVisibleStartChanged: root.catchUp()
+    onVisibleEndChanged: root.catchUp()
+    onInViewChanged: root.catchUp()
+    // Ends the initial bindings: from here on the lane follows only while near.
+    Component.onCompleted: {
+        root.lanePixelsPerSecond = root.lanePixelsPerSecond
+        root.laneVisibleStart = root.laneVisibleStart
+        root.laneVisibleEnd = root.laneVisibleEnd
+    }
 
     // A press on the lane's empty space, its drag and release, in the lane's
     // coordinates: the area's marquee or time region.
@@ -92,8 +121,8 @@ Item {
     VisibleClipFilter {
         id: visibleClips
         sourceModel: clips
-        visibleStart: root.visibleStart
-        visibleEnd: root.visibleEnd
+        visibleStart: root.laneVisibleStart
+        visibleEnd: root.laneVisibleEnd
     }
 
     Repeater {
@@ -107,7 +136,7 @@ Item {
             clipList: clips
             trackList: root.trackList
             trackIndex: root.index
-            pixelsPerSecond: root.pixelsPerSecond
+            pixelsPerSecond: root.lanePixelsPerSecond
             visibleStart: visibleClips.drawnStart
             visibleEnd: visibleClips.drawnEnd
             onMenuRequested: {

@@ -294,12 +294,6 @@ Item {
             pixelsPerSecond: root.pixelsPerSecond
             baseColor: Theme.lightText
             textColor: Theme.secondaryText
-            // A painted item draws again only when asked.
-            onOffsetXChanged: update()
-            onVisibleStartChanged: update()
-            onVisibleEndChanged: update()
-            onPixelsPerSecondChanged: update()
-            onWidthChanged: update()
         }
 
         // The chapters, in the lanes' time: scrolled with them.
@@ -341,22 +335,25 @@ Item {
                 onReleased: root.endGesture()
             }
 
-            Column {
-                Repeater {
-                    model: trackList
+            // Placed by index rather than by a column, which would close up the
+            // hidden lanes.
+            Repeater {
+                model: trackList
 
-                    Track {
-                        id: lane
-                        width: content.width
-                        trackList: root.trackList
-                        pixelsPerSecond: root.pixelsPerSecond
-                        visibleStart: Project.timelineVisableStart
-                        visibleEnd: Project.timelineVisableEnd
-                        onEmptySpacePressed: (position, modifiers) => root.startGesture(lane.mapToItem(content, position),
-                                                                                         modifiers)
-                        onEmptySpaceDragged: position => root.dragGesture(lane.mapToItem(content, position))
-                        onEmptySpaceReleased: root.endGesture()
-                    }
+                Track {
+                    id: lane
+                    y: lane.index * root.rowHeight
+                    width: content.width
+                    inView: lane.y + root.rowHeight > lanes.contentY && lane.y < lanes.contentY + lanes.height
+                    visible: lane.inView
+                    trackList: root.trackList
+                    pixelsPerSecond: root.pixelsPerSecond
+                    visibleStart: Project.timelineVisableStart
+                    visibleEnd: Project.timelineVisableEnd
+                    onEmptySpacePressed: (position, modifiers) => root.startGesture(lane.mapToItem(content, position),
+                                                                                     modifiers)
+                    onEmptySpaceDragged: position => root.dragGesture(lane.mapToItem(content, position))
+                    onEmptySpaceReleased: root.endGesture()
                 }
             }
 
@@ -500,9 +497,6 @@ Item {
             fullSourceRegionStart: Project.timelineVisableStart
             fullSourceRegionEnd: Project.timelineVisableEnd
             waveformColor: "#54cd7a"
-            onSourceRegionStartChanged: update()
-            onPixelsPerSecondChanged: update()
-            onWidthChanged: update()
 
             Connections {
                 target: Project

@@ -149,6 +149,26 @@ TestCase {
         compare(Fixture.clipStarts(1).length, 0)
     }
 
+    // Lanes out of sight keep their layout; scrolled back, they show the zoom and
+    // the time range of the moment.
+    function test_a_lane_out_of_sight_catches_up_when_scrolled_back() {
+        addTracks(8)
+        Project.endOfProjectInSeconds = 600
+        Fixture.addClip(7, "/missing/far.wav", 10, 0, 2, 30)
+        waitForRendering(area)
+        area.changeZoomLevel(0.5, 30)
+        area.scrollTo(30 * Project.pixelsPerSecond - 100)
+        waitForRendering(area)
+        area.scrollVerticallyTo(8 * area.rowHeight)
+        waitForRendering(area)
+        const clip = clipItem(findClipId())
+        verify(clip !== null)
+        fuzzyCompare(clip.width, 2 * Project.pixelsPerSecond, 1)
+        const corner = clip.mapToItem(area, 0, 0)
+        fuzzyCompare(corner.x, area.headerWidth + 100, 1)
+        verify(corner.y > area.headerBarHeight && corner.y < area.headerBarHeight + lanes().height)
+    }
+
     function test_fade_handle_commits_its_duration() {
         Fixture.addClip(0, "/missing/take.wav", 10, 0, 4, 0)
         const clip = clipItem(findClipId())

@@ -92,9 +92,9 @@ TEST_F(ListTest, OnlyClipsNearTheViewAreShown) {
     filter.SetVisibleStart(100.0);
     filter.SetVisibleEnd(120.0);
     EXPECT_EQ(filter.rowCount(), 7);
-    // The waveforms draw half a view more on each side.
-    EXPECT_EQ(filter.GetDrawnStart(), 90.0);
-    EXPECT_EQ(filter.GetDrawnEnd(), 130.0);
+    // The waveforms draw a quarter of a view more on each side.
+    EXPECT_EQ(filter.GetDrawnStart(), 95.0);
+    EXPECT_EQ(filter.GetDrawnEnd(), 125.0);
     // A small scroll keeps everything as it was; one past the margin moves the range.
     QSignalSpy removed(&filter, &QAbstractItemModel::rowsRemoved);
     QSignalSpy drawn(&filter, &VisibleClipFilter::drawnRangeChanged);
@@ -103,10 +103,10 @@ TEST_F(ListTest, OnlyClipsNearTheViewAreShown) {
     EXPECT_EQ(filter.GetKeptStart(), 80.0);
     EXPECT_EQ(removed.count(), 0);
     EXPECT_EQ(drawn.count(), 0);
-    // Zooming in draws no more than twice what is shown.
+    // Zooming in draws no more than one and a half times what is shown.
     filter.SetVisibleEnd(110.0);
-    EXPECT_EQ(filter.GetDrawnStart(), 102.5);
-    EXPECT_EQ(filter.GetDrawnEnd(), 112.5);
+    EXPECT_EQ(filter.GetDrawnStart(), 103.75);
+    EXPECT_EQ(filter.GetDrawnEnd(), 111.25);
     filter.SetVisibleStart(500.0);
     filter.SetVisibleEnd(520.0);
     EXPECT_EQ(filter.GetKeptStart(), 480.0);

@@ -1,10 +1,11 @@
 // Every property of the painted views notifies once per real change, under the
-// names QML binds to.
+// names QML binds to, and repaints the view without being asked.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QFont>
 #include <QMetaProperty>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QVariant>
 #include <memory>
@@ -58,6 +59,53 @@ void ExpectNotifiesOncePerChange(QObject& object, const std::vector<std::string>
         EXPECT_EQ(property.read(&object), value) << property.name();
     }
     EXPECT_EQ(names, expectedNames);
+}
+
+// Counts the paints the scene graph asks of a view.
+template <class View>
+class PaintCounting : public View {
+public:
+    void paint(QPainter* painter) override {
+        ++paints;
+        View::paint(painter);
+    }
+    int paints = 0;
+};
+
+// Renders a window holding the view after each property change and after a
+// resize: each is painted once, and a frame with nothing changed paints nothing.
+template <class View>
+void ExpectRepaintsItselfOnEveryChange() {
+    QQuickWindow window;
+    window.resize(120, 60);
+    PaintCounting<View> view;
+    view.setParentItem(window.contentItem());
+    view.setSize(QSizeF(50, 20));
+    window.grabWindow();
+    ASSERT_EQ(view.paints, 1);
+    const QMetaObject* meta = view.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant value = ChangedValue(property);
+        if (!value.isValid() || !property.isWritable())
+            continue;
+        const int before = view.paints;
+        ASSERT_TRUE(property.write(&view, value)) << property.name();
+        window.grabWindow();
+        EXPECT_EQ(view.paints, before + 1) << property.name();
+    }
+    const int before = view.paints;
+    window.grabWindow();
+    EXPECT_EQ(view.paints, before) << "nothing changed";
+    view.setWidth(60);
+    window.grabWindow();
+    EXPECT_EQ(view.paints, before + 1) << "resized";
+}
+
+TEST(PropertyNotification, PaintedViewsRepaintThemselves) {
+    ExpectRepaintsItselfOnEveryChange<WaveformView>();
+    ExpectRepaintsItselfOnEveryChange<TimeRulerView>();
+    ExpectRepaintsItselfOnEveryChange<FadesOverlay>();
 }
 
 TEST(PropertyNotification, WaveformView) {
