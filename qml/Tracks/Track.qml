@@ -19,7 +19,7 @@ Item {
     required property bool inView
 
     // The zoom and time range the lane's clips are laid out for: the area's while
-    // the lane is near the view. A lane scrolled out of sight keeps the last ones
+    // any of the lane is in view. A lane scrolled out of sight keeps the last ones
     // and catches up when it comes back, so zooming and scrolling sideways lay out
     // and paint only the clips someone can see.
     property real lanePixelsPerSecond: root.pixelsPerSecond
@@ -38,7 +38,7 @@ Item {
     onVisibleStartChanged: root.catchUp()
     onVisibleEndChanged: root.catchUp()
     onInViewChanged: root.catchUp()
-    // Ends the initial bindings: from here on the lane follows only while near.
+    // Ends the initial bindings: from here on the lane follows only while in view.
     Component.onCompleted: {
         root.lanePixelsPerSecond = root.lanePixelsPerSecond
         root.laneVisibleStart = root.laneVisibleStart
