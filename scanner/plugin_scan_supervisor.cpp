@@ -124,10 +124,15 @@ struct ListEntry {
     int owner = -1;  // candidate index, -1 for none
 };
 
-// Names as XML can carry them; a file path that XML cannot carry is not listed.
+// Names as XML can carry them (and, for LV2, as their authors wrote them); a
+// file path that XML cannot carry is not listed.
 std::optional<juce::PluginDescription> Tidy(juce::PluginDescription description) {
-    const auto tidy = [](juce::String& text) {
-        text = juce::String::fromUTF8(XmlSafeName(text.toStdString()).c_str());
+    const bool lv2 = description.pluginFormatName == kLv2Format;
+    const auto tidy = [lv2](juce::String& text) {
+        std::string utf8 = text.toStdString();
+        if (lv2)
+            utf8 = Utf8ReadAsLatin1Repaired(utf8);
+        text = juce::String::fromUTF8(XmlSafeName(utf8).c_str());
     };
     tidy(description.name);
     tidy(description.descriptiveName);
@@ -150,8 +155,12 @@ std::vector<juce::PluginDescription> ReadKnownPlugins(const std::string& path) {
         return known;
     for (const auto* element : xml->getChildIterator()) {
         juce::PluginDescription description;
-        if (description.loadFromXml(*element))
-            known.push_back(description);
+        // Tidied as new findings are: an LV2 name misread by an earlier scan no
+        // longer matches its bundle's record, so that bundle is scanned again.
+        if (description.loadFromXml(*element)) {
+            if (auto tidy = Tidy(description))
+                known.push_back(*tidy);
+        }
     }
     return known;
 }

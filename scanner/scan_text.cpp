@@ -156,4 +156,25 @@ bool IsXmlRepresentable(std::string_view utf8) {
     return true;
 }
 
+std::string Utf8ReadAsLatin1Repaired(std::string_view utf8) {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    bool beyondAscii = false;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::int32_t point = NextCodePoint(utf8, at);
+        // A character past U+00FF (or malformed text) was not made from single bytes.
+        if (point < 0 || point > 0xff)
+            return std::string(utf8);
+        beyondAscii = beyondAscii || point >= 0x80;
+        bytes += static_cast<char>(point);
+    }
+    if (!beyondAscii)
+        return std::string(utf8);
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (NextCodePoint(bytes, at) < 0)
+            return std::string(utf8);
+    }
+    return bytes;
+}
+
 }  // namespace quorvin::marnic

@@ -27,4 +27,11 @@ std::string XmlSafeName(std::string_view utf8);
 // a path that cannot is not listed, because no reader could get it back.
 bool IsXmlRepresentable(std::string_view utf8);
 
+// JUCE's LV2 host makes a plug-in's name, author and category from the UTF-8
+// bytes of its description as if each byte were a character (Latin-1), so "μ"
+// arrives as "Î¼". Answers those bytes read as UTF-8 again. Text that cannot be
+// such a misreading (a character past U+00FF, or bytes that are not UTF-8, as in
+// a correctly read "Café") comes back unchanged, so repairing twice is harmless.
+std::string Utf8ReadAsLatin1Repaired(std::string_view utf8);
+
 }  // namespace quorvin::marnic

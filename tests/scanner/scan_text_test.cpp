@@ -55,6 +55,24 @@ TEST(ScanText, NamesBecomeTextXmlCanCarry) {
     EXPECT_FALSE(IsXmlRepresentable("/a/back\bspace.vst3"));
 }
 
+TEST(ScanText, Utf8ReadAsLatin1IsReadAgain) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\u00ce\u00bc-Law Compressor", "\u03bc-Law Compressor"},  // "Î¼": the bytes of "μ"
+        // "Größe": ß is C3 9F, and 9F reads as the control character U+009F.
+        {"Gr\u00c3\u00b6\u00c3\xc2\x9f"
+         "e",
+         "Gr\u00f6\u00dfe"},
+        {"Plain Name", "Plain Name"},
+        {"Caf\u00e9", "Caf\u00e9"},                          // a lone é: not UTF-8 bytes
+        {"\u03bc-Law Compressor", "\u03bc-Law Compressor"},  // already right
+        {"Bad \xff byte", "Bad \xff byte"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(Utf8ReadAsLatin1Repaired(text), expected) << text;
+        EXPECT_EQ(Utf8ReadAsLatin1Repaired(expected), expected) << "again: " << text;
+    }
+}
+
 TEST(ScanRecords, FailedPluginsRoundTripAndForeignLinesAreIgnored) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("morvane-failed-" + std::to_string(getpid()) + ".txt");

@@ -223,6 +223,7 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
     AddLv2("crashing.lv2", "urn:morvane:test:crashing", "Crashing", "crashing");
     AddLv2("good.lv2", "urn:morvane:test:good", "Good Effect", "good");
     AddLv2("odd.lv2", "urn:morvane:test:odd-name", "Odd\\bName\\twith controls", "good");
+    AddLv2("non-ascii.lv2", "urn:morvane:test:non-ascii-name", "μ-Law Größe", "good");
     // The same folders reached a second time through symbolic links.
     fs::create_directory_symlink(root_ / "vst3", root_ / "vst3-again");
     fs::create_directory_symlink(root_ / "lv2", root_ / "lv2-again");
@@ -236,7 +237,7 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
     ASSERT_TRUE(list.wellFormed) << ReadFile(Known());
     std::multiset<std::string> names(list.names.begin(), list.names.end());
     EXPECT_EQ(names, (std::multiset<std::string>{"Good Effect", "OddName with controls", "ZamComp",
-                                                 "ZamComp", "ZamGate"}))
+                                                 "ZamComp", "ZamGate", "μ-Law Größe"}))
         << ReadFile(Known());
     // A line break in a path survives as a character reference.
     EXPECT_TRUE(Contains(list.files, (root_ / "vst3").string() + "/Zam&#10;Gate.vst3"));

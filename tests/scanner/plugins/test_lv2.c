@@ -65,6 +65,7 @@ static const void* extension_data(const char* uri) {
 static const Descriptor descriptors[] = {
     TEST_PLUGIN("urn:morvane:test:good"),
     TEST_PLUGIN("urn:morvane:test:odd-name"),
+    TEST_PLUGIN("urn:morvane:test:non-ascii-name"),
     TEST_PLUGIN("urn:morvane:test:crashing"),
 };
 
