@@ -30,6 +30,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -450,6 +451,16 @@ void BM_TickWithMainWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_TickWithMainWindow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 
+// The median and worst frame of each kind, in milliseconds.
+void ReportFrames(benchmark::State& state, const LoadedWindow::ScrollAndZoom& frames) {
+    const std::pair<const char*, const Spread*> spreads[] = {
+        {"scroll", &frames.scroll}, {"zoom", &frames.zoom}, {"down", &frames.scrollDown}};
+    for (const auto& [name, spread] : spreads) {
+        state.counters[std::string(name) + "_median_ms"] = 1e3 * spread->median;
+        state.counters[std::string(name) + "_worst_ms"] = 1e3 * spread->worst;
+    }
+}
+
 // Wall time from a scroll or zoom step to the frame that shows it (bindings,
 // layout and drawing, all on the GUI thread offscreen), 16 tracks of 100 clips.
 void BM_ScrollAndZoomFrames(benchmark::State& state) {
@@ -463,12 +474,7 @@ void BM_ScrollAndZoomFrames(benchmark::State& state) {
         frames = window.ScrollAndZoomFrames(40);
         state.SetIterationTime(frames.zoom.mean);
     }
-    state.counters["scroll_median_ms"] = 1e3 * frames.scroll.median;
-    state.counters["scroll_worst_ms"] = 1e3 * frames.scroll.worst;
-    state.counters["zoom_median_ms"] = 1e3 * frames.zoom.median;
-    state.counters["zoom_worst_ms"] = 1e3 * frames.zoom.worst;
-    state.counters["down_median_ms"] = 1e3 * frames.scrollDown.median;
-    state.counters["down_worst_ms"] = 1e3 * frames.scrollDown.worst;
+    ReportFrames(state, frames);
 }
 BENCHMARK(BM_ScrollAndZoomFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -509,12 +515,7 @@ void BM_LargeProject(benchmark::State& state) {
         state.SetIterationTime(window.OpeningSeconds());
         state.counters["open_s"] = window.OpeningSeconds();
         state.counters["open_longest_tick_ms"] = 1e3 * window.LongestOpeningTick();
-        state.counters["scroll_median_ms"] = 1e3 * frames.scroll.median;
-        state.counters["scroll_worst_ms"] = 1e3 * frames.scroll.worst;
-        state.counters["zoom_median_ms"] = 1e3 * frames.zoom.median;
-        state.counters["zoom_worst_ms"] = 1e3 * frames.zoom.worst;
-        state.counters["down_median_ms"] = 1e3 * frames.scrollDown.median;
-        state.counters["down_worst_ms"] = 1e3 * frames.scrollDown.worst;
+        ReportFrames(state, frames);
         state.counters["move_ten_clips_ms"] = 1e3 * move;
     }
 }

@@ -8,19 +8,10 @@ set -euo pipefail
 APP=$1
 SOURCE_PROJECT=$2
 SHOTS=$3
-[[ -n ${DISPLAY:-} ]] || { echo "no X display"; exit 77; }
-command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or import missing"; exit 77; }
-
-ROOT=$(mktemp -d)
-mkdir -p "$ROOT/home/Music" "$SHOTS"
-LOG=$ROOT/out.log
-PID=
-finish() {
-  [[ -n $PID ]] && kill -9 "$PID" 2>/dev/null || true
-  rm -rf "$ROOT"
-}
-trap finish EXIT
 . "$(dirname "$0")/session_support.sh"
+require_display_and xdotool import
+SESSION_KILL_SIGNAL=KILL
+begin_session
 
 PROJECT=$ROOT/show.morvane
 AUTOSAVE=$ROOT/.show.morvane.autosave

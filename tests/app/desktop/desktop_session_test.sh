@@ -6,19 +6,9 @@
 set -euo pipefail
 APP=$1
 SHOTS=$2
-[[ -n ${DISPLAY:-} ]] || { echo "no X display"; exit 77; }
-command -v xdotool >/dev/null && command -v import >/dev/null || { echo "xdotool or import missing"; exit 77; }
-
-ROOT=$(mktemp -d)
-mkdir -p "$ROOT/home/Music" "$SHOTS"
-LOG=$ROOT/out.log
-PID=
-finish() {
-  [[ -n $PID ]] && kill "$PID" 2>/dev/null || true
-  rm -rf "$ROOT"
-}
-trap finish EXIT
 . "$(dirname "$0")/session_support.sh"
+require_display_and xdotool import
+begin_session
 start_application
 # Keys go where the pointer clicked last, as for a user: the tracks area.
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"

@@ -10,23 +10,10 @@ BUILD=$(cd "$1" && pwd -P)
 VERSION=$2
 PROJECT=$3
 SHOTS=$4
-[[ -n ${DISPLAY:-} ]] || { echo "no X display"; exit 77; }
-for tool in desktop-file-validate appstreamcli xmllint update-mime-database identify readelf \
-  objcopy strings xdotool import; do
-  command -v "$tool" >/dev/null || { echo "$tool missing (./scripts/setup installs it)"; exit 77; }
-done
-
-ROOT=$(mktemp -d)
-mkdir -p "$ROOT/home/Music" "$ROOT/shows" "$ROOT/elsewhere" "$ROOT/no plug-ins" "$SHOTS"
-LOG=$ROOT/out.log
-: >"$LOG"
-PID=
-finish() {
-  [[ -n $PID ]] && kill "$PID" 2>/dev/null || true
-  rm -rf "$ROOT"
-}
-trap finish EXIT
 . "$(dirname "$0")/session_support.sh"
+require_display_and desktop-file-validate appstreamcli xmllint update-mime-database identify \
+  readelf objcopy strings xdotool import
+begin_session shows elsewhere "no plug-ins"
 
 P=$ROOT/prefix
 ID=app.morvane.Morvane

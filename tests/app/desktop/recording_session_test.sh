@@ -9,24 +9,10 @@
 set -euo pipefail
 APP=$1
 SHOTS=$2
-[[ -n ${DISPLAY:-} ]] || { echo "no X display"; exit 77; }
-for tool in xdotool import jack_metro jack_connect jack_lsp python3; do
-  command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
-jack_lsp >/dev/null 2>&1 || { echo "no JACK server"; exit 77; }
-
-ROOT=$(mktemp -d)
-mkdir -p "$ROOT/home/Music" "$SHOTS"
-LOG=$ROOT/out.log
-PID=
-METRO=
-finish() {
-  [[ -n $PID ]] && kill "$PID" 2>/dev/null || true
-  [[ -n $METRO ]] && kill "$METRO" 2>/dev/null || true
-  rm -rf "$ROOT"
-}
-trap finish EXIT
 . "$(dirname "$0")/session_support.sh"
+require_display_and xdotool import jack_metro jack_connect jack_lsp python3
+require_jack_server
+begin_session
 # A point of the window: x and y from its top left corner.
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 start_application

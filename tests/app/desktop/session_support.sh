@@ -1,6 +1,40 @@
 # Sourced by the desktop session tests. Uses $SHOTS, $LOG, $PID, $MAIN and $METRO of the
 # test that sources it.
 
+# Skips the test (exit 77) without an X display or without one of the tools named.
+require_display_and() {
+  [[ -n ${DISPLAY:-} ]] || { echo "no X display"; exit 77; }
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool missing (./scripts/setup installs it)"; exit 77; }
+  done
+}
+
+# Skips the test (exit 77) without a JACK server to talk to.
+require_jack_server() {
+  jack_lsp >/dev/null 2>&1 || { echo "no JACK server"; exit 77; }
+}
+
+# A temporary ROOT with a home for the application and the named folders in it,
+# and the screenshot folder; sets LOG, PID and METRO. At exit the application
+# (sent $SESSION_KILL_SIGNAL, TERM unless set) and the metronome are stopped if
+# still running, and ROOT is removed.
+begin_session() {
+  ROOT=$(mktemp -d)
+  mkdir -p "$ROOT/home/Music" "$SHOTS"
+  for folder in "$@"; do mkdir -p "$ROOT/$folder"; done
+  LOG=$ROOT/out.log
+  : >"$LOG"
+  PID=
+  METRO=
+  trap end_session EXIT
+}
+
+end_session() {
+  [[ -n $PID ]] && kill "-${SESSION_KILL_SIGNAL:-TERM}" "$PID" 2>/dev/null || true
+  [[ -n $METRO ]] && kill "$METRO" 2>/dev/null || true
+  rm -rf "$ROOT"
+}
+
 fail() {
   echo "FAILED: $*"
   import -window root "$SHOTS/failure.png" 2>/dev/null || true

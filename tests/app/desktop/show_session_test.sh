@@ -13,11 +13,9 @@
 set -euo pipefail
 APP=$1
 SHOTS=$2
-[[ -n ${DISPLAY:-} ]] || { echo "no X display"; exit 77; }
-for tool in xdotool import compare jack_metro jack_connect jack_lsp sox lame ffprobe; do
-  command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
-jack_lsp >/dev/null 2>&1 || { echo "no JACK server"; exit 77; }
+. "$(dirname "$0")/session_support.sh"
+require_display_and xdotool import compare jack_metro jack_connect jack_lsp sox lame ffprobe
+require_jack_server
 # Debian's python3-mutagen belongs to the system's python, which may not be the
 # first python3 on the path.
 PY=
@@ -26,19 +24,8 @@ for candidate in python3 /usr/bin/python3; do
 done
 [[ -n $PY ]] || { echo "python3-mutagen missing"; exit 77; }
 
-ROOT=$(mktemp -d)
-mkdir -p "$ROOT/home/Music" "$ROOT/sounds" "$SHOTS"
+begin_session sounds
 rm -f "$SHOTS"/*.png
-LOG=$ROOT/out.log
-PID=
-METRO=
-finish() {
-  [[ -n $PID ]] && kill "$PID" 2>/dev/null || true
-  [[ -n $METRO ]] && kill "$METRO" 2>/dev/null || true
-  rm -rf "$ROOT"
-}
-trap finish EXIT
-. "$(dirname "$0")/session_support.sh"
 # A point of the main window: x and y from its top left corner.
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 # Drags with the left button from a point of the main window by dx pixels, in
