@@ -30,8 +30,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "application.h"
