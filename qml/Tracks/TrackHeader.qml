@@ -77,7 +77,8 @@ Rectangle {
         text: root.track.name
         placeholderText: "Untitled Track"
         placeholderTextColor: Theme.secondaryText
-        color: Theme.lightText
+        // At rest the label below shows the name.
+        color: root.renaming ? Theme.lightText : "transparent"
         selectionColor: Theme.activePlay
         selectedTextColor: Theme.lightText
         leftPadding: 6
@@ -100,6 +101,20 @@ Rectangle {
                 cursorPosition = 0
         }
         Keys.onEscapePressed: root.finishRenaming()
+    }
+
+    // The field's text at rest, ending in an ellipsis where it does not fit
+    // (which a field cannot do); an empty field still shows its placeholder.
+    Text {
+        objectName: "nameLabel"
+        x: nameField.x + nameField.leftPadding
+        width: nameField.width - nameField.leftPadding - nameField.rightPadding
+        anchors.verticalCenter: nameField.verticalCenter
+        visible: !root.renaming
+        text: nameField.text
+        elide: Text.ElideRight
+        font: nameField.font
+        color: Theme.lightText
     }
 
     PluginSlots {

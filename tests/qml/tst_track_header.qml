@@ -130,8 +130,23 @@ TestCase {
         verify(!field.enabled)
         compare(header(0).track.name, data.stored)
         compare(field.text, data.shown)
+        compare(child(header(0), "nameLabel").text, data.shown)
         // An empty field shows the placeholder in its place.
         compare(field.placeholderText, "Untitled Track")
+    }
+
+    function test_a_long_name_ends_in_an_ellipsis_until_renamed() {
+        const name = "Guest microphone with a name far too long for its header"
+        tracks.changeTrackName(header(0).track.trackId, name)
+        const label = child(header(0), "nameLabel")
+        verify(label.visible)
+        verify(label.truncated)
+        mouseDoubleClickSequence(header(0), 60, 20)
+        verify(!label.visible)
+        compare(child(header(0), "nameField").text, name)
+        keyClick(Qt.Key_Return)
+        verify(label.visible)
+        compare(header(0).track.name, name)
     }
 
     function test_rename_from_the_menu() {
