@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless side of the executable: renders a project to a file from the
 // command line through the same view model and engine calls as the export
 // window, with a virtual audio device that nobody listens to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "force_light_theme_for_view.h"
 
 namespace quorvin::marnic {

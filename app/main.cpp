@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process entry: creates every long-lived object in order, registers what the
 // QML user interface imports, drives the application with three timers and tears
 // everything down in reverse once the event loop returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "juce_event_loop_bridge.h"
 
 #include <QMetaObject>

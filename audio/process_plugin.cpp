@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "process_plugin.h"
 
 #include "abstract_plugin_instance.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run with cmake -P: QMLTYPES=<file> HOLDERS=<class;class;...>
 # The enumerations' holders are gadgets, which the type registrar describes as
 # value types; the QML tools only read enumerations off types described like

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Type information for qmllint about the modules the application registers from
 # C++ ("Marnic.ViewModels", "Marnic.Views"), and a test that lints every QML file
 # of the user interface against it. The application's own registration is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Applies MORVANE_SANITIZE to every target defined after this point.
 if(MORVANE_SANITIZE)
   list(JOIN MORVANE_SANITIZE "," _morvane_san)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Our own targets build with a strict set of warnings; third-party headers come
 # in as SYSTEM includes so their warnings stay out of the way. The warnings are
 # always on; turning them into errors is for our own checks (scripts/test sets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C interface: no exception leaves these functions.
 #include <memory>
 #include <new>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /*
  * The project model's C interface: every project edit, query, file operation,
  * recording step, the recent-projects list and the update check, over one

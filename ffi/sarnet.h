@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /*
  * sarnet: runs one child process at a time on a worker thread and reports how
  * it ended. Every function is called from the same (main) thread and never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lv2_bundle_index.h"
 
 #include <lilv/lilv.h>

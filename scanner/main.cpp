@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MorvanePluginScanner <known-plug-in file> <crashed-plug-in file> [folder ...]
 //
 // Finds the VST3 plug-ins under the folders and the LV2 plug-ins in the folders

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "chapter_view_model.h"
 
 #include "c_strings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip_list_view_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin_slot_data_adaptor.h"
 
 #include <array>

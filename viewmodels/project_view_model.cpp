@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The project's lifecycle and the commands QML calls: files, recording, import
 // and export, editing, the update check and the effect slots.
 #include "project_view_model.h"

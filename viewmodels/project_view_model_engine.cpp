@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping the engine and the user interface in step with the model: the 8 ms tick,
 // the engine's notifications, level polling, the playback sequence and the reload
 // of a whole project.

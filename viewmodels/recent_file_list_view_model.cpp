@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recent_file_list_view_model.h"
 
 #include "app_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "track_view_model.h"
 
 #include "meter_level.h"

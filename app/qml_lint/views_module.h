@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
 // What the module "Marnic.Views" holds, told to the QML tools (qmllint) only:

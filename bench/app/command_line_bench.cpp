@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `morvane --export` start-up: from starting the process until the render
 // begins (the engine's "export started" line), for a project of 16 tracks of
 // 2,000 clips each. The clips come from one short WAV file per track, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application as a user meets it: how long the main window takes to show,
 // the memory it holds then, the CPU it uses at rest, and the GUI thread's cost
 // of one tick with the main window loaded while 16 tracks play.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's everyday queries and edits on a large project: 16 tracks of 2,000
 // clips each and 200 chapters, driven through the C interface like the application.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in scanner program as the application starts it, over the plug-ins
 // installed on this machine (the VST3 folder /usr/lib/vst3 and the standard LV2
 // folders): a full scan with no earlier results, and a repeat scan with nothing

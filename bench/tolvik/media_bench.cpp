@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import and export against the reference command-line tools, side by side in one
 // run, and the peak memory of a long import. Test audio is made with sox and lame
 // in a temporary folder when the run starts. Run by hand (it takes a few minutes):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio-thread cost of the engine and the cost of waveform summaries.
 //
 // process_audio_io: 44.1 kHz, 256-frame blocks, 16 tracks all playing (half of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view models' per-tick cost and the cost of opening a large project, with
 // the real engine, controller and list models the tracks area keeps connected.
 #include <benchmark/benchmark.h>

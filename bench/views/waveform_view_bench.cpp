@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one paint of a full-HD-wide waveform lane over a one-hour
 // recording, at the zooms a user moves between: the whole hour, a typical
 // editing view, and close to one summary point per 64 frames.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
 // The libraries log to standard output, one line per event, "[LEVEL] what

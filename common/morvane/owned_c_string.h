@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
 // Strings a C interface hands out belong to the caller, who gives each back through

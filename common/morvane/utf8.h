@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
 // Text that comes in through a C interface is checked before it is used: paths,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capi/c_boundary.h"
 
 #include "morvane/log_line.h"

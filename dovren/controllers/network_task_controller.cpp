@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controllers/network_task_controller.h"
 
 #include <curl/curl.h>

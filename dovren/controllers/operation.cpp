@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controllers/operation.h"
 
 // Operation is a header-only value type; this unit checks that it stands alone.

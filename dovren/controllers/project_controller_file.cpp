@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controllers/project_controller.h"
 #include "models/project_document.h"
 #include "util/atomic_file.h"

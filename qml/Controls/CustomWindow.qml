@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // The base of the auxiliary windows (about, preferences, export, effects). They

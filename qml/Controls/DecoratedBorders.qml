@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // One-pixel borders over its parent that make the area look recessed: shadowed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A mouse area for horizontal drags that ignores the small movements of a click:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 // The application registers Marnic.ViewModels from C++ before it loads any QML,
 // out of the linter's sight.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // One meter bar: the average level fills the bar, the peak level is a one-pixel

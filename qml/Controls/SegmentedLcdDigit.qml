@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // One seven-segment digit of the time display; anything outside 0 … 9 shows the

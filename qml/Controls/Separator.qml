@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A one-pixel black line along one side of its parent, e.g. between the header,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A two-tone vertical line, dark beside lit, that reads as a groove between

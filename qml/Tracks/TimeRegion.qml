@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A span of time over whole tracks (Alt + drag), for region copy, cut, delete.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A 3-pixel edge of a clip's header; dragging it trims the clip. The owner

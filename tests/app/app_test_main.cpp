@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object itself runs these tests: Application's event handling
 // is under test, and a process has only one application object.
 #include <gtest/gtest.h>

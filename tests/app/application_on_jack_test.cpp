@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's audio path end to end on a real device: the objects that
 // app/main.cpp creates, wired as it wires them, against the JACK server named by
 // JACK_DEFAULT_SERVER (a dummy-driver server paced like real hardware). What the

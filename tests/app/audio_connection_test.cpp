@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio connection against a real device: the JACK server named by
 // JACK_DEFAULT_SERVER (a dummy-driver server paced like real hardware).
 #include <gtest/gtest.h>

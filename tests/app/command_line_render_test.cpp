@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `morvane --export`: the executable run as a user runs it, without a display or
 // an audio device, against the export window's path in this process.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application as a user starts it: the morvane executable in a process of
 // its own, offscreen, with a temporary home, ended by SIGTERM as a session
 // logout ends it. The placeholder main window shows nothing a test can see, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences view model over a real audio connection on the JACK server
 // named by JACK_DEFAULT_SERVER.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Stands for a plug-in that takes its host down the moment it is loaded. */
 #include <stdlib.h>
 

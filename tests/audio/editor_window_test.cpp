@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editor windows on a real X server.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real plug-ins from the system: the scanner program run through the dispatcher,
 // the list read back, and hosted instances that process and restore their state.
 #include <gtest/gtest.h>

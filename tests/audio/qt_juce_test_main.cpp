@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for code that needs Qt's event loop with JUCE's running inside it.
 // Window tests run on the X server given by DISPLAY and skip without one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replaces the C allocator entry points and the global operator new/delete of
 // this test binary, forwarding to glibc, so that allocations on a flagged thread
 // can be counted. Not built into sanitizer builds, which replace them too.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Compiled as C so the header stays valid C. */
 #include "dovren.h"
 

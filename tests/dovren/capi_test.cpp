@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller as the application calls it: through the C interface only.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long random run of recorded edits must be undone and redone exactly.
 #include <gtest/gtest.h>
 

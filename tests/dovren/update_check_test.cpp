@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check against a small HTTP server on the loopback interface that the
 // tests start themselves: nothing leaves the machine.
 #include <gtest/gtest.h>

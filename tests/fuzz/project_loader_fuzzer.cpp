@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the project loader. Whatever it accepts must save
 // again and load back to the same text.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every fuzz target. The libraries log to standard output (one or
 // two lines per decoded file, say), which over hundreds of thousands of inputs
 // buries what matters. libFuzzer and the sanitizers report on standard error, so

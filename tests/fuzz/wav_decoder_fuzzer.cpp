@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the WAV reader: opening either fails with an error or
 // gives a format whose frames can all be read, in chunks and after seeks.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the tst_*.qml files of this folder with the application's objects wired
 // as app/main.cpp wires them and its QML types registered, so that the QML under
 // test finds the same modules and singletons it finds in the application. The

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lints every QML file of the user interface against the type information of
 # the modules the application registers from C++; any warning fails.
 #   qmllint.sh <qmllint> <type information folder> <qml folder>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scanner's text encodings and folder rules on their own.
 #include <gtest/gtest.h>
 

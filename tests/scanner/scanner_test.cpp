@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scanner program itself, run as the application runs it, against plug-ins
 // built to misbehave: the list it writes is read back with xmllint.
 #include <fcntl.h>

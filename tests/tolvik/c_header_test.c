@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* The engine header must be valid C: this file is compiled as C11. */
 #include <stddef.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exports with a loudness target, measured by another program, the limiter on its
 // own, and the JSON chapters beside the audio.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exports started from the view model: loudness targets, JSON chapters and the
 // footer's messages.
 #include <QFile>

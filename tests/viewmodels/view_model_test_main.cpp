@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for the view models: a temporary home (recordings, autosaves and
 // lists stay out of the user's folders), the application object, and JUCE's
 // message loop inside Qt's for the plug-in instances.

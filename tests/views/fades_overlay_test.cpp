@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shading above a clip's fade ramps.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mini-map over a real project view model and controller.
 #include <gtest/gtest.h>
 

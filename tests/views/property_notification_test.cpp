@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every property of the painted views notifies once per real change, under the
 // names QML binds to, and repaints the view without being asked.
 #include <gtest/gtest.h>

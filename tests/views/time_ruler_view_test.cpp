@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time ruler's steps, tick positions and labels, painted offscreen and
 // compared with a picture drawn from hand-computed ticks.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for the painted views: a temporary home (the project view model's
 // recordings and autosaves stay out of the user's folders), offscreen Qt, the
 // application object, and JUCE's message loop for the audio connection.

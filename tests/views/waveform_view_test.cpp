@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waveform view over a real engine: float WAV files with known levels are
 // imported through the engine's C interface and painted offscreen.
 #include <gtest/gtest.h>

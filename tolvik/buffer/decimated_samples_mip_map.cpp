@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "buffer/decimated_samples_mip_map.h"
 
 #include <bit>

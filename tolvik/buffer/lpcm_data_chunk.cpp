@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "buffer/lpcm_data_chunk.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lifecycle, update polling, the audio-device side and the transport.
 #include <cstring>
 #include <new>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Levels, gains, channel counts and decibel conversions.
 #include "capi/handles.h"
 #include "signals/levels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording, import, export and chapters.
 #include "capi/c_boundary.h"
 #include "capi/handles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback sequences and the fade envelope.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "codec/mp3_encoder.h"
 
 #include <lame/lame.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/chapter_sequence.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/playback_sequence_sender.h"
 
 #include "morvane/log_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "signals/voice.h"
 
 #include "buffer/saturating.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Unsaved work survives a crash: the application is killed (SIGKILL) with an
 # unsaved edit that was autosaved, started again on the same project, asked to
 # recover, and the edit is back and saves into the project itself.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The application on a real X display, driven as a user drives it: keys and
 # clicks through xdotool, screenshots of each step for a person to look at.
 #   desktop_session_test.sh <morvane executable> <screenshot folder>

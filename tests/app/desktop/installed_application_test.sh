@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed application as a Linux desktop sees it: installs the build into a
 # fresh prefix, checks what the desktop reads there with the desktop's own
 # validators, and starts the installed program on the X display with a project

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A take as a user records it, on a real X display and the JACK server: add a
 # track, arm it, record three seconds of a metronome with Ctrl+R, watch the red
 # clip turn blue, trim it, undo, split it at the playhead, add a chapter with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the desktop session tests. Uses $SHOTS, $LOG, $PID, $MAIN and $METRO of the
 # test that sources it.
 

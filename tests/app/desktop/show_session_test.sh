@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One whole show as a user makes it, on a real X display and the JACK server:
 # add a second track, arm the first, record five seconds of a metronome with
 # Ctrl+R, import an MP3 onto the second track through the import dialog and drag

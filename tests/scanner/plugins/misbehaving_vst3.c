@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* VST3 modules that misbehave while a host scans them. Which way is chosen
  * when compiling: HANG_IN_FACTORY, EXIT_IN_FACTORY or ABORT_ON_LOAD. */
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* LV2 plug-ins for the scanner's tests: one control input (index 0), one audio
  * input (1) and one audio output (2), like the Debian bundle whose description
  * the tests copy. With CRASH_IN_DESCRIPTOR the library crashes as soon as a

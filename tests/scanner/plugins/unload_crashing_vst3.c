@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* A working VST3 module (it hands out the factory of a real one) that crashes
  * when its library is unloaded: at the end of every scan, unless the scanner
  * leaves it loaded. */
