@@ -7,6 +7,9 @@
 
 namespace quorvin::marnic {
 
+// The format the effects that come with the application are listed under.
+inline constexpr char kBuiltInFormatName[] = "Built-in";
+
 // Describes one of the effects that come with the application.
 class BundledEffectDescription : public AbstractPluginDescription {
 public:
@@ -26,7 +29,7 @@ public:
         int maximumBlockSize) const override;
 
 private:
-    std::string formatName_ = "Built-in";
+    std::string formatName_ = kBuiltInFormatName;
     std::string category_ = "Built-in Effect";
     std::string manufacturerName_ = "Yarrowick";
     std::string portableId_;

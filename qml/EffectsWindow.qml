@@ -51,13 +51,21 @@ CustomWindow {
         background: Rectangle {
             color: Theme.recessedBackground
         }
-        onTextChanged: effects.updateFilterTerms(text)
+        onTextChanged: {
+            effects.updateFilterTerms(text)
+            list.currentIndex = effects.preferredRow
+        }
         onActiveFocusChanged: {
             if (activeFocus)
                 selectAll()
         }
-        Keys.onReturnPressed: list.forceActiveFocus()
+        // Typing a name and pressing Return picks the entry of that name; the
+        // arrow keys move the highlight first.
+        Keys.onReturnPressed: list.chooseCurrent()
+        Keys.onEnterPressed: list.chooseCurrent()
         Keys.onEscapePressed: list.forceActiveFocus()
+        Keys.onDownPressed: list.incrementCurrentIndex()
+        Keys.onUpPressed: list.decrementCurrentIndex()
     }
 
     ListView {
@@ -74,7 +82,18 @@ CustomWindow {
         // A delegate reports the click through its list: it cannot see the window.
         signal chosen(string effectId)
 
+        function chooseCurrent() {
+            if (currentIndex >= 0)
+                chosen(effects.idAt(currentIndex))
+            else
+                forceActiveFocus()
+        }
+
+        currentIndex: -1
+        keyNavigationEnabled: true
         onChosen: effectId => root.effectSelected(effectId)
+        Keys.onReturnPressed: chooseCurrent()
+        Keys.onEnterPressed: chooseCurrent()
         ScrollBar.vertical: ScrollBar {}
 
         section.property: "manufacturer"
@@ -105,6 +124,15 @@ CustomWindow {
             width: ListView.view.width
             height: 83
             color: hover.containsMouse ? Theme.buttonFace : Theme.windowBackground
+
+            // The entry Return picks.
+            Rectangle {
+                objectName: "currentMark"
+                visible: entry.ListView.isCurrentItem
+                width: 4
+                height: parent.height
+                color: Theme.accentGreen
+            }
 
             Column {
                 anchors.fill: parent

@@ -7,6 +7,7 @@
 
 #include "abstract_plugin_description.h"
 #include "audio_plugin_scanner.h"
+#include "bundled_effect_description.h"
 #include "project_view_model.h"
 
 namespace quorvin::marnic {
@@ -107,20 +108,41 @@ void AudioPluginListViewModel::updateFilterTerms(const QString& filter_terms) {
     FilterPluginDescriptions();
 }
 
+QString AudioPluginListViewModel::idAt(int row) const {
+    return data(index(row), IdRole).toString();
+}
+
 void AudioPluginListViewModel::FilterPluginDescriptions() {
     beginResetModel();
     const QString filter = filterTerms_.toLower();
+    const QString exact = filter.trimmed();
     filtered_.clear();
+    int exact_row = -1;
+    int exact_built_in_row = -1;
     for (const auto& weak : descriptions_) {
         const std::shared_ptr<AbstractPluginDescription> description = weak.lock();
         if (!description)
             continue;
-        if (filter.isEmpty() ||
-            QString::fromStdString(description->GetName()).toLower().contains(filter)) {
-            filtered_.push_back(weak);
+        const QString name = QString::fromStdString(description->GetName()).toLower();
+        if (!filter.isEmpty() && !name.contains(filter))
+            continue;
+        const int row = static_cast<int>(filtered_.size());
+        if (!exact.isEmpty() && name == exact) {
+            if (exact_row < 0)
+                exact_row = row;
+            if (exact_built_in_row < 0 && description->GetFormatName() == kBuiltInFormatName)
+                exact_built_in_row = row;
         }
+        filtered_.push_back(weak);
     }
     endResetModel();
+    int preferred = -1;
+    if (!filter.isEmpty() && !filtered_.empty())
+        preferred = exact_built_in_row >= 0 ? exact_built_in_row : std::max(exact_row, 0);
+    if (preferred != preferredRow_) {
+        preferredRow_ = preferred;
+        Q_EMIT preferredRowChanged();
+    }
 }
 
 }  // namespace quorvin::marnic

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSignalSpy>
 
 #include "audio_plugin_list_view_model.h"
@@ -302,6 +303,58 @@ TEST_F(ListTest, TheEffectListSortsAndFiltersByName) {
     EXPECT_EQ(track.GetFxSlotNameList(), (QStringList{"", "", "", ""}));
     EXPECT_EQ(track.GetFxSlotBypassList(), (QList<bool>{true, true, true, true}));
     EXPECT_EQ(track.GetFxSlotEditorStateList(), (QList<bool>{false, false, false, false}));
+}
+
+// Return in the effects window takes the preferred row: the entry named exactly
+// as typed, a built-in effect before a plug-in of the same name that sorts first.
+TEST_F(ListTest, TheEffectListPrefersTheEntryNamedAsTyped) {
+    const QString list_path = dir.path() + QStringLiteral("/typed_plugins.xml");
+    QFile file(list_path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto plugin = [](const char* name, const char* uid) {
+        return QStringLiteral(
+                   "<PLUGIN name=\"%1\" format=\"LV2\" category=\"Dynamics\" "
+                   "manufacturer=\"Alder Audio\" version=\"1\" file=\"urn:alder:%2\" "
+                   "uniqueId=\"%2\" isInstrument=\"0\" fileTime=\"0\" infoUpdateTime=\"0\" "
+                   "numInputs=\"2\" numOutputs=\"2\" isShell=\"0\" hasARA=\"0\" uid=\"%2\"/>")
+            .arg(QLatin1String(name), QLatin1String(uid));
+    };
+    file.write(("<KNOWNPLUGINS>" + plugin("Compressor", "11") + plugin("Stereo Compressor", "12") +
+                "</KNOWNPLUGINS>")
+                   .toUtf8());
+    file.close();
+    scanner.CollectPluginList(list_path.toStdString());
+    AudioPluginListViewModel effects;
+    effects.SetProject(project.get());
+    ASSERT_EQ(effects.rowCount(), 6);
+    const auto preferred = [&](const char* typed) {
+        effects.updateFilterTerms(QString::fromUtf8(typed));
+        const int row = effects.GetPreferredRow();
+        if (row < 0)
+            return QString();
+        return effects.data(effects.index(row), AudioPluginListViewModel::NameRole).toString() +
+               QLatin1Char('/') +
+               effects.data(effects.index(row), AudioPluginListViewModel::FormatRole).toString();
+    };
+    struct Case {
+        const char* typed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Compressor", QStringLiteral("Compressor/Built-in")},
+        {"  cOMPRESSOR ", QString()},  // the filter itself keeps the spaces: no row
+        {"compressor", QStringLiteral("Compressor/Built-in")},
+        {"Stereo Compressor", QStringLiteral("Stereo Compressor/LV2")},
+        {"comp", QStringLiteral("Compressor/LV2")},  // no such name: the first row
+        {"Noise", QStringLiteral("Noise Gate/Built-in")},
+        {"no such effect", QString()},
+        {"", QString()},  // without a filter, Return picks nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(preferred(c.typed), c.expected) << c.typed;
+    effects.updateFilterTerms(QStringLiteral("Compressor"));
+    EXPECT_EQ(effects.idAt(effects.GetPreferredRow()), QStringLiteral("MorvaneFX:Compressor"));
+    EXPECT_EQ(effects.idAt(99), QString());
 }
 
 }  // namespace

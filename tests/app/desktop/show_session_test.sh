@@ -112,12 +112,10 @@ drag_right 400 $((ROW2 + 4 + 10)) $((6 * PPS))
 sleep 0.5
 shot 06-moved
 
-# Two chapters, at 1 s and at 7 s, by Ctrl+click on the chapter track; each is
-# renamed in place (double-click, type, Return).
+# Two chapters, at 1 s and at 7 s, by Ctrl+click on the chapter track; a new
+# chapter's title is open for typing at once.
 name_chapter() {
   xdotool mousemove $((X + 360 + $1 * PPS)) $((Y + CHAPTERS_Y)) keydown ctrl click 1 keyup ctrl
-  sleep 0.5
-  xdotool mousemove $((X + 360 + $1 * PPS + 12)) $((Y + CHAPTERS_Y)) click --repeat 2 --delay 80 1
   sleep 0.5
   xdotool type --delay 10 "$2"
   xdotool key Return
@@ -128,9 +126,9 @@ name_chapter 7 "The Interview"
 shot 07-chapters
 
 # The built-in Compressor into the master's first effect slot. The effects
-# window lists the scanned plug-ins too, by maker: filtered by the name, the
-# built-in one (its maker "Yarrowick") comes last, so the list is scrolled to
-# its end and the last entry chosen.
+# window lists whatever plug-ins this machine has too, some of them compressors
+# of other names: the entry is chosen by what it shows, its name typed into the
+# filter and taken with Return (the built-in effect of exactly that name).
 wait_for "the plug-in scan ends" grep -q "Plugin list collected" "$LOG"
 MASTER_TOP=$((HEIGHT - 28 - 1 - 46 - 150))
 click 100 $((MASTER_TOP + 44 + 11))
@@ -140,10 +138,9 @@ shot 08-effects-window
 eval "$(xdotool getwindowgeometry --shell "$EFFECTS")"
 xdotool mousemove $((X + 100)) $((Y + 24)) click 1   # the filter field
 xdotool type --delay 10 "Compressor"
-xdotool mousemove $((X + 100)) $((Y + HEIGHT / 2)) click --repeat 40 --delay 20 5
 sleep 0.5
 shot 09-effects-filtered
-xdotool mousemove $((X + 100)) $((Y + HEIGHT - 40)) click 1  # the last entry
+xdotool key Return
 wait_for "the effects window closes" sh -c "! xdotool search --onlyvisible --name '^Select FX 1 for Master\$'"
 # Its editor opens with it. A click near the left end of the Threshold slider
 # (its first row) gives the compressor a state other than its defaults; the
