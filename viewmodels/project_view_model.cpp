@@ -186,7 +186,9 @@ QString ProjectViewModel::getAppBuild() const {
     return QString::fromLatin1(kAppBuild);
 }
 QString ProjectViewModel::getCopyright() const {
-    return QStringLiteral("Copyright \u00A9 2026 the Morvane developers.");
+    return QStringLiteral(
+        "Copyright \u00A9 2026 the Morvane developers.\nFree software under the GNU General "
+        "Public License, version 3 or later.");
 }
 
 void ProjectViewModel::showOpenSourceLicenses() {
@@ -417,6 +419,10 @@ void ProjectViewModel::PerformAutoSave() {
     // A write still under way (a large project on a slow disk): the next round.
     if (autoSaveWriter_->IsSaving())
         return;
+    // Work offered back and not yet answered is the only copy of it: writing the
+    // project shown now over it would leave nothing to recover.
+    if (!pendingRecoveryPath_.isEmpty() && GetAutoSavePath() == pendingRecoveryPath_)
+        return;
     StoreChangedPluginStates();
     const std::uint64_t count = dovren_controller_get_change_count(&controller_);
     const bool retry = autoSaveFailed_.exchange(false);
@@ -459,6 +465,13 @@ void ProjectViewModel::checkForUnsavedWork() {
     // An autosave older than the project was saved over; the next change rewrites it.
     if (!project.isEmpty() && found.lastModified() <= QFileInfo(project).lastModified())
         return;
+    // One that holds just what was opened (a change undone before the crash, say)
+    // has nothing to give back.
+    const std::string autosave_utf8 = to_utf8(autosave);
+    if (!dovren_controller_has_project_changed(&controller_, autosave_utf8.c_str())) {
+        QFile::remove(autosave);
+        return;
+    }
     pendingRecoveryPath_ = autosave;
     const QString name = project.isEmpty() ? QStringLiteral("Untitled Project")
                                            : QFileInfo(project).completeBaseName();

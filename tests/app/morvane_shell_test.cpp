@@ -293,27 +293,32 @@ TEST_F(MorvaneShell, TermSignalWithoutJackExitsWithStatusZero) {
         << run.Describe();
 }
 
-// No unsaved changes can be made from outside the placeholder window; the
-// autosave of the untitled project is rewritten whenever one exists, so a stale
-// one shows whether the SIGTERM path saves.
-TEST_F(MorvaneShell, TermSignalRewritesTheAutosaveOfTheUntitledProject) {
+// A logout (SIGTERM) autosaves the untitled project, as the window's first
+// settings count as a change; but work offered back and not yet answered is
+// the only copy of that work, and stays as it was.
+TEST_F(MorvaneShell, TermSignalAutosavesButKeepsWorkOfferedBack) {
+    {
+        ApplicationProcess run(Application(), Jack::None);
+        const QString autosave = run.UntitledAutosave();
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(run.WaitUntilReady()) << run.Describe();
+        const QDateTime sent = run.Terminate();
+        ExpectCleanExit(run);
+        // Written after the signal (the 5 s autosave timer may have written it
+        // before; the file-system clock may lag a few milliseconds).
+        ASSERT_TRUE(QFileInfo::exists(autosave)) << run.Describe();
+        EXPECT_GE(QFileInfo(autosave).lastModified(), sent.addMSecs(-50));
+        EXPECT_EQ(TracksOfProject(autosave), 1) << "the untitled project's one empty track";
+    }
     ApplicationProcess run(Application(), Jack::None);
     const QString autosave = run.UntitledAutosave();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(autosave).absolutePath()));
-    {
-        QFile stale(autosave);
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-        stale.write("stale, from an earlier run");
-    }
+    ASSERT_TRUE(WriteProject(autosave, 3));
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.WaitUntilReady()) << run.Describe();
-    const QDateTime sent = run.Terminate();
-
+    run.Terminate();
     ExpectCleanExit(run);
-    // Written after the signal (the 5 s autosave timer may have written it
-    // before; the file-system clock may lag a few milliseconds).
-    EXPECT_GE(QFileInfo(autosave).lastModified(), sent.addMSecs(-50));
-    EXPECT_EQ(TracksOfProject(autosave), 1) << "the untitled project's one empty track";
+    EXPECT_EQ(TracksOfProject(autosave), 3) << "the work offered back";
 }
 
 TEST_F(MorvaneShell, AProjectOnTheCommandLineOpensOnceTheMainWindowHasLoaded) {

@@ -215,6 +215,11 @@ TEST_F(ViewModelTest, AutosavedWorkIsOfferedBackAfterACrash) {
     EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), saved_tracks);
     project->cleanupAutoSave();  // an open dialog's file is not for the taking
     EXPECT_TRUE(QFile::exists(autosave));
+    // Nor for writing over: a change while the question is open (the window sets
+    // its zoom, say) is not autosaved over the work it offers back.
+    dovren_controller_set_master_gain(controller.get(), 0.5);
+    project->PerformAutoSave();
+    project->WaitForAutoSave();
     project->recoverUnsavedWork();
     EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), saved_tracks + 1);
     EXPECT_EQ(project->GetProjectLoadPath(), show);
@@ -231,6 +236,18 @@ TEST_F(ViewModelTest, AutosavedWorkIsOfferedBackAfterACrash) {
     project->discardUnsavedWork();
     EXPECT_FALSE(QFile::exists(autosave));
     EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), saved_tracks + 1);
+
+    // An autosave that holds just the saved project is removed, not offered.
+    ASSERT_TRUE(QFile::copy(show.toLocalFile(), autosave));
+    {
+        QFile copy(autosave);
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        copy.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                         QFileDevice::FileModificationTime);
+    }
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    EXPECT_EQ(found.count(), 2);
+    EXPECT_FALSE(QFile::exists(autosave));
 
     // An autosave that cannot be read is reported and kept.
     autosave_change();
