@@ -67,10 +67,12 @@ void RecentProjectController::load_once() {
         } catch (const std::exception& e) {
             error = e.what();
         }
+    } else if (file.missing) {
+        return;  // the first start: no list yet
     } else {
         error = file.error;
     }
-    morvane::log_line("[Error] failed to load recent files list ", error);
+    morvane::log_line("[ERROR] failed to load recent files list ", error);
 }
 
 void RecentProjectController::save() const {
@@ -85,7 +87,7 @@ void RecentProjectController::save() const {
         error = e.what();
     }
     if (error) {
-        morvane::log_line("[Error] failed to save recent files list ", *error);
+        morvane::log_line("[ERROR] failed to save recent files list ", *error);
     }
 }
 

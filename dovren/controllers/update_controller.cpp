@@ -137,6 +137,9 @@ void UpdateController::start_check_process(std::string_view config_path,
 void UpdateController::read_ignored_version(const std::string& config_path) {
     ReadResult file = read_whole_file(config_path);
     if (!file.contents) {
+        // No version was ever ignored until the user ignores one.
+        if (file.missing)
+            return;
         log_line("[ERROR] failed to set ignore app version ", file.error);
         return;
     }

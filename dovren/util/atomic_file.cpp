@@ -198,6 +198,9 @@ ReadResult read_whole_file(const std::string& path) {
             return contents.data();
         },
         result.error);
+    struct stat st {};
+    if (!size && ::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        result.missing = true;
     if (size) {
         contents.resize(*size);
         result.contents = std::move(contents);

@@ -21,6 +21,8 @@ std::optional<std::string> write_file_atomically(const std::string& path,
 struct ReadResult {
     std::optional<std::string> contents;
     std::string error;
+    // The file does not exist (yet): for settings files, not an error.
+    bool missing = false;
 };
 ReadResult read_whole_file(const std::string& path);
 

@@ -104,15 +104,25 @@ TEST_F(RecentFiles, UnreadableListIsReportedAndIgnored) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(dovren_recent_files_number_of_entries(fresh.get()), 0u);
         EXPECT_NE(
-            testing::internal::GetCapturedStdout().find("[Error] failed to load recent files list"),
+            testing::internal::GetCapturedStdout().find("[ERROR] failed to load recent files list"),
             std::string::npos);
+    }
+    // No list yet, as on the first start: empty, and nothing to report.
+    {
+        std::unique_ptr<DovrenController, void (*)(DovrenController*)> first{
+            dovren_controller_create(), dovren_controller_destroy};
+        const std::string missing = dir.file("data/none-yet.json");
+        dovren_recent_files_set_cache_file_path(first.get(), missing.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(dovren_recent_files_number_of_entries(first.get()), 0u);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
     dovren_recent_files_set_cache_file_path(c(), "no-parent.txt");
     testing::internal::CaptureStdout();
     insert("/x.morvane");
     EXPECT_NE(
         testing::internal::GetCapturedStdout().find(
-            "[Error] failed to save recent files list unable to get parent dir of 'no-parent.txt'"),
+            "[ERROR] failed to save recent files list unable to get parent dir of 'no-parent.txt'"),
         std::string::npos);
     EXPECT_EQ(entries(), (L{"/x.morvane"}));  // the list in memory keeps the change
 }

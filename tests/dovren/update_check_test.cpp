@@ -415,8 +415,8 @@ TEST_F(UpdateCheck, OffersTheNewestVersionAndSendsCurrentVersionAndBuild) {
     EXPECT_EQ(server.request_lines(),
               std::vector<std::string>{
                   "GET /releases/Morvane?version=1.2.0&build=8ea668d%2Bdirty HTTP/1.1"});
-    // No configuration file yet is the normal case: logged, and the check goes on.
-    EXPECT_NE(log().find("[ERROR] failed to set ignore app version "), std::string::npos);
+    // No configuration file yet is the normal case of a first start: no error.
+    EXPECT_EQ(log().find("[ERROR]"), std::string::npos);
 }
 
 TEST_F(UpdateCheck, IgnoredVersionIsNotOfferedUntilANewerOneAppears) {
@@ -440,9 +440,8 @@ TEST_F(UpdateCheck, IgnoredVersionIsNotOfferedUntilANewerOneAppears) {
     // A later run reads the choice from the file.
     auto second = checker();
     check_until_offered(*second, "1.2.0", "1.3.1");
-    // Only the first read, of the missing file, failed.
-    EXPECT_EQ(count_in_log("[ERROR]"), 1u);
-    EXPECT_EQ(count_in_log("[ERROR] failed to set ignore app version "), 1u);
+    // The missing file of the first read is no error, and nothing else failed.
+    EXPECT_EQ(count_in_log("[ERROR]"), 0u);
 }
 
 TEST_F(UpdateCheck, APreReleaseOfTheCurrentVersionIsNotOffered) {
