@@ -310,6 +310,10 @@ void ProjectViewModel::ResetPlaybackSequence() {
         for (std::uint64_t j = 0; j < clips; ++j) {
             const std::uint64_t clip =
                 dovren_controller_get_clip_id_at_index(&controller_, track, j);
+            // The take being recorded has no buffer to play until it ends: its
+            // frames are still on their way to the file.
+            if (dovren_clip_is_recording(&controller_, clip))
+                continue;
             const DovrenAudioRegion source = dovren_clip_get_source_region(&controller_, clip);
             const DovrenAudioRegion region = dovren_clip_get_track_region(&controller_, clip);
             char* id = dovren_clip_get_source_audio_id(&controller_, clip);
