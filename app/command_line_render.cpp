@@ -24,6 +24,7 @@
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
 #include "c_strings.h"
+#include "command_line_output.h"
 #include "dovren.h"
 #include "juce_event_loop_bridge.h"
 #include "library_handles.h"
@@ -94,8 +95,12 @@ std::string CommandLineUsage() {
            "                             true peaks held at -1 dBTP (default: as mixed)\n"
            "  --json-chapters            also write the chapters to OUT's name with\n"
            "                             .chapters.json\n"
+           "  --verbose                  also log debug lines (to standard error)\n"
            "  -h, --help                 show this help and exit\n"
            "  --version                  show the version and exit\n"
+           "\n"
+           "Standard output carries the result line alone; warnings, errors and log lines go\n"
+           "to standard error.\n"
            "\n"
            "Exit status: 0 when the file was written, 1 when the project, one of its audio\n"
            "files or the output cannot be used, 2 for a wrong command line.\n";
@@ -122,6 +127,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             export_seen = true;
         } else if (argument == "--json-chapters") {
             line.json_chapters = true;
+        } else if (argument == "--verbose") {
+            line.verbose = true;
         } else if (is("--sample-rate")) {
             const auto value = ValueOf(arguments, i, "--sample-rate");
             const auto rate = value ? NumberIn(*value, {44100, 48000}) : std::nullopt;
@@ -175,8 +182,9 @@ int Fail(const QString& message) {
 // The render itself, once the arguments are known to be sound.
 class CommandLineRender {
 public:
-    CommandLineRender(Application& application, const CommandLine& line)
+    CommandLineRender(Application& application, const CommandLine& line, std::FILE* result)
         : line_(line),
+          result_(result),
           scanner_(to_utf8(plugin_list_persistence_file_url().toLocalFile())),
           engine_(tolvik_audio_engine_create()),
           controller_(dovren_controller_create()) {
@@ -371,12 +379,13 @@ private:
             std::fputs("\n", stderr);
         if (!error.isEmpty())
             return Fail(QStringLiteral("export to '%1' failed: %2").arg(path, error));
-        std::printf("%s\n", message.toLocal8Bit().constData());
-        std::fflush(stdout);
+        std::fprintf(result_, "%s\n", message.toLocal8Bit().constData());
+        std::fflush(result_);
         return 0;
     }
 
     const CommandLine& line_;
+    std::FILE* result_;
     AudioPluginScanner scanner_;
     AudioPluginLoader loader_;
     std::unique_ptr<TolvikAudioEngine, EngineDeleter> engine_;
@@ -406,13 +415,15 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         case CommandLine::Kind::Export:
             break;
     }
+    // Standard output is for the result: the log goes to standard error.
+    const CommandLineOutput output(line.verbose);
     // No window is ever shown: the offscreen platform needs no display, whatever
     // the environment asks for.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(&qml_logger);
     Application application(argc, argv);
     JuceEventLoopBridge juce_event_loop;
-    CommandLineRender render(application, line);
+    CommandLineRender render(application, line, output.Result());
     return render.Run();
 }
 

@@ -21,6 +21,7 @@ struct CommandLine {
     int channel_count = 1;
     int loudness_target = 0;  // LUFS; 0: off
     bool json_chapters = false;
+    bool verbose = false;  // debug lines on standard error too
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

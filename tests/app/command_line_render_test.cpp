@@ -20,6 +20,7 @@
 #include "application.h"
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
+#include "command_line_output.h"
 #include "command_line_render.h"
 #include "dovren.h"
 #include "process_plugin.h"
@@ -87,6 +88,29 @@ TEST(CommandLine, ParsesWhatItOffersAndRefusesTheRest) {
     EXPECT_EQ(full.channel_count, 2);
     EXPECT_EQ(full.loudness_target, -19);
     EXPECT_TRUE(full.json_chapters);
+    EXPECT_FALSE(full.verbose);
+    EXPECT_TRUE(
+        ParseCommandLine({"morvane", "--export", "a.morvane", "b.wav", "--verbose"}).verbose);
+}
+
+TEST(CommandLine, LogLinesOnStandardErrorDebugOnlyWhenVerbose) {
+    struct Case {
+        const char* line;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"[DEBUG] WAV decoder created", false},
+        {"exiting file decoding thread", false},
+        {"LV2 plugin added: Amp by Steve Harris", false},
+        {"[INFO] project loaded", true},
+        {"[WARN] failed to add clip", true},
+        {"[ERROR] failed to load project", true},
+        {"[FATAL] out of memory", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShowCommandLineLogLine(c.line, false), c.shown) << c.line;
+        EXPECT_TRUE(ShowCommandLineLogLine(c.line, true)) << c.line;
+    }
 }
 
 class CommandLineRenderTest : public ::testing::Test {
@@ -229,8 +253,14 @@ TEST_F(CommandLineRenderTest, RendersAsTheExportWindowDoes) {
                                  QStringLiteral("--json-chapters")};
         if (mp3)
             arguments << QStringLiteral("--loudness") << QStringLiteral("-16");
+        // The MP3's run tells all it does; the WAV's keeps its debug lines quiet.
+        if (mp3)
+            arguments << QStringLiteral("--verbose");
         const Run run = Morvane(arguments);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        // Standard output is the result alone, one line; the log is on standard error.
+        EXPECT_EQ(run.out.count(QLatin1Char('\n')), 1) << run.out.toStdString();
+        EXPECT_EQ(run.err.contains(QStringLiteral("[DEBUG]")), mp3) << run.err.toStdString();
         EXPECT_TRUE(
             run.out.contains(mp3 ? QStringLiteral("Project exported to '%1' at \u221216.").arg(ours)
                                  : QStringLiteral("Project exported to '%1'.").arg(ours)))
@@ -307,8 +337,12 @@ TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
     for (const Case& c : cases) {
         const Run run = Morvane({QStringLiteral("--export"), c.project, c.output});
         EXPECT_EQ(run.status, 1) << c.error.toStdString();
-        const QStringList errors =
-            run.err.split(QLatin1Char('\n')).filter(QStringLiteral("error: "));
+        QStringList errors;
+        for (const QString& line : run.err.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("error: ")))
+                errors << line;
+        }
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         ASSERT_EQ(errors.size(), 1) << run.err.toStdString();
         EXPECT_TRUE(errors.first().startsWith(c.error)) << errors.first().toStdString();
         EXPECT_FALSE(QFile::exists(Path(QStringLiteral("o.wav"))));
@@ -316,12 +350,12 @@ TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
 
     const Run help = Morvane({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    for (const char* option :
-         {"--export", "--sample-rate", "--channels", "--loudness", "--json-chapters", "--version"})
+    for (const char* option : {"--export", "--sample-rate", "--channels", "--loudness",
+                               "--json-chapters", "--verbose", "--version"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(option))) << option;
     const Run version = Morvane({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, QStringLiteral("morvane 0.4.0 (8ea668d)\n"));
+    EXPECT_EQ(version.out, QStringLiteral("morvane 0.5.0 (8ea668d)\n"));
     const Run wrong = Morvane({QStringLiteral("--export"), show});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("error: "))) << wrong.err.toStdString();
