@@ -104,16 +104,15 @@ TEST_F(LoudnessExportTest, EachTargetIsReachedWithPeaksBelowTheCeiling) {
         const std::string path = dir / c.file;
         const auto seen = export_with(path, &options, c.channels);
         const Loudness measured = measured_by_ffmpeg(path);
-        EXPECT_NEAR(measured.lufs, c.target, 0.5);
+        EXPECT_NEAR(measured.lufs, c.target, 0.3);
         EXPECT_LE(measured.dbtp, -1.0);
 
-        // The engine's own figures: the programme before, the file after.
+        // The engine's own figures: the programme before, the file after (an MP3
+        // as it decodes).
         const auto* before = find(seen, TOLVIK_UPDATE_EXPORT_LOUDNESS_MEASURED);
         const auto* after = find(seen, TOLVIK_UPDATE_EXPORT_LOUDNESS_WRITTEN);
         ASSERT_TRUE(before != nullptr && after != nullptr);
-        if (path.ends_with(".wav")) {  // MP3's coding takes a little from noise
-            EXPECT_NEAR(after->first_number, measured.lufs, 0.2);
-        }
+        EXPECT_NEAR(after->first_number, measured.lufs, 0.2);
         EXPECT_LE(after->second_number, -1.0);
         limited = limited || before->second_number + c.target - before->first_number > -1.0;
 
@@ -128,6 +127,30 @@ TEST_F(LoudnessExportTest, EachTargetIsReachedWithPeaksBelowTheCeiling) {
         }
     }
     EXPECT_TRUE(limited) << "no case needed the limiter";
+}
+
+// MP3 coding lowers the loudness of broadband noise by up to a decibel: the
+// encoded file is what must reach the target, in mono and in stereo.
+TEST_F(LoudnessExportTest, AnMp3OfBroadbandNoiseMeasuresItsTarget) {
+    load_programme("pinknoise brownnoise tremolo 0.7 60 gain -n -9", 20.0, 2);
+    struct Case {
+        double target;
+        std::uint16_t channels;
+        const char* file;
+    };
+    for (const Case& c : {Case{-19.0, 2, "noise19.mp3"}, Case{-16.0, 1, "noise16-mono.mp3"},
+                          Case{-16.0, 2, "noise16.mp3"}}) {
+        SCOPED_TRACE(c.file);
+        const TolvikExportOptions options{true, c.target, false};
+        const std::string path = dir / c.file;
+        const auto seen = export_with(path, &options, c.channels);
+        const Loudness measured = measured_by_ffmpeg(path);
+        EXPECT_NEAR(measured.lufs, c.target, 0.3);
+        EXPECT_LE(measured.dbtp, -1.0);
+        const auto* after = find(seen, TOLVIK_UPDATE_EXPORT_LOUDNESS_WRITTEN);
+        ASSERT_TRUE(after != nullptr);
+        EXPECT_NEAR(after->first_number, measured.lufs, 0.2);
+    }
 }
 
 TEST_F(LoudnessExportTest, ALoudProgrammeIsTurnedDownAndItsPeaksHeld) {

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <vector>
 
+#include "codec/mp3_reader.h"
 #include "engine/audio_renderer_context.h"
 #include "export/chapter_tag.h"
 #include "export/encoder_pipeline.h"
@@ -25,6 +27,34 @@ using morvane::log_line;
 // peaks by some tenths of a decibel, so an MP3 keeps a full decibel in hand.
 constexpr double kTruePeakMarginDb = 0.2;
 constexpr double kMp3TruePeakMarginDb = 1.0;
+// MP3 coding changes the loudness of broadband material by up to a decibel, and
+// a limiter that holds many peaks takes some too: a normalised export is
+// measured as written (an MP3 as it decodes) and encoded again from the kept mix
+// with a corrected gain while it lands further than this from its target.
+constexpr double kLoudnessToleranceLu = 0.2;
+// A limited mix moves less than its gain: a second correction meets the target.
+constexpr int kMaxLoudnessCorrections = 2;
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, CloseFile>;
+
+// The integrated loudness and true peak of an MP3 file as a player decodes it.
+std::pair<double, double> measure_decoded(const std::string& path) {
+    const std::unique_ptr<Mp3Reader> reader = Mp3Reader::open(path);
+    LoudnessMeter meter(reader->channel_count(), reader->sample_rate());
+    constexpr std::size_t kFrames = 65536;
+    std::vector<float> decoded(kFrames * reader->channel_count());
+    for (std::size_t first = 0; first < reader->length(); first += kFrames) {
+        const std::size_t frames = std::min(kFrames, reader->length() - first);
+        const auto span = std::span(decoded).first(frames * reader->channel_count());
+        std::fill(span.begin(), span.end(), 0.0f);
+        reader->read(first, span);
+        meter.add(span);
+    }
+    return {meter.integrated_lufs(), meter.true_peak_dbtp()};
+}
 
 std::string one_decimal(double value) {
     char text[32];
@@ -61,6 +91,16 @@ struct ActiveExport {
     double measured_dbtp = 0.0;
     double written_lufs = 0.0;
     double written_dbtp = 0.0;
+
+    // A normalised export keeps the mix it encodes (before gain) in `spool`, so a
+    // correction after measuring what was written encodes the same mix again.
+    OwnedFile spool;
+    std::size_t spooled_frames = 0;
+    std::size_t corrected_frames = 0;
+    bool correcting = false;
+    int corrections = 0;
+    // Progress shares: measuring, writing, and checking and correcting.
+    double passes() const { return normalise ? 3.0 : 1.0; }
 };
 
 struct ExportBody {
@@ -84,7 +124,9 @@ struct ExportBody {
                 break;
             if (command)
                 std::visit([this](auto& c) { handle(c); }, *command);
-            if (active)
+            if (active && active->correcting)
+                correct_block();
+            else if (active)
                 render_block();
         }
         log_line("[DEBUG] exiting audio exporting thread");
@@ -147,6 +189,12 @@ struct ExportBody {
         next->length = next->renderer->playback_length();
         next->path = std::move(start.path);
         next->is_mp3 = start.is_mp3;
+        if (next->normalise) {
+            // Anonymous: gone with the export, whatever way it ends.
+            next->spool.reset(std::tmpfile());
+            if (!next->spool)
+                log_line("[WARN] no room for the mix to correct the export's loudness with");
+        }
         next->chapters = std::move(start.chapters);
         next->write_json_chapters = start.write_json_chapters;
         log_line("[DEBUG] export started");
@@ -170,7 +218,8 @@ struct ExportBody {
                 samples[2 * i + 1] = block[i].r;
             }
         }
-        const auto rendered = std::span(samples).first(kSubBlockFrames * encoded_channels(e));
+        const std::span<float> rendered =
+            std::span(samples).first(kSubBlockFrames * encoded_channels(e));
         if (e.measuring) {
             e.metering->append(rendered);
         } else {
@@ -182,8 +231,8 @@ struct ExportBody {
             if (!e.normalise) {
                 events.send(ExportProgress{e.length, position});
             } else {
-                events.send(
-                    ExportProgress{2.0 * e.length, e.measuring ? position : e.length + position});
+                events.send(ExportProgress{e.passes() * e.length,
+                                           e.measuring ? position : e.length + position});
             }
             return;
         }
@@ -202,13 +251,24 @@ struct ExportBody {
         finish();
     }
 
-    void write(ActiveExport& e, std::span<const float> rendered) {
+    void write(ActiveExport& e, std::span<float> rendered) {
         if (!e.normalise) {
             e.encoder->append(rendered);
             return;
         }
+        if (e.spool && std::fwrite(rendered.data(), sizeof(float), rendered.size(),
+                                   e.spool.get()) != rendered.size()) {
+            log_line("[WARN] the mix could not be kept to correct the loudness: disk full?");
+            e.spool.reset();
+        }
+        e.spooled_frames += rendered.size() / encoded_channels(e);
+        apply_gain_and_limit(e, rendered);
+    }
+
+    // The gain that reaches the target, then the limiter; into the encoder.
+    void apply_gain_and_limit(ActiveExport& e, std::span<float> rendered) {
         if (e.apply_gain) {
-            for (float& sample : samples)
+            for (float& sample : rendered)
                 sample *= e.gain;
         }
         if (e.limiter) {
@@ -256,28 +316,107 @@ struct ExportBody {
         e.renderer = std::move(e.writer);
         e.context = make_context(e, *e.renderer);
         e.measuring = false;
-        events.send(ExportProgress{2.0 * e.length, e.length});
+        events.send(ExportProgress{e.passes() * e.length, e.length});
     }
 
     void finish() {
-        std::unique_ptr<ActiveExport> e = std::move(active);
+        ActiveExport& e = *active;
         std::string error;
         try {
-            if (e->limiter) {
+            if (e.limiter) {
                 limited.clear();
-                e->limiter->flush(limited);
-                e->meter->add(limited);
-                e->encoder->append(limited);
+                e.limiter->flush(limited);
+                if (e.meter)
+                    e.meter->add(limited);
+                e.encoder->append(limited);
             }
-            e->encoder->finish();
-            if (e->chapters && e->is_mp3) {
+            e.encoder->finish();
+            if (check_loudness(e))
+                return;  // encoded once more, block by block
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        complete(error);
+    }
+
+    // Takes the loudness of what a normalised export wrote (an MP3 as a player
+    // decodes it); when it is off the target, starts encoding the kept mix again
+    // with the gain corrected by the difference and answers true.
+    bool check_loudness(ActiveExport& e) {
+        if (!e.normalise || !std::isfinite(e.measured_lufs))
+            return false;
+        if (e.is_mp3) {
+            std::tie(e.written_lufs, e.written_dbtp) = measure_decoded(e.path);
+            log_line("[DEBUG] export decoded at ", one_decimal(e.written_lufs), " LUFS, ",
+                     one_decimal(e.written_dbtp), " dBTP");
+        } else if (e.meter) {
+            e.written_lufs = e.meter->integrated_lufs();
+            e.written_dbtp = e.meter->true_peak_dbtp();
+        }
+        e.meter.reset();  // the figures above are the ones to report
+        const double off = e.target_lufs - e.written_lufs;
+        if (e.corrections >= kMaxLoudnessCorrections || !e.spool ||
+            !std::isfinite(e.written_lufs) || std::abs(off) <= kLoudnessToleranceLu)
+            return false;
+        const double gain_db = 20.0 * std::log10(e.gain) + off;
+        e.gain = static_cast<float>(std::pow(10.0, gain_db / 20.0));
+        const double ceiling =
+            kTruePeakCeilingDbtp - (e.is_mp3 ? kMp3TruePeakMarginDb : kTruePeakMarginDb);
+        e.limiter.reset();
+        if (e.measured_dbtp + gain_db > ceiling) {
+            e.limiter =
+                std::make_unique<TruePeakLimiter>(encoded_channels(e), e.sample_rate, ceiling);
+            limited.reserve(2 * (kSubBlockFrames + e.limiter->latency()));
+            if (!e.is_mp3)
+                e.meter = std::make_unique<LoudnessMeter>(encoded_channels(e), e.sample_rate);
+        } else {
+            e.written_lufs = e.measured_lufs + gain_db;
+            e.written_dbtp = e.measured_dbtp + gain_db;
+        }
+        log_line("[DEBUG] export writes again with gain ", one_decimal(gain_db), " dB");
+        e.encoder = std::make_unique<EncoderPipeline>(
+            std::make_unique<ExportEncoder>(e.is_mp3, e.path, e.channel_count, e.sample_rate));
+        std::rewind(e.spool.get());
+        e.corrected_frames = 0;
+        e.correcting = true;
+        ++e.corrections;
+        return true;
+    }
+
+    // One block of the kept mix through the corrected gain into the encoder.
+    void correct_block() {
+        ActiveExport& e = *active;
+        const std::size_t channels = encoded_channels(e);
+        const std::size_t read =
+            std::fread(samples.data(), sizeof(float), kSubBlockFrames * channels, e.spool.get());
+        if (read > 0) {
+            apply_gain_and_limit(e, std::span(samples).first(read));
+            e.corrected_frames += read / channels;
+            const double share = static_cast<double>(e.corrected_frames) /
+                                 std::max<std::size_t>(e.spooled_frames, 1);
+            // The last share of the bar, split among the corrections there may be.
+            const double done =
+                (e.corrections - 1 + std::min(share, 1.0)) / kMaxLoudnessCorrections;
+            events.send(ExportProgress{e.passes() * e.length, (2.0 + done) * e.length});
+            return;
+        }
+        e.correcting = false;
+        finish();
+    }
+
+    // The chapters, the JSON chapters and the final word of an export whose
+    // audio is written.
+    void complete(std::string error) {
+        std::unique_ptr<ActiveExport> e = std::move(active);
+        try {
+            if (error.empty() && e->chapters && e->is_mp3) {
                 try {
                     write_chapter_tag(e->path, *e->chapters);
                 } catch (const ChapterTagNotBuilt& reason) {
                     log_line("[DEBUG] id3 tag not exported: ", reason.what());
                 }
             }
-            if (e->write_json_chapters)
+            if (error.empty() && e->write_json_chapters)
                 write_json_chapters(e->path, e->chapters.value_or(ChapterSequence{}));
         } catch (const std::exception& failure) {
             error = failure.what();
