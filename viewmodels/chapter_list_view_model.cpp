@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chapter_list_view_model.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "chapter_view_model.h"
 #include "dovren.h"
 #include "project_view_model.h"
@@ -77,15 +80,39 @@ void ChapterListViewModel::ReloadChapterViewModels() {
         chapterIndexById_[id] = static_cast<int>(i);
     }
     Q_EMIT numberOfChaptersChanged();
+    ++layoutRevision_;
+    Q_EMIT layoutRevisionChanged();
 }
 
 void ChapterListViewModel::addChapterAt(double position) {
     if (!project_)
         return;
+    DovrenController& controller = project_->GetDataModelController();
+    const auto ids = [&controller] {
+        std::vector<std::uint64_t> list;
+        const std::uint64_t count = dovren_controller_get_number_of_chapters(&controller);
+        for (std::uint64_t i = 0; i < count; ++i)
+            list.push_back(dovren_controller_get_chapter_id_at_index(&controller, i));
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::vector<std::uint64_t> before = ids();
+    dovren_controller_add_chapter(&controller, position);
+    const std::vector<std::uint64_t> after = ids();
+    std::vector<std::uint64_t> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
+    chapterToRename_ = added.empty() ? -1 : static_cast<int>(added.front());
     beginResetModel();
-    dovren_controller_add_chapter(&project_->GetDataModelController(), position);
     ReloadChapterViewModels();
     endResetModel();
+}
+
+bool ChapterListViewModel::takeChapterToRename(int chapter_id) {
+    if (chapter_id < 0 || chapter_id != chapterToRename_)
+        return false;
+    chapterToRename_ = -1;
+    return true;
 }
 
 void ChapterListViewModel::deleteChapter(int chapter_id) {
@@ -125,6 +152,24 @@ void ChapterListViewModel::shiftChapter(int chapter_id, double position) {
     dovren_controller_shift_chapter(&project_->GetDataModelController(),
                                     static_cast<std::uint64_t>(chapter_id), position);
     Q_EMIT chapters_[static_cast<std::size_t>(found->second)]->startAtChanged();
+    ++layoutRevision_;
+    Q_EMIT layoutRevisionChanged();
+}
+
+double ChapterListViewModel::nextChapterStart(int chapter_id) const {
+    const auto found = chapterIndexById_.find(chapter_id);
+    if (found == chapterIndexById_.end())
+        return -1.0;
+    const double start = chapters_[static_cast<std::size_t>(found->second)]->GetStartAt();
+    double next = -1.0;
+    for (const auto& chapter : chapters_) {
+        const double other = chapter->GetStartAt();
+        const bool after =
+            other > start || (other == start && chapter->GetChapterId() > chapter_id);
+        if (after && (next < 0.0 || other < next))
+            next = other;
+    }
+    return next;
 }
 
 }  // namespace quorvin::marnic

@@ -20,6 +20,9 @@ class ChapterListViewModel : public QAbstractListModel {
     Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
                    projectChanged)
     Q_PROPERTY(int numberOfChapters READ GetNumberOfChapters NOTIFY numberOfChaptersChanged)
+    // Changes whenever a chapter is added, moved or removed: bindings on
+    // nextChapterStart() read it to follow the others.
+    Q_PROPERTY(int layoutRevision READ GetLayoutRevision NOTIFY layoutRevisionChanged)
 
 public:
     enum Role { ChapterRole = Qt::UserRole + 1 };
@@ -34,12 +37,20 @@ public:
     ProjectViewModel* GetProject() const { return project_; }
     void SetProject(ProjectViewModel* project);
     int GetNumberOfChapters() const;
+    int GetLayoutRevision() const { return layoutRevision_; }
+    // Where the next chapter after this one starts (in seconds; of two at the same
+    // time, the later added is next), or -1 when none follows.
+    Q_INVOKABLE double nextChapterStart(int chapter_id) const;
 
     Q_INVOKABLE void shiftChapter(int chapter_id, double position);
     Q_INVOKABLE void selectChapter(int chapter_id);
     Q_INVOKABLE void deleteChapter(int chapter_id);
     Q_INVOKABLE void deselectChapter();
+    // Adds a chapter; its marker opens its title for editing as it appears, so
+    // that typing names it.
     Q_INVOKABLE void addChapterAt(double position);
+    // True once for the chapter just added: its marker starts renaming.
+    Q_INVOKABLE bool takeChapterToRename(int chapter_id);
 
 public Q_SLOTS:
     void beginChaptersReset();
@@ -48,6 +59,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void projectChanged();
     void numberOfChaptersChanged();
+    void layoutRevisionChanged();
 
 private:
     void ReloadChapterViewModels();
@@ -56,6 +68,8 @@ private:
     std::unordered_map<int, int> chapterIndexById_;
     std::vector<std::unique_ptr<ChapterViewModel>> chapters_;
     std::vector<QMetaObject::Connection> connections_;
+    int chapterToRename_ = -1;
+    int layoutRevision_ = 0;
 };
 
 }  // namespace quorvin::marnic

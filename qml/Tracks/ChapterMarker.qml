@@ -23,12 +23,27 @@ Item {
     readonly property real position: gesture.active ? gesture.x : root.chapter.startAt * root.pixelsPerSecond
     readonly property color flagColor: root.chapter.isSelected ? Theme.accentGreen : Theme.buttonFace
     readonly property color textColor: root.chapter.isSelected ? Theme.recessedBackground : Theme.lightText
+    // The label ends before the next chapter's flag; the title is elided to fit
+    // and shown whole in a tooltip.
+    readonly property real nextStart: {
+        root.chapterList.layoutRevision  // follows the other chapters
+        return root.chapterList.nextChapterStart(root.chapter.chapterId)
+    }
+    readonly property real room: nextStart < 0 ? Infinity
+                                               : (nextStart - root.chapter.startAt) * root.pixelsPerSecond
+                                                 - triangle.width - 2
 
     function startRenaming() {
         renaming.active = true
         titleEditor.text = root.chapter.title
         titleEditor.selectAll()
         titleEditor.forceActiveFocus()
+    }
+
+    // Escape: the title stays as it was ("Untitled Chapter" for a new chapter).
+    function cancelRenaming() {
+        renaming.active = false
+        root.forceActiveFocus()
     }
 
     function finishRenaming() {
@@ -55,6 +70,12 @@ Item {
             root.chapterList.shiftChapter(root.chapter.chapterId, gesture.x / root.pixelsPerSecond)
         if (guideShown)
             reportGuide(true)
+    }
+
+    // A chapter just added is named by typing at once.
+    Component.onCompleted: {
+        if (root.chapterList.takeChapterToRename(root.chapter.chapterId))
+            root.startRenaming()
     }
 
     x: root.position
@@ -92,15 +113,19 @@ Item {
         id: label
 
         height: 18
-        width: Math.max(titleText.implicitWidth, root.editing ? titleEditor.contentWidth + 24 : 0) + 10
+        width: root.editing ? Math.max(titleText.implicitWidth, titleEditor.contentWidth + 24) + 10
+                            : Math.max(Math.min(titleText.implicitWidth + 10, root.room), 10)
         color: root.flagColor
 
         Text {
             id: titleText
+            objectName: "titleText"
 
             x: 5
+            width: parent.width - 10
             anchors.verticalCenter: parent.verticalCenter
             visible: !root.editing
+            elide: Text.ElideRight
             text: root.chapter.title
             color: root.textColor
             font.family: Fonts.roboto.font.family
@@ -121,9 +146,10 @@ Item {
             font: titleText.font
             clip: true
 
-            // Return, Enter and a click elsewhere end the rename; so does Escape.
+            // Return, Enter and a click elsewhere keep the new title; Escape keeps
+            // the old one.
             onEditingFinished: root.finishRenaming()
-            Keys.onEscapePressed: root.finishRenaming()
+            Keys.onEscapePressed: root.cancelRenaming()
         }
     }
 
@@ -194,6 +220,13 @@ Item {
             if (mouse.button === Qt.LeftButton)
                 root.startRenaming()
         }
+    }
+
+    BorderedToolTip {
+        objectName: "titleToolTip"
+        visible: pointer.containsMouse && titleText.truncated && !gesture.active
+        y: label.height + 4
+        text: root.chapter.title
     }
 
     MainMenuPopup {

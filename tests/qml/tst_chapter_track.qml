@@ -58,10 +58,37 @@ TestCase {
         return reports
     }
 
-    function addChapterAt(seconds) {
+    // A new chapter opens its title for editing, all of it selected; Return keeps
+    // it unless the test goes on editing.
+    function addChapterAt(seconds, keepEditing) {
         const count = chapterList().numberOfChapters
         mouseClick(area, seconds * pps, 30, Qt.LeftButton, Qt.ControlModifier)
         compare(chapterList().numberOfChapters, count + 1)
+        const added = markers().filter(m => m.editing)
+        compare(added.length, 1)
+        compare(added[0].chapter.startAt, seconds)
+        const editor = findChild(added[0], "titleEditor")
+        verify(editor.activeFocus)
+        compare(editor.selectedText, "Untitled Chapter")
+        if (!keepEditing)
+            keyClick(Qt.Key_Return)
+        return added[0]
+    }
+
+    function test_a_new_chapter_is_named_by_typing_data() {
+        return [
+            { tag: "return keeps", key: Qt.Key_Return, title: "Welcome" },
+            { tag: "escape keeps the untitled name", key: Qt.Key_Escape, title: "Untitled Chapter" },
+        ]
+    }
+
+    function test_a_new_chapter_is_named_by_typing(data) {
+        const marker = addChapterAt(5, true)
+        for (const character of "Welcome ")
+            keyClick(character)
+        keyClick(data.key)
+        verify(!marker.editing)
+        compare(marker.chapter.title, data.title)
     }
 
     function selectedStarts() {
@@ -92,17 +119,18 @@ TestCase {
     }
 
     function test_selected_chapter_is_on_top() {
-        // Two markers 6 pixels apart: the first one's label lies under the second.
+        // Two markers 6 pixels apart: the first one's label, as short as a label
+        // gets (10 pixels and its point), lies under the second.
         addChapterAt(5)
         addChapterAt(5.25)
         const [first, second] = markers()
         mouseClick(area, 122, 9)
         compare(selectedStarts(), [5])
         // A press where both labels are takes the selected one.
-        mouseClick(area, 140, 9)
+        mouseClick(area, 132, 9)
         compare(selectedStarts(), [5])
         mouseClick(area, 400, 30)
-        mouseClick(area, 140, 9)
+        mouseClick(area, 132, 9)
         compare(selectedStarts(), [5.25])
     }
 
@@ -154,7 +182,8 @@ TestCase {
             { tag: "trimmed", typed: "  Intro  ", key: Qt.Key_Return, titles: ["Intro"] },
             { tag: "spaces delete", typed: "   ", key: Qt.Key_Return, titles: [] },
             { tag: "empty deletes", typed: "", key: Qt.Key_Delete, titles: [] },
-            { tag: "escape ends editing", typed: "Outro", key: Qt.Key_Escape, titles: ["Outro"] },
+            { tag: "escape keeps the old title", typed: "Outro", key: Qt.Key_Escape,
+                titles: ["Untitled Chapter"] },
         ]
     }
 
@@ -174,6 +203,30 @@ TestCase {
         compare(markers().map(m => m.chapter.title), data.titles)
         if (data.titles.length > 0)
             verify(!marker.editing)
+        if (data.key === Qt.Key_Escape)
+            verify(!editor.activeFocus)
+    }
+
+    function test_a_title_ends_before_the_next_flag() {
+        addChapterAt(10)
+        const first = addChapterAt(5, true)
+        for (const character of "A long welcome to the show")
+            keyClick(character)
+        keyClick(Qt.Key_Return)
+        const [before, after] = markers()
+        compare(before, first)
+        const text = findChild(before, "titleText")
+        // Five seconds at 24 pixels a second, less the flag's point.
+        verify(before.width <= 5 * pps - 2, before.width)
+        verify(text.truncated)
+        compare(before.chapter.title, "A long welcome to the show")
+        // The last chapter has all the room it needs.
+        verify(!findChild(after, "titleText").truncated)
+
+        // Moving the next chapter away gives the title its room back.
+        chapterList().shiftChapter(after.chapter.chapterId, 60)
+        verify(!text.truncated)
+        compare(before.width, text.implicitWidth + 10 + 9)  // label and flag point
     }
 
     function test_a_click_elsewhere_ends_renaming() {
@@ -195,6 +248,9 @@ TestCase {
         mouseClick(trackMenu.itemAt(0))
         tryVerify(() => !trackMenu.visible)
         compare(markers().map(m => m.chapter.startAt), [10])
+        // Its title is open for typing, as after a Ctrl+click; Return keeps it.
+        tryVerify(() => markers()[0].editing)
+        keyClick(Qt.Key_Return)
 
         // The chapter's menu renames with the title selected, and deletes.
         const marker = markers()[0]
