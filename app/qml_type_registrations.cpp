@@ -12,6 +12,7 @@
 #include "dropped_file_filter.h"
 #include "enumerations.h"
 #include "fades_overlay.h"
+#include "file_chooser.h"
 #include "main_window_view_model.h"
 #include "plugin_slot_data_adaptor.h"
 #include "preferences_view_model.h"
@@ -48,6 +49,7 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<ChapterTrackViewModel>("Marnic.ViewModels", 1, 0, "ChapterTrackViewModel");
     qmlRegisterType<ClipListViewModel>("Marnic.ViewModels", 1, 0, "ClipListViewModel");
     qmlRegisterType<DroppedFileFilter>("Marnic.ViewModels", 1, 0, "DroppedFileFilter");
+    qmlRegisterType<FileChooser>("Marnic.ViewModels", 1, 0, "FileChooser");
     qmlRegisterType<RecentFileListViewModel>("Marnic.ViewModels", 1, 0, "RecentFileListViewModel");
     qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
     qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.platform as Platform
 import Marnic.ViewModels
 import Marnic.Views
 import "Controls"
@@ -41,6 +40,7 @@ ApplicationWindow {
     function save(then) {
         if (String(Project.projectLoadPath) === "") {
             window.afterSave = then
+            saveDialog.suggestedPath = windowModel.suggestedProjectPath()
             saveDialog.open()
             return
         }
@@ -51,6 +51,7 @@ ApplicationWindow {
 
     function saveAs() {
         window.afterSave = null
+        saveDialog.suggestedPath = windowModel.suggestedProjectPath()
         saveDialog.open()
     }
 
@@ -225,38 +226,34 @@ ApplicationWindow {
         onCancelled: Project.ignoreLatestAppVersion()
     }
 
-    Platform.FileDialog {
+    FileChooser {
         id: importDialog
-        fileMode: Platform.FileDialog.OpenFile
-        options: Platform.FileDialog.ReadOnly
-        // Any letter case: recorders write .WAV as often as .wav.
-        nameFilters: ["Audio files (*.[wW][aA][vV] *.[mM][pP]3)"]
+        title: "Import Audio"
+        nameFilters: ["Audio files (*.wav *.mp3)"]
         acceptLabel: "Import"
-        onAccepted: Project.importAudioFile(file, -1, -1)
+        onAccepted: file => Project.importAudioFile(file, -1, -1)
     }
 
-    Platform.FileDialog {
+    FileChooser {
         id: exportDialog
-        fileMode: Platform.FileDialog.SaveFile
-        nameFilters: window.exportFormat === "MP3" ? ["*.mp3"] : ["*.wav"]
+        title: "Export Audio"
+        saving: true
+        nameFilters: window.exportFormat === "MP3" ? ["MP3 audio (*.mp3)"] : ["WAV audio (*.wav)"]
         defaultSuffix: window.exportFormat === "MP3" ? "mp3" : "wav"
         acceptLabel: "Export"
-        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation)
-        currentFile: folder + "/Untitled Export"
-        onAccepted: Project.exportAudioFile(file, window.exportFormat, window.exportSampleRate, window.exportChannelCount,
-                                            window.exportLoudnessTarget, window.exportJsonChapters)
+        onAccepted: file => Project.exportAudioFile(file, window.exportFormat, window.exportSampleRate,
+                                                    window.exportChannelCount, window.exportLoudnessTarget,
+                                                    window.exportJsonChapters)
     }
 
-    Platform.FileDialog {
+    FileChooser {
         id: saveDialog
-        fileMode: Platform.FileDialog.SaveFile
-        nameFilters: ["*.morvane"]
+        title: "Save Project"
+        saving: true
+        nameFilters: ["Morvane projects (*.morvane)"]
         defaultSuffix: "morvane"
         acceptLabel: "Save"
-        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.MusicLocation)
-        // Qt's own dialog on Linux starts in the folder but leaves the name empty.
-        currentFile: folder + "/Untitled Project"
-        onAccepted: {
+        onAccepted: file => {
             Project.saveProjectTo(file, true)
             const then = window.afterSave
             window.afterSave = null
@@ -266,13 +263,12 @@ ApplicationWindow {
         onRejected: window.afterSave = null
     }
 
-    Platform.FileDialog {
+    FileChooser {
         id: openDialog
-        fileMode: Platform.FileDialog.OpenFile
-        options: Platform.FileDialog.ReadOnly
-        nameFilters: ["*.morvane"]
+        title: "Open Project"
+        nameFilters: ["Morvane projects (*.morvane)"]
         acceptLabel: "Open"
-        onAccepted: window.openUrl(file)
+        onAccepted: file => window.openUrl(file)
     }
 
     ExportWindow {
@@ -287,6 +283,7 @@ ApplicationWindow {
             window.exportLoudnessTarget = loudnessTarget
             window.exportJsonChapters = jsonChapters
             exportWindow.hide()
+            exportDialog.suggestedPath = windowModel.suggestedExportPath(format)
             exportDialog.open()
         }
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window_view_model.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QtGlobal>
 #include <cmath>
 
@@ -138,6 +140,33 @@ bool MainWindowViewModel::isExportFormatSupported(const QString& format) {
         return true;
     qCritical("unsupported format: %s", qPrintable(format));
     return false;
+}
+
+namespace {
+
+QString music_folder() {
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+}
+
+}  // namespace
+
+QString MainWindowViewModel::suggestedProjectPath() const {
+    const QString saved = project_ ? project_->GetProjectLoadPath().toLocalFile() : QString();
+    if (!saved.isEmpty())
+        return saved;
+    return music_folder() + QStringLiteral("/Untitled Project.morvane");
+}
+
+QString MainWindowViewModel::suggestedExportPath(const QString& format) const {
+    const QString suffix = format.compare(QStringLiteral("WAV"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral(".wav")
+                               : QStringLiteral(".mp3");
+    const QString saved = project_ ? project_->GetProjectLoadPath().toLocalFile() : QString();
+    if (!saved.isEmpty()) {
+        const QFileInfo project(saved);
+        return project.absolutePath() + QLatin1Char('/') + project.completeBaseName() + suffix;
+    }
+    return music_folder() + QStringLiteral("/Untitled Export") + suffix;
 }
 
 }  // namespace quorvin::marnic

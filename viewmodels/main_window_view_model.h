@@ -54,6 +54,13 @@ public:
     Q_INVOKABLE static QString formattedTime(double seconds);
     // A latency in samples as milliseconds with one decimal, e.g. "5.8 ms".
     Q_INVOKABLE static QString latencyText(int samples, int samplesPerSecond);
+    // Where the save dialog starts: the project's own file once it has one,
+    // otherwise "Untitled Project" in the music folder.
+    Q_INVOKABLE QString suggestedProjectPath() const;
+    // Where the export dialog starts for `format` ("MP3" or "WAV"): the
+    // project's name beside it with the format's suffix, otherwise "Untitled
+    // Export" in the music folder.
+    Q_INVOKABLE QString suggestedExportPath(const QString& format) const;
     // Whether the export window's format can be exported; logs the refusal.
     Q_INVOKABLE static bool isExportFormatSupported(const QString& format);
 

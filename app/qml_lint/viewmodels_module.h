@@ -13,6 +13,7 @@
 #include "clip_view_model.h"
 #include "dropped_file_filter.h"
 #include "enumerations.h"
+#include "file_chooser.h"
 #include "main_window_view_model.h"
 #include "plugin_slot_data_adaptor.h"
 #include "preferences_view_model.h"
@@ -62,6 +63,11 @@ struct DroppedFileFilterDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::DroppedFileFilter)
     QML_NAMED_ELEMENT(DroppedFileFilter)
+};
+struct FileChooserDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::FileChooser)
+    QML_NAMED_ELEMENT(FileChooser)
 };
 struct RecentFileListViewModelDeclaration {
     Q_GADGET

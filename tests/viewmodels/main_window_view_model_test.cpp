@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
+#include <QFileDialog>
 #include <QJSEngine>
+#include <QLineEdit>
+#include <QListView>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
+#include "file_chooser.h"
 #include "main_window_view_model.h"
 #include "view_model_fixture.h"
 
@@ -114,6 +120,75 @@ TEST(MainWindowTexts, TimeLatencyOpenFailureAndExportFormat) {
     EXPECT_TRUE(MainWindowViewModel::isExportFormatSupported(QStringLiteral("MP3")));
     EXPECT_TRUE(MainWindowViewModel::isExportFormatSupported(QStringLiteral("WAV")));
     EXPECT_FALSE(MainWindowViewModel::isExportFormatSupported(QStringLiteral("FLAC")));
+}
+
+// The save and export dialogs start with a name: the untitled one in the music
+// folder, then the project's own.
+TEST_F(MainWindowTest, FileDialogsSuggestTheProjectsName) {
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    EXPECT_EQ(window.suggestedProjectPath(), music + QStringLiteral("/Untitled Project.morvane"));
+    EXPECT_EQ(window.suggestedExportPath(QStringLiteral("MP3")),
+              music + QStringLiteral("/Untitled Export.mp3"));
+    const QString show = dir.path() + QStringLiteral("/Show.morvane");
+    project->saveProjectTo(QUrl::fromLocalFile(show), true);
+    EXPECT_EQ(window.suggestedProjectPath(), show);
+    EXPECT_EQ(window.suggestedExportPath(QStringLiteral("WAV")),
+              dir.path() + QStringLiteral("/Show.wav"));
+    EXPECT_EQ(window.suggestedExportPath(QStringLiteral("MP3")),
+              dir.path() + QStringLiteral("/Show.mp3"));
+}
+
+// Qt's own dialog, titled, its suggested name selected so that typing replaces
+// it, and its filter matching any letter case.
+TEST_F(MainWindowTest, TheFileChooserStartsAtItsSuggestionAndMatchesAnyCase) {
+    FileChooser save;
+    save.setProperty("title", QStringLiteral("Save Project"));
+    save.setProperty("saving", true);
+    save.setProperty("defaultSuffix", QStringLiteral("morvane"));
+    save.setProperty("suggestedPath", dir.path() + QStringLiteral("/Untitled Project.morvane"));
+    save.open();
+    QFileDialog* dialog = save.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(save.IsVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save Project"));
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(dir.path()).absolutePath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Untitled Project.morvane"));
+    EXPECT_EQ(name->selectedText(), name->text());
+    QSignalSpy accepted(&save, &FileChooser::accepted);
+    name->setText(QStringLiteral("Episode"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(0).toUrl(),
+              QUrl::fromLocalFile(dir.path() + QStringLiteral("/Episode.morvane")));
+    EXPECT_FALSE(save.IsVisible());
+
+    QDir folder(dir.path());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("audio")));
+    for (const char* file : {"upper.WAV", "lower.wav", "mixed.Mp3", "notes.txt"}) {
+        QFile touch(folder.filePath(QStringLiteral("audio/") + QLatin1String(file)));
+        ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+    }
+    FileChooser opener;
+    opener.setProperty("nameFilters", QStringList{QStringLiteral("Audio files (*.wav *.mp3)")});
+    opener.setProperty("suggestedPath", folder.filePath(QStringLiteral("audio")));
+    opener.open();
+    auto* list = opener.Dialog()->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    const auto shown = [&] {
+        QStringList names;
+        QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+            names << model->index(row, 0, list->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    const QStringList audio{QStringLiteral("lower.wav"), QStringLiteral("mixed.Mp3"),
+                            QStringLiteral("upper.WAV")};
+    EXPECT_TRUE(TickUntil([&] { return shown() == audio; })) << shown().join(' ').toStdString();
+    opener.close();
+    EXPECT_FALSE(opener.IsVisible());
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "file_chooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace quorvin::marnic {
+
+FileChooser::FileChooser(QObject* parent) : QObject(parent) {}
+
+FileChooser::~FileChooser() {
+    delete dialog_.data();
+}
+
+bool FileChooser::IsVisible() const {
+    return dialog_ && dialog_->isVisible();
+}
+
+void FileChooser::open() {
+    if (IsVisible())
+        return;
+    delete dialog_.data();
+    auto* dialog = new QFileDialog();
+    dialog_ = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own dialog everywhere: it can start with a name selected, and its
+    // window carries the title.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setWindowTitle(title_);
+    dialog->setNameFilters(nameFilters_);
+    dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+    dialog->setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving_ ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!saving_)
+        dialog->setOption(QFileDialog::ReadOnly);
+    if (!defaultSuffix_.isEmpty())
+        dialog->setDefaultSuffix(defaultSuffix_);
+    if (!acceptLabel_.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, acceptLabel_);
+    if (!suggestedPath_.isEmpty()) {
+        const QFileInfo suggested(suggestedPath_);
+        if (suggested.isDir()) {
+            dialog->setDirectory(suggested.absoluteFilePath());
+        } else {
+            dialog->setDirectory(suggested.absolutePath());
+            if (saving_)
+                dialog->selectFile(suggested.fileName());
+        }
+    }
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& file) { Q_EMIT accepted(QUrl::fromLocalFile(file)); });
+    connect(dialog, &QFileDialog::rejected, this, &FileChooser::rejected);
+    connect(dialog, &QObject::destroyed, this, &FileChooser::visibleChanged);
+    dialog->show();
+    // The suggested name, selected: what the user types replaces it.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setFocus();
+        name->selectAll();
+    }
+    dialog->raise();
+    dialog->activateWindow();
+    Q_EMIT visibleChanged();
+}
+
+void FileChooser::close() {
+    if (dialog_)
+        dialog_->reject();
+}
+
+}  // namespace quorvin::marnic
