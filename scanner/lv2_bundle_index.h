@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct LilvWorldImpl;
+
 namespace quorvin::marnic {
 
 // The URIs of the LV2 plug-ins in each bundle of the folders, keyed by the
@@ -14,5 +16,22 @@ namespace quorvin::marnic {
 // the rest of a scan.
 std::map<std::string, std::vector<std::string>> Lv2PluginsByBundle(
     const std::vector<std::string>& folders);
+
+// Reads the classes LV2 plug-ins declare, from the bundles in `folders`. The
+// host's own world knows no class labels unless the LV2 vocabulary itself is
+// installed, so the scanner reads the plug-ins' declarations itself.
+class Lv2ClassReader {
+public:
+    explicit Lv2ClassReader(const std::vector<std::string>& folders);
+    ~Lv2ClassReader();
+    Lv2ClassReader(const Lv2ClassReader&) = delete;
+    Lv2ClassReader& operator=(const Lv2ClassReader&) = delete;
+
+    // The rdf:type values of the plug-in `pluginUri`; empty when it is not found.
+    std::vector<std::string> ClassesOf(const std::string& pluginUri) const;
+
+private:
+    LilvWorldImpl* world_ = nullptr;
+};
 
 }  // namespace quorvin::marnic

@@ -281,7 +281,12 @@ private:
                 owner = find(kVst3Format, description.fileOrIdentifier.toStdString());
             if (owner < 0 || description.pluginFormatName != candidates_[owner].format.c_str())
                 continue;
-            listed.insert(Identifier(description));
+            // Listed by a scan that did not read LV2 classes yet (every LV2
+            // plug-in was "Plugin" then): its bundle is scanned once more.
+            const bool lv2WithoutCategory =
+                description.pluginFormatName == kLv2Format && description.category == "Plugin";
+            if (!lv2WithoutCategory)
+                listed.insert(Identifier(description));
             list_.push_back({description, owner});
         }
 

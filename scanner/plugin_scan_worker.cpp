@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 
+#include "lv2_bundle_index.h"
+#include "lv2_category.h"
 #include "plugin_search_folders.h"
 #include "scan_candidates.h"
 #include "scan_protocol.h"
@@ -152,7 +154,8 @@ void KeepLoaded(const std::set<std::string>& before) {
 // Lists an LV2 plug-in only after its code ran: created, prepared and released
 // as the application does with an effect, so that one that crashes or hangs on
 // the way is caught here and not when the user picks it.
-void ScanLv2(juce::LV2PluginFormat& format, const Item& item, const Reporter& reporter) {
+void ScanLv2(juce::LV2PluginFormat& format, const Lv2ClassReader& classes, const Item& item,
+             const Reporter& reporter) {
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile(found, juce::String::fromUTF8(item.plugin.c_str()));
     juce::String error = "the host does not find it";
@@ -168,7 +171,10 @@ void ScanLv2(juce::LV2PluginFormat& format, const Item& item, const Reporter& re
     instance->prepareToPlay(44100.0, 512);
     instance->releaseResources();
     instance.reset();
-    reporter.Send({protocol::kFound, item.id, EncodeField(DescriptionXml(*found.getFirst()))});
+    juce::PluginDescription& description = *found.getFirst();
+    description.category =
+        juce::String::fromUTF8(Lv2Category(classes.ClassesOf(item.plugin)).c_str());
+    reporter.Send({protocol::kFound, item.id, EncodeField(DescriptionXml(description))});
 }
 
 }  // namespace
@@ -192,6 +198,7 @@ int RunPluginScanWorker(int reportFd, int commandFd) {
     juce::ScopedJuceInitialiser_GUI juce;
     juce::VST3PluginFormat vst3;
     std::unique_ptr<juce::LV2PluginFormat> lv2;
+    std::unique_ptr<Lv2ClassReader> lv2Classes;
     reporter.Send({protocol::kReady});
 
     Item item;
@@ -211,8 +218,9 @@ int RunPluginScanWorker(int reportFd, int commandFd) {
                     folders.add(juce::File(juce::String::fromUTF8(folder.c_str())));
                 if (folders.getNumPaths() > 0)
                     lv2->searchPathsForPlugins(folders, true, false);
+                lv2Classes = std::make_unique<Lv2ClassReader>(lv2Folders);
             }
-            ScanLv2(*lv2, item, reporter);
+            ScanLv2(*lv2, *lv2Classes, item, reporter);
         }
         reporter.Send({protocol::kEnd, item.id});
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lv2_category.h"
 #include "plugin_search_folders.h"
 #include "scan_records.h"
 #include "scan_text.h"
@@ -121,4 +122,27 @@ TEST(Lv2Folders, Lv2PathWinsAndEachFolderCountsOnce) {
 }
 
 }  // namespace
+// The most specific of LV2's classes a plug-in declares names its category.
+TEST(Lv2Category, TheMostSpecificDeclaredClassIsShown) {
+    const std::string core = "http://lv2plug.in/ns/lv2core#";
+    struct Case {
+        std::vector<std::string> classes;
+        std::string category;
+    };
+    const Case cases[] = {
+        {{core + "Plugin", core + "CompressorPlugin"}, "Compressor"},
+        {{core + "DynamicsPlugin", core + "CompressorPlugin"}, "Compressor"},
+        {{core + "CompressorPlugin", core + "DynamicsPlugin"}, "Compressor"},
+        {{core + "FilterPlugin", core + "EQPlugin", core + "ParaEQPlugin"}, "Parametric"},
+        {{core + "ReverbPlugin"}, "Reverb"},
+        {{core + "HighpassPlugin"}, "Highpass"},
+        {{core + "Plugin"}, "Effect"},
+        {{"http://example.org/ns#CompressorPlugin"}, "Effect"},
+        {{core + "NoSuchPlugin", core + "GatePlugin"}, "Gate"},
+        {{}, "Effect"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Lv2Category(c.classes), c.category) << c.category;
+}
+
 }  // namespace quorvin::marnic

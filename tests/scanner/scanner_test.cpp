@@ -240,6 +240,9 @@ TEST_F(ScanFolders, MisbehavingPluginsCostOnlyThemselves) {
     EXPECT_EQ(names, (std::multiset<std::string>{"Good Effect", "OddName with controls", "ZamComp",
                                                  "ZamComp", "ZamGate", "μ-Law Größe"}))
         << ReadFile(Known());
+    // LV2 plug-ins are listed under the class they declare (swh's amplifier's).
+    EXPECT_NE(ReadFile(Known()).find("category=\"Amplifier\""), std::string::npos);
+    EXPECT_EQ(ReadFile(Known()).find("category=\"Plugin\""), std::string::npos);
     // A line break in a path survives as a character reference.
     EXPECT_TRUE(Contains(list.files, (root_ / "vst3").string() + "/Zam&#10;Gate.vst3"));
     // ZamComp twice: once from its own bundle, once through the module that
