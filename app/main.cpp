@@ -29,6 +29,7 @@
 #include "qml_logger.h"
 #include "qml_type_registrations.h"
 #include "qml_view_context.h"
+#include "scene_graph_choice.h"
 #include "termination_signal_watcher.h"
 #include "tolvik.h"
 #include "track_list_view_model.h"
@@ -69,17 +70,24 @@ int main(int argc, char** argv) {
     AudioConnection connection(make_engine_audio_callback(loader, *engine, project));
     QmlAudioEngine audio_engine(*engine, connection);
 
+    // Before the first window: on a machine without a GPU, Qt's software scene
+    // graph draws the window for a fraction of what OpenGL on the CPU costs.
+    std::printf("[INFO] scene graph: %s\n", ChooseSceneGraph().toLocal8Bit().constData());
+    std::fflush(stdout);
     QQmlApplicationEngine qml_engine;
     QmlViewContext view_context;
     register_qml_types(view_context, audio_engine, project);
     qml_engine.load(QUrl(QStringLiteral("qrc:/MainWindow.qml")));
     // How long a user waits for the window: one line, at its first frame. The
     // render thread may report two frames before this thread hears of the first.
+    // Every frame is counted, for the line at exit: a window at rest draws none.
+    auto frames = std::make_shared<long>(0);
     if (!qml_engine.rootObjects().isEmpty()) {
         if (auto* window = qobject_cast<QQuickWindow*>(qml_engine.rootObjects().first())) {
             auto shown = std::make_shared<bool>(false);
             QObject::connect(window, &QQuickWindow::frameSwapped, &application,
-                             [shown, &since_start] {
+                             [shown, frames, &since_start] {
+                                 ++*frames;
                                  if (std::exchange(*shown, true))
                                      return;
                                  std::printf("[INFO] main window shown after %lld ms\n",
@@ -91,6 +99,9 @@ int main(int argc, char** argv) {
 
     QTimer tick;
     tick.setInterval(8);
+    // Meters at 30 frames a second: smooth to the eye, and a window that only
+    // listens draws a quarter of the frames the tick would ask for.
+    project.SetMeterRefreshInterval(33);
     QObject::connect(&tick, &QTimer::timeout, &project, [&project] { project.Update(); });
     tick.start();
     QTimer auto_save;
@@ -121,6 +132,8 @@ int main(int argc, char** argv) {
 
     const int status = Application::exec();
     connection.Stop();
+    std::printf("[INFO] frames drawn: %ld in %.1f s\n", *frames,
+                static_cast<double>(since_start.elapsed()) / 1000.0);
     std::printf("application about to exit with status code %d\n", status);
     std::fflush(stdout);
     return status;

@@ -13,6 +13,7 @@
 #include "enumerations.h"
 #include "fades_overlay.h"
 #include "file_chooser.h"
+#include "level_meter_view.h"
 #include "main_window_view_model.h"
 #include "plugin_slot_data_adaptor.h"
 #include "preferences_view_model.h"
@@ -41,6 +42,7 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<TimeRulerView>("Marnic.Views", 1, 0, "TimeRulerView");
     qmlRegisterType<ProjectMiniMapView>("Marnic.Views", 1, 0, "ProjectMiniMapView");
     qmlRegisterType<FadesOverlay>("Marnic.Views", 1, 0, "FadesOverlay");
+    qmlRegisterType<LevelMeterView>("Marnic.Views", 1, 0, "LevelMeterView");
     qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "AudioEngine", &audio_engine);
     qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "Project", &project);
     qmlRegisterType<AudioPluginListViewModel>("Marnic.ViewModels", 1, 0,

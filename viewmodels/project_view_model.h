@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -113,6 +114,8 @@ public:
 
     // The tick and the autosave timer.
     void Update();
+    // How often the tick passes the levels on to the meters; 0: every tick.
+    void SetMeterRefreshInterval(int milliseconds) { meterRefreshMs_ = milliseconds; }
     void PerformAutoSave();
 
     // Engine synchronisation.
@@ -370,6 +373,8 @@ private:
     // The last levels the track meters were told of: peak left, right, average
     // left, right per output strip.
     std::array<float, 4 * 16> trackLevels_{};
+    int meterRefreshMs_ = 0;
+    QElapsedTimer meterClock_;
     float masterOutputLevelRightPeak_ = 0.0f;
     float masterOutputLevelLeftAvg_ = 0.0f;
     float masterOutputLevelRightAvg_ = 0.0f;

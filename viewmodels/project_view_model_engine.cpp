@@ -44,9 +44,15 @@ void ProjectViewModel::Update() {
         playheadPosition_ = playhead;
         Q_EMIT playheadPositionInSecondsChanged();
     }
-    UpdateInputChannel();
-    UpdateMasterOutputChannel();
-    UpdateTrackOutputLevels();
+    // Every frame a meter moves costs a frame of the whole window: the meters
+    // follow the levels at their own, slower pace.
+    if (meterRefreshMs_ <= 0 || !meterClock_.isValid() ||
+        meterClock_.elapsed() >= meterRefreshMs_) {
+        meterClock_.start();
+        UpdateInputChannel();
+        UpdateMasterOutputChannel();
+        UpdateTrackOutputLevels();
+    }
     UpdateRecordingSession();
     ResetPlaybackSequenceIfNeeded();
     Q_EMIT updatePluginSlotState();

@@ -6,6 +6,7 @@
 #include <QtQml/qqml.h>
 
 #include "fades_overlay.h"
+#include "level_meter_view.h"
 #include "project_mini_map_view.h"
 #include "qml_view_context.h"
 #include "time_ruler_view.h"
@@ -33,6 +34,11 @@ struct ProjectMiniMapViewDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::ProjectMiniMapView)
     QML_NAMED_ELEMENT(ProjectMiniMapView)
+};
+struct LevelMeterViewDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::LevelMeterView)
+    QML_NAMED_ELEMENT(LevelMeterView)
 };
 struct FadesOverlayDeclaration {
     Q_GADGET

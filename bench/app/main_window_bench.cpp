@@ -87,10 +87,13 @@ double resident_megabytes(qint64 pid) {
     return 0.0;
 }
 
+// The scene graph a started executable draws with.
+enum class SceneGraph { Software, OpenGl, ApplicationsChoice };
+
 // One run of the executable with a home of its own, as a user starts it.
 class Run {
 public:
-    Run() {
+    explicit Run(SceneGraph scene_graph = SceneGraph::Software) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* folder : {"home", "config", "data", "cache"})
             QDir(home_.path()).mkpath(QString::fromLatin1(folder));
@@ -100,8 +103,12 @@ public:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.path() + QStringLiteral("/data"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"),
                            home_.path() + QStringLiteral("/cache"));
-        // The software scene graph, as on a machine without a GPU.
-        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        // The software scene graph, as on a machine without a GPU, unless asked.
+        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        if (scene_graph == SceneGraph::Software)
+            environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        else if (scene_graph == SceneGraph::OpenGl)
+            environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariableIsEmpty("DISPLAY")
                                                                   ? QStringLiteral("offscreen")
                                                                   : QStringLiteral("xcb"));
@@ -123,10 +130,10 @@ public:
             process_.kill();
     }
 
-    // Starts the executable and waits for its first frame; answers the
-    // milliseconds the application counted, or -1.
-    int StartAndWaitForFirstFrame() {
-        process_.start(QStringLiteral(MORVANE_EXECUTABLE), {});
+    // Starts the executable (on `arguments`) and waits for its first frame;
+    // answers the milliseconds the application counted, or -1.
+    int StartAndWaitForFirstFrame(const QStringList& arguments = {}) {
+        process_.start(QStringLiteral(MORVANE_EXECUTABLE), arguments);
         const QRegularExpression shown(QStringLiteral("main window shown after (\\d+) ms"));
         const QDeadlineTimer deadline(60000);
         while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
@@ -142,6 +149,25 @@ public:
     qint64 Pid() const { return process_.processId(); }
     // Reads what the process wrote, so a full pipe never stalls it.
     void Drain() { output_ += process_.readAll(); }
+    // Waits up to `ms` for `text` in what the process wrote.
+    bool WaitFor(const QByteArray& text, int ms) {
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+            Drain();
+            if (output_.contains(text))
+                return true;
+            process_.waitForReadyRead(20);
+        }
+        return output_.contains(text);
+    }
+    // Ends the process as a logout would and answers what it wrote.
+    QByteArray Finish() {
+        process_.terminate();
+        process_.waitForFinished(20000);
+        Drain();
+        return output_;
+    }
+    QString Home() const { return home_.path(); }
 
 private:
     QTemporaryDir home_;
@@ -190,6 +216,105 @@ void BM_IdleCpu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// CPU seconds of one thread of process `pid`.
+double thread_cpu_seconds_of(qint64 pid, qint64 tid) {
+    QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+}
+
+// Frames a second the application drew, from its log line at exit.
+double frames_per_second(const QByteArray& log) {
+    const auto match = QRegularExpression(QStringLiteral("frames drawn: (\\d+) in ([0-9.]+) s"))
+                           .match(QString::fromUtf8(log));
+    if (!match.hasMatch() || match.captured(2).toDouble() <= 0.0)
+        return 0.0;
+    return match.captured(1).toDouble() / match.captured(2).toDouble();
+}
+
+// A podcaster listening: a two-track show with the host's track armed, a
+// metronome arriving on both inputs of the JACK server's device, not playing.
+// CPU of the whole process and of its GUI thread over ten seconds, and the
+// first frame, on the scene graph of the argument (0 software, 1 OpenGL, 2 the
+// application's own choice). Needs a JACK server and jack_metro.
+void BM_ListeningCpu(benchmark::State& state) {
+    const auto scene_graph = static_cast<SceneGraph>(state.range(0));
+    if (the_jack_server.isEmpty()) {
+        state.SkipWithError("no JACK server (JACK_DEFAULT_SERVER)");
+        return;
+    }
+    for (auto _ : state) {
+        Run run(scene_graph);
+        const QString show = run.Home() + QStringLiteral("/show.morvane");
+        {
+            auto controller = std::unique_ptr<DovrenController, void (*)(DovrenController*)>(
+                dovren_controller_create(), &dovren_controller_destroy);
+            dovren_controller_add_track(controller.get(), 1);
+            dovren_controller_set_track_name(
+                controller.get(), dovren_controller_get_track_id_at_index(controller.get(), 0),
+                "Host");
+            dovren_controller_set_track_name(
+                controller.get(), dovren_controller_get_track_id_at_index(controller.get(), 1),
+                "Guest");
+            dovren_controller_arm_track_for_recording(
+                controller.get(), dovren_controller_get_track_id_at_index(controller.get(), 0));
+            dovren_controller_save_project_to(controller.get(), show.toUtf8().constData());
+        }
+        const int first_frame = run.StartAndWaitForFirstFrame({show});
+        if (first_frame < 0 || !run.WaitFor("audio device will start", 20000)) {
+            state.SkipWithError("the main window or the audio device never came");
+            return;
+        }
+        QProcess metronome;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"),
+                           QString::fromLocal8Bit(the_jack_server));
+        metronome.setProcessEnvironment(environment);
+        const QString name =
+            QStringLiteral("bench_metro_%1").arg(QCoreApplication::applicationPid());
+        metronome.start(QStringLiteral("jack_metro"),
+                        {QStringLiteral("-b"), QStringLiteral("120"), QStringLiteral("-n"), name});
+        QThread::sleep(2);
+        for (const char* input : {"morvane:in_1", "morvane:in_2"}) {
+            QProcess connect;
+            connect.setProcessEnvironment(environment);
+            connect.start(QStringLiteral("jack_connect"),
+                          {name + QStringLiteral(":120_bpm"), QString::fromLatin1(input)});
+            connect.waitForFinished(5000);
+        }
+        QThread::sleep(3);
+        run.Drain();
+        const double before = process_cpu_seconds(run.Pid());
+        const double gui_before = thread_cpu_seconds_of(run.Pid(), run.Pid());
+        QThread::sleep(10);
+        run.Drain();
+        const double used = process_cpu_seconds(run.Pid()) - before;
+        const double gui = thread_cpu_seconds_of(run.Pid(), run.Pid()) - gui_before;
+        metronome.terminate();
+        metronome.waitForFinished(5000);
+        const double fps = frames_per_second(run.Finish());
+        state.SetIterationTime(10.0);
+        state.counters["cpu_percent"] = 100.0 * used / 10.0;
+        state.counters["gui_thread_percent"] = 100.0 * gui / 10.0;
+        state.counters["first_frame_ms"] = first_frame;
+        // Frames over the whole run: start-up draws a few more than listening.
+        state.counters["frames_per_s"] = fps;
+        state.counters["gui_ms_per_frame"] = fps > 0.0 ? 1e3 * gui / (fps * 10.0) : 0.0;
+    }
+}
+BENCHMARK(BM_ListeningCpu)
+    ->ArgName("scene_graph")
+    ->Arg(static_cast<int>(SceneGraph::Software))
+    ->Arg(static_cast<int>(SceneGraph::OpenGl))
+    ->Arg(static_cast<int>(SceneGraph::ApplicationsChoice))
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 std::string write_tone(const QString& name, double seconds) {
     const std::string path = (the_folder->path() + QStringLiteral("/") + name).toStdString();

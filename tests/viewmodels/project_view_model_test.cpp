@@ -111,6 +111,21 @@ TEST_F(ViewModelTest, MetersShowSilenceWithoutADeviceAndStayQuietAtRest) {
     project->Update();
     EXPECT_EQ(input.count(), 1);
     EXPECT_GT(project->property("inputLevelLeftPeak").toFloat(), 0.5f);
+
+    // At the application's pace, the ticks between two refreshes leave the
+    // meters alone however the levels move.
+    project->SetMeterRefreshInterval(200);
+    project->Update();  // the first refresh at this pace
+    const int refreshed = input.count();
+    for (int tick = 0; tick < 5; ++tick) {
+        Render(2, tick % 2 == 0 ? 0.1f : 0.9f);
+        project->Update();
+    }
+    EXPECT_EQ(input.count(), refreshed);
+    QThread::msleep(220);
+    Render(2, 0.05f);
+    project->Update();
+    EXPECT_EQ(input.count(), refreshed + 1);
 }
 
 TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
