@@ -31,9 +31,14 @@ uint64_t dovren_controller_load_project_from(DovrenController* controller, const
             return corrupted;
         }
         std::string error;
-        const auto state = p.load_project_from(*text, error);
+        std::size_t dropped = 0;
+        const auto state = p.load_project_from(*text, error, dropped);
         if (state == dovren::ProjectFileIOState::FileCorrupted) {
             log_error("failed to load project: ", error);
+        }
+        if (state == dovren::ProjectFileIOState::Success && dropped > 0) {
+            morvane::log_line("[WARN] ", "project loaded without ", std::to_string(dropped),
+                              dropped == 1 ? " clip" : " clips", " of no track");
         }
         return static_cast<uint64_t>(state);
     });

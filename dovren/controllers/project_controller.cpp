@@ -100,7 +100,15 @@ void ProjectController::delete_track(std::size_t index) {
     if (index >= number_of_tracks()) {
         return;
     }
-    history_.execute(op::TrackDelete{index});
+    // The track's clips go with it, in the same undo step: a clip of no track
+    // would stay in the file, unseen, and its audio be decoded at every opening.
+    const TrackId id = data_source().track_order()[index];
+    op::Batch batch;
+    const auto clips = data_source().clips_of_track(id);
+    for (ClipId clip : std::vector<ClipId>(clips.begin(), clips.end()))
+        batch.ops.emplace_back(op::ClipDelete{clip});
+    batch.ops.emplace_back(op::TrackDelete{index});
+    history_.execute(std::move(batch));
 }
 
 void ProjectController::set_track_name(TrackId id, std::string name) {

@@ -57,7 +57,8 @@ public:
     // Answers the error text when the file could not be written; the previous file
     // then stays as it was.
     std::optional<std::string> save_project_to(const std::string& path) const;
-    ProjectFileIOState load_project_from(const std::string& path, std::string& error);
+    ProjectFileIOState load_project_from(const std::string& path, std::string& error,
+                                         std::size_t& dropped_clips);
     // Whether the open project differs from the one saved at `path` (a new project
     // when the path is empty).
     Outcome<bool> has_project_changed(const std::string& path) const;

@@ -16,9 +16,10 @@ std::optional<std::string> ProjectController::save_project_to(const std::string&
     return write_file_atomically(path, text);
 }
 
-ProjectFileIOState ProjectController::load_project_from(const std::string& path,
-                                                        std::string& error) {
+ProjectFileIOState ProjectController::load_project_from(const std::string& path, std::string& error,
+                                                        std::size_t& dropped_clips) {
     ParsedProject parsed = reader_->parse_file(path);
+    dropped_clips = parsed.dropped_clips;
     if (!parsed.data_source) {
         error = parsed.error;
         return ProjectFileIOState::FileCorrupted;

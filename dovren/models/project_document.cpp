@@ -418,6 +418,12 @@ ParsedProject read_document(simdjson::dom::parser& parser, const char* bytes, st
         read_map<decltype(tracks), TrackId>(top.at("tracks"), "tracks", tracks, track_value);
         std::map<ClipId, Clip> clips;
         read_map<decltype(clips), ClipId>(top.at("clips"), "clips", clips, clip_value);
+        // A clip of no track could be neither seen nor removed, yet its audio
+        // would be decoded at every opening: older versions left such clips
+        // behind when a track was deleted.
+        result.dropped_clips = std::erase_if(clips, [&tracks](const auto& entry) {
+            return !tracks.contains(entry.second.track_id());
+        });
         std::map<ChapterId, Chapter> chapters;
         read_map<decltype(chapters), ChapterId>(top.at("chapters"), "chapters", chapters,
                                                 chapter_value);

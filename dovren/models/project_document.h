@@ -17,6 +17,8 @@ std::string serialize_project(const DataSource& data_source);
 struct ParsedProject {
     std::optional<DataSource> data_source;  // indexes not yet rebuilt
     std::string error;
+    // Clips whose track the file does not hold: left out, as nothing could show them.
+    std::size_t dropped_clips = 0;
 };
 
 // Reads project documents. Key order is free and unknown keys are skipped; a

@@ -144,8 +144,8 @@ TEST_F(CApi, DeletingATrackIsUndoneWithItsClips) {
     EXPECT_EQ(dovren_controller_index_of_armed_track(c()), 0);  // passed to the neighbour
 
     DovrenAudioBufferList* files = dovren_controller_copy_audio_buffers_in_use(c());
-    ASSERT_EQ(dovren_audio_buffer_list_get_size(files), 1u);  // still in use by the hidden clip
-    EXPECT_EQ(take(dovren_audio_buffer_list_copy_at_index(files, 0)), "/take.wav");
+    // The clip went with its track: a later opening decodes nothing for it.
+    EXPECT_EQ(dovren_audio_buffer_list_get_size(files), 0u);
     dovren_audio_buffer_list_destroy(files);
 
     dovren_controller_undo(c());

@@ -166,7 +166,20 @@ TEST_F(ClipEditTest, SelectionOnADeletedTrackIsSkipped) {
     EXPECT_EQ(pc.confirm_shift_clip_offset_in_time(-10), -3);
     EXPECT_TRUE(pc.shift_clip(1, 1));
     EXPECT_EQ(clip(kept).track_id(), track(1));
-    EXPECT_EQ(clip(gone).track_region(), (AudioRegion{0, 5}));
+    EXPECT_FALSE(pc.get_clip(gone));  // went with its track
+}
+
+TEST_F(ClipEditTest, ATrackIsDeletedWithItsClipsInOneStep) {
+    const ClipId kept = put(0, 0, 5);
+    put(1, 0, 5);
+    put(1, 6, 8);
+    const TrackId deleted = track(1);
+    expect_one_step([&] { pc.delete_track(1); });
+    ASSERT_EQ(pc.data_source().clips().size(), 1u);
+    EXPECT_TRUE(pc.get_clip(kept));
+    // Undone, the track is back with both of its clips.
+    pc.undo();
+    EXPECT_EQ(pc.data_source().clips_of_track(deleted).size(), 2u);
 }
 
 TEST_F(ClipEditTest, RegionDeleteCopyAndCutSpanTracks) {

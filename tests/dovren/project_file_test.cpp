@@ -184,7 +184,12 @@ DataSource random_project(unsigned seed) {
                         std::move(state));
     }
     if (pick(2)) {
-        ds.delete_track_at_index(0);  // its clips stay in the document
+        // As the editor deletes a track: with its clips.
+        const TrackId first = ds.track_order()[0];
+        const auto on_first = ds.clips_of_track(first);
+        for (ClipId id : std::vector<ClipId>(on_first.begin(), on_first.end()))
+            ds.delete_clip(id);
+        ds.delete_track_at_index(0);
     }
     ds.project_mut().set_playhead_position_in_seconds(awkward[pick(kAwkward)]);
     ds.project_mut().set_pixels_per_second(uniform(0.25, 24000));
@@ -240,6 +245,19 @@ protected:
     std::unique_ptr<DovrenController, void (*)(DovrenController*)> controller{
         dovren_controller_create(), dovren_controller_destroy};
 };
+
+// Older versions kept a deleted track's clips in the file.
+TEST(ProjectDocument, ClipsOfNoTrackAreLeftOut) {
+    const std::string text = replace(base_document(), "\"clips\": {", R"("clips": {
+    "8": {"id": 8, "track_id": 7, "source_audio_id": "/gone.wav", "source_audio_duration": 4,
+          "source_region": {"from_sec": 0, "to_sec": 4}, "track_region": {"from_sec": 0, "to_sec": 4}},)");
+    ParsedProject parsed = parse_project(text);
+    ASSERT_TRUE(parsed.data_source) << parsed.error;
+    EXPECT_EQ(parsed.dropped_clips, 1u);
+    ASSERT_EQ(parsed.data_source->clips().size(), 1u);
+    EXPECT_EQ(parsed.data_source->clips().begin()->second.track_id(), TrackId(1));
+    EXPECT_EQ(parse_project(base_document()).dropped_clips, 0u);
+}
 
 TEST_F(ProjectFileTest, ReadingRules) {
     const std::string base = base_document();
