@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "app_version.h"
@@ -106,9 +107,47 @@ std::string CommandLineUsage() {
            "files or the output cannot be used, 2 for a wrong command line.\n";
 }
 
+namespace {
+
+// The options Qt itself takes from a desktop application's command line, with
+// one dash or two (QGuiApplication and its X11 platform).
+bool IsQtOption(const std::string& argument) {
+    static const std::set<std::string, std::less<>> names = {"platform",
+                                                             "platformpluginpath",
+                                                             "platformtheme",
+                                                             "plugin",
+                                                             "qmljsdebugger",
+                                                             "reverse",
+                                                             "session",
+                                                             "style",
+                                                             "stylesheet",
+                                                             "widgetcount",
+                                                             "display",
+                                                             "geometry",
+                                                             "title",
+                                                             "name",
+                                                             "visual",
+                                                             "ncols",
+                                                             "cmap",
+                                                             "nograb",
+                                                             "dograb",
+                                                             "sync",
+                                                             "qwindowgeometry",
+                                                             "qwindowicon",
+                                                             "qwindowtitle",
+                                                             "qwindowstate"};
+    std::string_view name(argument);
+    name.remove_prefix(name.starts_with("--") ? 2 : 1);
+    return names.contains(name.substr(0, name.find('=')));
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool export_seen = false;
+    // The first option that means something only with --export.
+    std::string export_option;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -125,7 +164,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (argument == "--export") {
             export_seen = true;
-        } else if (argument == "--json-chapters") {
+            continue;
+        }
+        if (argument.starts_with("--") && export_option.empty() && !IsQtOption(argument))
+            export_option = argument.substr(0, argument.find('='));
+        if (argument == "--json-chapters") {
             line.json_chapters = true;
         } else if (argument == "--verbose") {
             line.verbose = true;
@@ -148,15 +191,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 return Invalid("--loudness takes -16, -19 or -23");
             line.loudness_target = *target;
         } else if (argument.starts_with("-") && argument != "-") {
-            if (!export_seen)
-                continue;  // Qt's own options belong to the desktop application
+            // Qt's own options belong to the desktop application.
+            if (!export_seen && IsQtOption(argument))
+                continue;
             return Invalid("unknown option '" + argument + "'");
         } else {
             files.push_back(argument);
         }
     }
-    if (!export_seen)
+    if (!export_seen) {
+        if (!export_option.empty())
+            return Invalid(export_option + " goes with --export");
         return line;  // the desktop application, with its own arguments
+    }
     if (files.size() != 2)
         return Invalid("--export takes a project and an output file");
     line.kind = CommandLine::Kind::Export;
@@ -408,9 +455,12 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
         case CommandLine::Kind::Version:
             std::printf("morvane %s (%s)\n", kAppVersion, kAppBuild);
             return 0;
-        case CommandLine::Kind::Invalid:
-            std::fprintf(stderr, "error: %s\nTry 'morvane --help' for more information.\n",
-                         line.error.c_str());
+        case CommandLine::Kind::Invalid: {
+            // The error, then the usage lines (the help text up to its first gap).
+            const std::string usage = CommandLineUsage();
+            std::fprintf(stderr, "error: %s\n%sTry 'morvane --help' for more information.\n",
+                         line.error.c_str(), usage.substr(0, usage.find("\n\n") + 1).c_str());
+        }
             return kUsageError;
         case CommandLine::Kind::Export:
             break;

@@ -71,6 +71,14 @@ TEST(CommandLine, ParsesWhatItOffersAndRefusesTheRest) {
         {{"morvane", "--export", "a.morvane", "b.wav", "--fast"},
          Kind::Invalid,
          "unknown option '--fast'"},
+        // Without --export: Qt's own options pass, anything else is refused
+        // rather than starting the window.
+        {{"morvane", "--style=Fusion", "-reverse", "show.morvane"}, Kind::Application, ""},
+        {{"morvane", "--no-such-option"}, Kind::Invalid, "unknown option '--no-such-option'"},
+        {{"morvane", "-x", "show.morvane"}, Kind::Invalid, "unknown option '-x'"},
+        {{"morvane", "--channels", "2", "a.morvane"},
+         Kind::Invalid,
+         "--channels goes with --export"},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.arguments);
@@ -359,6 +367,11 @@ TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
     const Run wrong = Morvane({QStringLiteral("--export"), show});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("error: "))) << wrong.err.toStdString();
+    // An option the application does not know never starts the window.
+    const Run unknown = Morvane({QStringLiteral("--no-such-option")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("\nUsage: morvane [PROJECT.morvane]\n")))
+        << unknown.err.toStdString();
 }
 
 }  // namespace

@@ -376,7 +376,7 @@ TEST_F(MorvaneShell, AnUnsavedEditIsAutosavedBesideTheProjectOnTermSignal) {
     ApplicationProcess run(WithProbeWindow(), Jack::None);
     const QString show = run.Folder() + QStringLiteral("/show.morvane");
     ASSERT_TRUE(WriteProject(show, 1));
-    ASSERT_TRUE(run.Start({show, QStringLiteral("--probe-add-track")}));
+    ASSERT_TRUE(run.Start({show, QStringLiteral("probe-add-track")}));
     ASSERT_TRUE(run.WaitForOutput(QStringLiteral("probe: track added, unsaved changes: true")))
         << run.Describe();
     ASSERT_TRUE(run.WaitUntilReady()) << run.Describe();

@@ -8,7 +8,7 @@ import Marnic.ViewModels
 // nothing a test can see; this one opens the project that the command line or
 // the desktop hands over, as the full window does, and logs each step on
 // standard output so the tests can check what happened and in which order.
-// With the argument --probe-add-track it adds a track to the opened project,
+// With the argument probe-add-track it adds a track to the opened project,
 // as a user's first edit, to leave the project with unsaved changes.
 ApplicationWindow {
     id: window
@@ -39,7 +39,7 @@ ApplicationWindow {
                 return
             }
             console.info("probe: project loaded with " + tracks.numberOfTracks + " track(s)")
-            if (Qt.application.arguments.indexOf("--probe-add-track") >= 0) {
+            if (Qt.application.arguments.indexOf("probe-add-track") >= 0) {
                 tracks.addTrack(0)
                 console.info("probe: track added, unsaved changes: " + Project.hasUnsavedChanges())
             }
