@@ -177,7 +177,7 @@ ApplicationWindow {
         objectName: "unsavedChangesDialog"
         host: window
         title: "Unsaved Changes"
-        message: "There are unsaved changes in this project.\nWould you like to save before continue?"
+        message: "There are unsaved changes in this project.\nWould you like to save before continuing?"
         confirmText: "Save"
         cancelText: "Continue without Saving"
         abortText: "Cancel"

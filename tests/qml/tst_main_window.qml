@@ -106,7 +106,7 @@ TestCase {
         const dialog = child("unsavedChangesDialog")
         tryVerify(() => dialog.visible)
         compare(dialog.title, "Unsaved Changes")
-        compare(dialog.message, "There are unsaved changes in this project.\nWould you like to save before continue?")
+        compare(dialog.message, "There are unsaved changes in this project.\nWould you like to save before continuing?")
         const button = findChild(dialog.contentItem, data.button)
         mouseClick(button)
         tryVerify(() => !dialog.visible)
