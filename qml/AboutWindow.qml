@@ -11,11 +11,11 @@ CustomWindow {
 
     title: "About Morvane"
     width: 360
-    height: 380
+    height: 410
     minimumWidth: 360
     maximumWidth: 360
-    minimumHeight: 380
-    maximumHeight: 380
+    minimumHeight: 410
+    maximumHeight: 410
     color: "#1f1d26"
 
     component AboutText: Text {
@@ -107,6 +107,10 @@ CustomWindow {
             }
         }
         AboutText {
+            // Within the window's margins, on two lines if need be.
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
             text: "Made by a small team of podcasters and developers."
             color: Theme.secondaryText
         }

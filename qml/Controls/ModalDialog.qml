@@ -40,6 +40,16 @@ Window {
         return Math.max(80, buttonFont.advanceWidth(text) + 24)
     }
 
+    // Its edge: the body has the colour of the main window's empty area, where a
+    // dialog without one would seem to have no bottom.
+    Rectangle {
+        anchors.fill: parent
+        z: 1
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.frameBorder
+    }
+
     Rectangle {
         id: titleBar
         width: parent.width
