@@ -107,8 +107,9 @@ QSGNode* LevelMeterView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     const double h = height();
     background->setRect(0, 0, w, h);
     background->setColor(backgroundColor_);
-    const QColor& color = drawn_.zone == 2 ? clipColor_ : drawn_.zone == 1 ? warningColor_
-                                                                          : levelColor_;
+    const QColor& color = drawn_.zone == 2   ? clipColor_
+                          : drawn_.zone == 1 ? warningColor_
+                                             : levelColor_;
     const double length = drawn_.level;
     const double far = drawn_.peak;
     if (vertical_) {

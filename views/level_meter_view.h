@@ -26,9 +26,9 @@ class LevelMeterView : public QQuickItem {
 public:
     // What a bar draws, in whole pixels along its length.
     struct Drawn {
-        int level = 0;       // the filled length
-        int peak = 0;        // the peak line's far edge; 0: no line
-        int zone = 0;        // 0 level colour, 1 warning, 2 clip
+        int level = 0;  // the filled length
+        int peak = 0;   // the peak line's far edge; 0: no line
+        int zone = 0;   // 0 level colour, 1 warning, 2 clip
         bool operator==(const Drawn&) const = default;
     };
     static Drawn DrawnFor(double avgLevel, double peakLevel, double extent);

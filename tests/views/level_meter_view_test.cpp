@@ -15,10 +15,8 @@ TEST(LevelMeterView, DrawsWholePixelsAndColoursByPeak) {
         Drawn drawn;
     };
     const Case cases[] = {
-        {0.0, 0.0, 100, {0, 0, 0}},
-        {0.5, 0.84, 100, {50, 84, 0}},
-        {0.5, 0.85, 100, {50, 85, 1}},
-        {0.5, 0.95, 100, {50, 95, 2}},
+        {0.0, 0.0, 100, {0, 0, 0}},     {0.5, 0.84, 100, {50, 84, 0}},
+        {0.5, 0.85, 100, {50, 85, 1}},  {0.5, 0.95, 100, {50, 95, 2}},
         {0.004, 0.001, 100, {0, 1, 0}},  // any peak shows at least its first pixel
         {-1.0, 2.0, 100, {0, 100, 2}},   // out of range: clamped
         {0.333, 0.5, 6, {2, 3, 0}},
@@ -36,7 +34,7 @@ TEST(LevelMeterView, AsksForAFrameOnlyWhenAPixelChanges) {
     for (double level = 0.300; level < 0.3024; level += 0.0004)
         meter.SetAvgLevel(level);
     EXPECT_EQ(meter.GetRepaintRequests(), start + 1);  // 0 → 60 pixels
-    meter.SetAvgLevel(0.31);                          // 62 pixels
+    meter.SetAvgLevel(0.31);                           // 62 pixels
     EXPECT_EQ(meter.GetRepaintRequests(), start + 2);
     meter.SetPeakLevel(0.5);
     meter.SetPeakLevel(0.501);  // the same pixel
