@@ -83,6 +83,16 @@ uint64_t dovren_controller_get_change_count(DovrenController* controller);
 DovrenProjectSnapshot* dovren_controller_snapshot_project(DovrenController* controller);
 bool dovren_project_snapshot_save_to(const DovrenProjectSnapshot* snapshot, const char* path);
 void dovren_project_snapshot_release(DovrenProjectSnapshot* snapshot);
+/* Reads a project file without touching any controller, so that a file that
+ * cannot be opened leaves the open project as it is. NULL when it cannot be
+ * opened. *result (when result is not NULL) is a DOVREN_PROJECT_FILE_IO_* value;
+ * *error (when error is not NULL) is an owned text saying why, empty on success
+ * (release with dovren_c_string_release). */
+DovrenProjectSnapshot* dovren_project_snapshot_read_from(const char* path, uint64_t* result,
+                                                         char** error);
+/* Makes a copy of the snapshot the controller's project, as opening its file would. */
+void dovren_controller_reset_project_to_snapshot(DovrenController* controller,
+                                                 const DovrenProjectSnapshot* snapshot);
 
 /* ---- project settings ---- */
 uint64_t dovren_project_get_samples_per_second(DovrenController* controller);

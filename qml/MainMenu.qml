@@ -148,7 +148,8 @@ MenuBar {
             objectName: "exportItem"
             text: "Export…"
             shortcut: "Ctrl+Shift+E"
-            enabled: root.notRecording
+            // One export at a time: the footer offers to cancel the one under way.
+            enabled: root.notRecording && Project.exportProgress < 0
             onTriggered: root.exportRequested()
         }
         // Where the desktop has no application menu to quit from.

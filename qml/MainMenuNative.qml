@@ -75,7 +75,7 @@ Platform.MenuBar {
         Platform.MenuItem {
             text: "Export…"
             shortcut: "Ctrl+Shift+E"
-            enabled: root.menu.notRecording
+            enabled: root.menu.notRecording && Project.exportProgress < 0
             onTriggered: root.menu.exportRequested()
         }
     }

@@ -58,7 +58,8 @@ ApplicationWindow {
     function openUrl(fileUrl) {
         const state = Project.loadProjectFrom(fileUrl)
         if (!windowModel.isOpenSuccess(state))
-            alertDialog.showAlert("Failed to Open Project", windowModel.openFailureMessage(state, fileUrl))
+            alertDialog.showAlert("Failed to Open Project", windowModel.openFailureMessage(state, fileUrl,
+                                                                                           Project.lastOpenError()))
     }
 
     function openUrlGuarded(fileUrl) {
@@ -77,7 +78,9 @@ ApplicationWindow {
     minimumHeight: 480
     visible: true
     color: Theme.windowBackground
-    title: String(Project.projectLoadPath) === "" ? "Morvane" : ViewContext.getFileName(Project.projectLoadPath)
+    // "• show" while the project has changes its file does not.
+    title: (Project.unsaved ? "• " : "") + (String(Project.projectLoadPath) === "" ? "Morvane"
+                                                                               : ViewContext.getFileName(Project.projectLoadPath))
 
     MainWindowViewModel {
         id: windowModel

@@ -97,11 +97,14 @@ bool MainWindowViewModel::isOpenSuccess(int state) {
     return static_cast<ProjectFileIOState>(state) == ProjectFileIOState::Success;
 }
 
-QString MainWindowViewModel::openFailureMessage(int state, const QUrl& url) {
-    QString message = QStringLiteral("Failed to open project at \"%1\".").arg(url.toString());
+QString MainWindowViewModel::openFailureMessage(int state, const QUrl& url, const QString& reason) {
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    QString message = QStringLiteral("Failed to open project at \"%1\".").arg(path);
     switch (static_cast<ProjectFileIOState>(state)) {
         case ProjectFileIOState::FileCorrupted:
-            message += QStringLiteral("\nThis project may be corrupted.");
+            message += reason.isEmpty()
+                           ? QStringLiteral("\nThis project may be corrupted.")
+                           : QStringLiteral("\nThis project may be corrupted (%1).").arg(reason);
             break;
         case ProjectFileIOState::AppOutdated:
             message += QStringLiteral("\nThis project requires a newer version of Morvane.");

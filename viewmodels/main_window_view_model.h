@@ -49,7 +49,9 @@ public:
     // Whether opening a project ended in `state` (a ProjectFileIOState) well.
     Q_INVOKABLE static bool isOpenSuccess(int state);
     // The alert's message when opening `url` ended in `state` (a ProjectFileIOState).
-    Q_INVOKABLE static QString openFailureMessage(int state, const QUrl& url);
+    // Names the file and, when known, why it could not be opened.
+    Q_INVOKABLE static QString openFailureMessage(int state, const QUrl& url,
+                                                  const QString& reason = QString());
     // hh:mm:ss.mmm of a playhead position, each field zero-padded.
     Q_INVOKABLE static QString formattedTime(double seconds);
     // A latency in samples as milliseconds with one decimal, e.g. "5.8 ms".

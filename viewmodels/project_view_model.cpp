@@ -75,6 +75,9 @@ void ProjectViewModel::SetProjectLoadPath(const QUrl& url) {
         Q_EMIT projectFilePathUpdated(url.toLocalFile());
     projectLoadPath_ = url;
     Q_EMIT projectLoadPathChanged();
+    // Compared with another file now.
+    unsavedCheckedAt_ = ~std::uint64_t{0};
+    unsavedClock_.invalidate();
 }
 
 void ProjectViewModel::SetSamplesPerSecond(int value) {
@@ -364,6 +367,30 @@ bool ProjectViewModel::UpdatePluginStateAndSave(const QString& path) {
 
 void ProjectViewModel::MarkSaved() {
     savedChangeCount_ = dovren_controller_get_change_count(&controller_);
+    // The file and the project are the same now: asked again at the next tick.
+    unsavedCheckedAt_ = ~std::uint64_t{0};
+    unsavedClock_.invalidate();
+}
+
+void ProjectViewModel::RefreshUnsaved() {
+    // Comparing with the file reads it: not more than twice a second, and only
+    // after an edit; a plug-in's own state change shows without reading.
+    if (unsavedClock_.isValid() && unsavedClock_.elapsed() < 500)
+        return;
+    unsavedClock_.start();
+    const std::uint64_t count = dovren_controller_get_change_count(&controller_);
+    bool unsaved = unsaved_;
+    if (count != unsavedCheckedAt_) {
+        unsavedCheckedAt_ = count;
+        unsaved = hasUnsavedChanges();
+    } else if (!unsaved_) {
+        for (const auto& [slot, instance] : loader_.GetLoadedPluginPairs())
+            unsaved = unsaved || (instance && instance->HasPluginStateChanged());
+    }
+    if (unsaved != unsaved_) {
+        unsaved_ = unsaved;
+        Q_EMIT unsavedChanged();
+    }
 }
 
 void ProjectViewModel::saveProjectTo(const QUrl& file_url, bool update_project_load_path) {
@@ -387,17 +414,24 @@ void ProjectViewModel::saveProjectTo(const QUrl& file_url, bool update_project_l
 ProjectFileIOState ProjectViewModel::loadProjectFrom(const QUrl& file_url) {
     const QString path = file_url.toLocalFile();
     const std::string utf8 = to_utf8(path);
-    std::uint64_t result = DOVREN_PROJECT_FILE_IO_SUCCESS;
-    ReloadProject(
-        [&] { result = dovren_controller_load_project_from(&controller_, utf8.c_str()); });
+    // Read first: a file that cannot be opened leaves the open project, its
+    // engine and its plug-ins exactly as they are.
+    std::uint64_t result = DOVREN_PROJECT_FILE_IO_FILE_CORRUPTED;
+    char* error = nullptr;
+    const std::unique_ptr<DovrenProjectSnapshot, void (*)(DovrenProjectSnapshot*)> snapshot(
+        dovren_project_snapshot_read_from(utf8.c_str(), &result, &error),
+        &dovren_project_snapshot_release);
+    openError_ = q_string_from_owning_c_string(error, &dovren_c_string_release);
     const auto state = static_cast<ProjectFileIOState>(result);
-    if (state != ProjectFileIOState::Success) {
+    if (!snapshot) {
         Q_EMIT projectFilePathFailed(path);
-    } else {
-        SetProjectLoadPath(file_url);
-        MarkSaved();
-        checkForUnsavedWork();
+        return state == ProjectFileIOState::Success ? ProjectFileIOState::FileCorrupted : state;
     }
+    ReloadProject(
+        [&] { dovren_controller_reset_project_to_snapshot(&controller_, snapshot.get()); });
+    SetProjectLoadPath(file_url);
+    MarkSaved();
+    checkForUnsavedWork();
     return state;
 }
 
@@ -546,7 +580,14 @@ void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& form
     choices.loudness_target = loudness_target;
     choices.json_chapters = json_chapters;
     exportLoudness_ = {};
+    exportPath_ = choices.path;
     StartProjectExport(controller_, engine_, loader_, choices, offlineExportInstances_);
+}
+
+void ProjectViewModel::cancelExport() {
+    if (exportProgress_ < 0.0)
+        return;
+    tolvik_audio_engine_cancel_export(&engine_);
 }
 
 // ---- mixing and clips -------------------------------------------------------
@@ -596,6 +637,8 @@ void ProjectViewModel::pasteSelectedClips() {
     Q_EMIT clipsWillReload({});
     const double length = dovren_controller_paste_clips_to_track(&controller_, position);
     Q_EMIT clipsDidReload({});
+    // The pasted clips are the selection: Copy, Cut and Delete act on them.
+    Q_EMIT hasSelectedClipsChanged();
     if (!GetIsPlaying() && !GetIsRecording())
         MovePlayheadTo(position + length);
 }

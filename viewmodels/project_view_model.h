@@ -88,6 +88,9 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     Q_PROPERTY(bool canUndo READ GetCanUndo WRITE SetCanUndo NOTIFY canUndoChanged)
     Q_PROPERTY(bool canPaste READ GetCanPaste NOTIFY canPasteChanged)
     Q_PROPERTY(bool hasSelectedClips READ GetHasSelectedClips NOTIFY hasSelectedClipsChanged)
+    // Whether the project differs from its file (for the window's title); it
+    // follows edits within half a second.
+    Q_PROPERTY(bool unsaved READ IsUnsaved NOTIFY unsavedChanged)
     Q_PROPERTY(
         bool hasSelectedChapters READ GetHasSelectedChapters NOTIFY hasSelectedChaptersChanged)
     Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn
@@ -116,6 +119,7 @@ public:
     void Update();
     // How often the tick passes the levels on to the meters; 0: every tick.
     void SetMeterRefreshInterval(int milliseconds) { meterRefreshMs_ = milliseconds; }
+    bool IsUnsaved() const { return unsaved_; }
     void PerformAutoSave();
 
     // Engine synchronisation.
@@ -212,6 +216,8 @@ public:
     Q_INVOKABLE quorvin::marnic::ProjectFileIOStateClass::Value loadProjectFrom(
         const QUrl& file_url);
     Q_INVOKABLE void resetProject();
+    // Why the last project that could not be opened could not ("" after a success).
+    Q_INVOKABLE QString lastOpenError() const { return openError_; }
     Q_INVOKABLE void cleanupAutoSave();
     Q_INVOKABLE bool hasUnsavedChanges() const;
     QString GetAutoSavePath() const;
@@ -251,6 +257,8 @@ public:
     // Plug-ins. A track index of -1 is the master strip.
     Q_INVOKABLE void scanPlugins();
     Q_INVOKABLE void cancelPluginScan();
+    // Stops the export under way; its partly written file is removed.
+    Q_INVOKABLE void cancelExport();
     Q_INVOKABLE void loadPlugin(const QString& plugin_id, int track_index, int fx_slot_index);
     Q_INVOKABLE void showPluginEditor(int track_index, int fx_slot_index);
     Q_INVOKABLE void hidePluginEditor(int track_index, int fx_slot_index);
@@ -263,6 +271,7 @@ public:
     Q_INVOKABLE int getMasterTrackIndex() const { return -1; }
 
 Q_SIGNALS:
+    void unsavedChanged();
     void unsavedWorkFound(const QString& title, const QString& message);
     void projectLoadPathChanged();
     void samplesPerSecondChanged();
@@ -374,6 +383,14 @@ private:
     // left, right per output strip.
     std::array<float, 4 * 16> trackLevels_{};
     int meterRefreshMs_ = 0;
+    QString openError_;
+    // The file the export under way writes, for the message when it is cancelled.
+    QString exportPath_;
+    // What `unsaved` was last found to be, and the change count it was found at.
+    bool unsaved_ = false;
+    std::uint64_t unsavedCheckedAt_ = ~std::uint64_t{0};
+    QElapsedTimer unsavedClock_;
+    void RefreshUnsaved();
     QElapsedTimer meterClock_;
     float masterOutputLevelRightPeak_ = 0.0f;
     float masterOutputLevelLeftAvg_ = 0.0f;

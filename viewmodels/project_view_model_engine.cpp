@@ -54,6 +54,7 @@ void ProjectViewModel::Update() {
         UpdateTrackOutputLevels();
     }
     UpdateRecordingSession();
+    RefreshUnsaved();
     ResetPlaybackSequenceIfNeeded();
     Q_EMIT updatePluginSlotState();
     UpdateAppVersionChecking();
@@ -169,8 +170,12 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
                                                  : PromptMessageType::TransientInfo,
                                              success.message);
             } else {
-                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
-                                             QStringLiteral("Export was cancelled."));
+                const QString written = std::exchange(exportPath_, QString());
+                Q_EMIT promptMessageOccurred(
+                    PromptMessageType::TransientInfo,
+                    written.isEmpty()
+                        ? QStringLiteral("Export cancelled.")
+                        : QStringLiteral("Export cancelled; '%1' was not written.").arg(written));
             }
             break;
         }

@@ -14,6 +14,16 @@ void log_error(const char* prefix, const std::string& text) {
     morvane::log_line("[ERROR] ", prefix, text);
 }
 
+void log_outcome(dovren::ProjectFileIOState state, const std::string& error, std::size_t dropped) {
+    if (state == dovren::ProjectFileIOState::FileCorrupted) {
+        log_error("failed to load project: ", error);
+    }
+    if (state == dovren::ProjectFileIOState::Success && dropped > 0) {
+        morvane::log_line("[WARN] ", "project loaded without ", std::to_string(dropped),
+                          dropped == 1 ? " clip" : " clips", " of no track");
+    }
+}
+
 }  // namespace
 
 struct DovrenProjectSnapshot {
@@ -33,13 +43,7 @@ uint64_t dovren_controller_load_project_from(DovrenController* controller, const
         std::string error;
         std::size_t dropped = 0;
         const auto state = p.load_project_from(*text, error, dropped);
-        if (state == dovren::ProjectFileIOState::FileCorrupted) {
-            log_error("failed to load project: ", error);
-        }
-        if (state == dovren::ProjectFileIOState::Success && dropped > 0) {
-            morvane::log_line("[WARN] ", "project loaded without ", std::to_string(dropped),
-                              dropped == 1 ? " clip" : " clips", " of no track");
-        }
+        log_outcome(state, error, dropped);
         return static_cast<uint64_t>(state);
     });
 }
@@ -107,6 +111,41 @@ bool dovren_project_snapshot_save_to(const DovrenProjectSnapshot* snapshot, cons
 
 void dovren_project_snapshot_release(DovrenProjectSnapshot* snapshot) {
     delete snapshot;
+}
+
+DovrenProjectSnapshot* dovren_project_snapshot_read_from(const char* path, uint64_t* result,
+                                                         char** error) {
+    auto state = dovren::ProjectFileIOState::FileCorrupted;
+    std::string why = "the project could not be read";
+    DovrenProjectSnapshot* snapshot =
+        dovren::capi::guarded(__func__, static_cast<DovrenProjectSnapshot*>(nullptr), [&] {
+            auto text = dovren::capi::utf8_arg(path);
+            if (!text) {
+                why = "the path is not valid UTF-8";
+                log_error("failed to load project: ", why);
+                return static_cast<DovrenProjectSnapshot*>(nullptr);
+            }
+            std::optional<dovren::DataSource> read;
+            std::size_t dropped = 0;
+            why.clear();
+            state = ProjectController::read_project_file(*text, read, why, dropped);
+            log_outcome(state, why, dropped);
+            return read ? new DovrenProjectSnapshot{std::move(*read)} : nullptr;
+        });
+    if (result != nullptr)
+        *result = static_cast<uint64_t>(state);
+    if (error != nullptr)
+        *error = dovren::capi::owned_c_string(why);
+    return snapshot;
+}
+
+void dovren_controller_reset_project_to_snapshot(DovrenController* controller,
+                                                 const DovrenProjectSnapshot* snapshot) {
+    if (snapshot == nullptr)
+        return;
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.reset_project(dovren::DataSource(snapshot->data_source));
+    });
 }
 
 }  // extern "C"

@@ -133,17 +133,24 @@ Operation OperationController::apply_one(op::ClipCut&& o) {
     if (!has_left && !has_right) {
         return apply_one(op::ClipDelete{o.id});
     }
+    // The edges the cut makes get the short fade a split gives; an outer fade
+    // stays, within what is left of its piece.
+    const auto outer_fade = [](double fade, double from, double to) {
+        return std::min(fade, std::max(0.0, to - from - default_fade_duration));
+    };
     if (has_left && has_right) {
         Clip right(data_source_.get_next_clip_id(), clip.track_id(),
                    std::string(clip.source_audio_id()), clip.source_audio_duration(),
                    AudioRegion{s.from_sec + region.to_sec - t.from_sec, s.to_sec},
                    AudioRegion{region.to_sec, t.to_sec}, default_fade_duration,
-                   clip.fade_out_duration());
+                   outer_fade(clip.fade_out_duration(), region.to_sec, t.to_sec));
         std::vector<Operation> ops;
         ops.emplace_back(op::ClipUpdate{
             o.id,
             {clip_state::TrackRegion{{t.from_sec, region.from_sec}},
              clip_state::SourceRegion{{s.from_sec, s.to_sec + region.from_sec - t.to_sec}},
+             clip_state::FadeInDuration{
+                 outer_fade(clip.fade_in_duration(), t.from_sec, region.from_sec)},
              clip_state::FadeOutDuration{default_fade_duration}}});
         ops.emplace_back(op::ClipAdd{std::move(right)});
         return apply_one(op::Batch{std::move(ops)});
@@ -152,8 +159,17 @@ Operation OperationController::apply_one(op::ClipCut&& o) {
         has_left ? AudioRegion{t.from_sec, region.from_sec} : AudioRegion{region.to_sec, t.to_sec};
     const AudioRegion source{s.from_sec + (kept.from_sec - t.from_sec),
                              s.to_sec + (kept.to_sec - t.to_sec)};
-    return apply_one(
-        op::ClipUpdate{o.id, {clip_state::TrackRegion{kept}, clip_state::SourceRegion{source}}});
+    std::vector<ClipState> states{clip_state::TrackRegion{kept}, clip_state::SourceRegion{source}};
+    if (has_left) {
+        states.emplace_back(clip_state::FadeOutDuration{default_fade_duration});
+        states.emplace_back(clip_state::FadeInDuration{
+            outer_fade(clip.fade_in_duration(), kept.from_sec, kept.to_sec)});
+    } else {
+        states.emplace_back(clip_state::FadeInDuration{default_fade_duration});
+        states.emplace_back(clip_state::FadeOutDuration{
+            outer_fade(clip.fade_out_duration(), kept.from_sec, kept.to_sec)});
+    }
+    return apply_one(op::ClipUpdate{o.id, std::move(states)});
 }
 
 Operation OperationController::apply_one(op::ClipMove&& o) {

@@ -59,6 +59,11 @@ public:
     std::optional<std::string> save_project_to(const std::string& path) const;
     ProjectFileIOState load_project_from(const std::string& path, std::string& error,
                                          std::size_t& dropped_clips);
+    // Reads a project file without touching any controller: `read` holds the
+    // project when the answer is Success, `error` says why when it is not.
+    static ProjectFileIOState read_project_file(const std::string& path,
+                                                std::optional<DataSource>& read, std::string& error,
+                                                std::size_t& dropped_clips);
     // Whether the open project differs from the one saved at `path` (a new project
     // when the path is empty).
     Outcome<bool> has_project_changed(const std::string& path) const;

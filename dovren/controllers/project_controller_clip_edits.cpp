@@ -336,11 +336,25 @@ std::optional<double> ProjectController::paste_clips_start_at(double time) {
         return std::nullopt;
     }
     const double offset = time - area->earliest_sec;
+    // The clips land on the highlighted track (the topmost copied track there,
+    // the others keeping their distance below it, the last track at most), or on
+    // the tracks they were copied from when no track is highlighted.
+    std::size_t top = data_source().track_order().size();
+    for (const Clip& clip : pastable)
+        top = std::min(top, *data_source().index_of_track(clip.track_id()));
+    const std::optional<std::size_t> target = index_of_selected_track();
+    const std::size_t last = data_source().track_order().size() - 1;
+    auto track_for = [&](const Clip& clip) {
+        if (!target)
+            return clip.track_id();
+        const std::size_t index = *data_source().index_of_track(clip.track_id()) - top + *target;
+        return data_source().track_order()[std::min(index, last)];
+    };
     std::vector<Operation> ops;
     std::vector<ClipId> added;
     for (const Clip& source : pastable) {
         const ClipId id = ds().get_next_clip_id();
-        Clip pasted(id, source.track_id(), std::string(source.source_audio_id()),
+        Clip pasted(id, track_for(source), std::string(source.source_audio_id()),
                     source.source_audio_duration(), source.source_region(),
                     source.track_region().shift_by(offset), source.fade_in_duration(),
                     source.fade_out_duration());

@@ -16,19 +16,39 @@ std::optional<std::string> ProjectController::save_project_to(const std::string&
     return write_file_atomically(path, text);
 }
 
-ProjectFileIOState ProjectController::load_project_from(const std::string& path, std::string& error,
-                                                        std::size_t& dropped_clips) {
-    ParsedProject parsed = reader_->parse_file(path);
+namespace {
+
+ProjectFileIOState checked(ParsedProject&& parsed, std::optional<DataSource>& read,
+                           std::string& error, std::size_t& dropped_clips) {
     dropped_clips = parsed.dropped_clips;
     if (!parsed.data_source) {
         error = parsed.error;
         return ProjectFileIOState::FileCorrupted;
     }
     if (parsed.data_source->version() >= 2) {
+        error = "the project was written by a newer version";
         return ProjectFileIOState::AppOutdated;
     }
-    reset_project(std::move(*parsed.data_source));
+    read = std::move(parsed.data_source);
     return ProjectFileIOState::Success;
+}
+
+}  // namespace
+
+ProjectFileIOState ProjectController::load_project_from(const std::string& path, std::string& error,
+                                                        std::size_t& dropped_clips) {
+    std::optional<DataSource> read;
+    const ProjectFileIOState state = checked(reader_->parse_file(path), read, error, dropped_clips);
+    if (state == ProjectFileIOState::Success)
+        reset_project(std::move(*read));
+    return state;
+}
+
+ProjectFileIOState ProjectController::read_project_file(const std::string& path,
+                                                        std::optional<DataSource>& read,
+                                                        std::string& error,
+                                                        std::size_t& dropped_clips) {
+    return checked(ProjectDocumentReader().parse_file(path), read, error, dropped_clips);
 }
 
 Outcome<bool> ProjectController::has_project_changed(const std::string& path) const {

@@ -81,5 +81,28 @@ Rectangle {
                 color: Theme.accentGreen
             }
         }
+
+        KestoButton {
+            objectName: "cancelExportButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 64
+            height: 20
+            toolTipText: "Cancel Export"
+            toolTipShortcutKey: "Esc"
+            onMouseUp: Project.cancelExport()
+
+            Text {
+                text: "Cancel"
+                color: Theme.lightText
+                font.family: Fonts.roboto.font.family
+                font.pointSize: Fonts.portableFontPointSize(10)
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: exportRow.visible
+        onActivated: Project.cancelExport()
     }
 }

@@ -30,13 +30,14 @@ Rectangle {
         nameField.selectAll()
     }
 
-    // Ends an edit however it ends: the trimmed text is stored when it is a new,
-    // non-empty name; an empty field is left empty and shows the placeholder.
-    function finishRenaming() {
+    // Ends an edit: kept (Return, a click elsewhere), the trimmed text is stored
+    // when it is a new, non-empty name, and an empty field is left empty and
+    // shows the placeholder; cancelled (Escape), the name stays as it was.
+    function finishRenaming(keep: bool) {
         if (!root.renaming)
             return
         root.renaming = false
-        const name = nameField.text.trim()
+        const name = keep ? nameField.text.trim() : root.track.name
         if (name !== "" && name !== root.track.name)
             root.trackList.changeTrackName(root.track.trackId, name)
         nameField.text = name === "" ? "" : Qt.binding(() => root.track.name)
@@ -95,13 +96,13 @@ Rectangle {
             border.color: Theme.frameBorder
             radius: 3
         }
-        onEditingFinished: root.finishRenaming()
+        onEditingFinished: root.finishRenaming(true)
         // A long name shows its beginning, also when it arrives from the model.
         onTextChanged: {
             if (!root.renaming)
                 cursorPosition = 0
         }
-        Keys.onEscapePressed: root.finishRenaming()
+        Keys.onEscapePressed: root.finishRenaming(false)
     }
 
     // The field's text at rest, ending in an ellipsis where it does not fit

@@ -221,7 +221,8 @@ TEST_F(ClipEditTest, PasteCutsWhatItLandsOnAndKeepsIdsOnRedo) {
     pc.select_clips(std::vector<TrackId>{track(0), track(1), track(2)}, SelectionStyle::Mono, 0,
                     -1);
     pc.copy_clips_to_clipboard(false);
-    pc.deselect_all_clips();  // paste would do it, outside the step
+    pc.deselect_all_clips();    // paste would do it, outside the step
+    pc.select_track(track(0));  // the copied clips' own tracks
     put(0, 10, 20);
     std::optional<double> span;
     expect_one_step([&] { span = pc.paste_clips_start_at(10); });
@@ -251,6 +252,28 @@ TEST_F(ClipEditTest, PasteCutsWhatItLandsOnAndKeepsIdsOnRedo) {
     pc.copy_clips_to_clipboard(false);
     EXPECT_FALSE(pc.can_paste());
     expect_no_step([&] { EXPECT_FALSE(pc.paste_clips_start_at(0)); });
+}
+
+// Paste goes to the highlighted track; several copied tracks keep their
+// distance below it, down to the last track.
+TEST_F(ClipEditTest, PasteLandsOnTheHighlightedTrack) {
+    put(0, 0, 2);
+    put(1, 0, 1);
+    pc.select_clips(std::vector<TrackId>{track(0), track(1)}, SelectionStyle::Mono, 0, -1);
+    pc.copy_clips_to_clipboard(false);
+    pc.deselect_all_clips();  // paste would do it, outside the step
+    pc.select_track(track(1));
+    expect_one_step([&] { pc.paste_clips_start_at(5); });
+    EXPECT_EQ(layout(1), (L{"0-1@0", "5-7@0"}));
+    EXPECT_EQ(layout(2), (L{"5-6@0"}));
+    pc.select_track(track(2));
+    pc.paste_clips_start_at(10);
+    // Below the last track there is none: it takes both.
+    ASSERT_FALSE(pc.data_source().get_all_selected_clips().empty());
+    for (const Clip& pasted : pc.data_source().get_all_selected_clips()) {
+        EXPECT_EQ(pasted.track_id(), track(2));
+    }
+    EXPECT_EQ(layout(1), (L{"0-1@0", "5-7@0"}));
 }
 
 TEST_F(ClipEditTest, DeletingAndClosingGaps) {

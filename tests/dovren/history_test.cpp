@@ -122,15 +122,28 @@ TEST_F(HistoryTest, CutRules) {
             EXPECT_EQ(right->source_region(), *c.right_source);
             EXPECT_EQ(right->fade_out_duration(), 0.5);
         }
-        if (c.left_track && c.right_track) {
-            // The cut makes new edges with the short default fade.
+        // Every edge the cut made has the short default fade; the outer ones stay.
+        if (c.left_track) {
             EXPECT_EQ(parts[0]->fade_out_duration(), default_fade_duration);
-            EXPECT_EQ(parts[1]->fade_in_duration(), default_fade_duration);
+        }
+        if (c.right_track) {
+            EXPECT_EQ(parts.back()->fade_in_duration(), default_fade_duration);
+        }
+        if (c.left_track && c.right_track) {
             EXPECT_NE(parts[1]->id(), id);
         }
         h.undo();
         EXPECT_EQ(h.data_source().clips(), before.clips());
     }
+
+    // Long fades on a short remainder: the outer fade fits what is left.
+    OperationController h;
+    const ClipId id = h.data_source_mut().get_next_clip_id();
+    h.execute(op::ClipAdd{Clip(id, TrackId(1), "/take.wav", 20.0, {0, 3}, {0, 3}, 1.5, 1.2)});
+    h.execute(op::ClipCut{id, {1.0, 5.0}});
+    const Clip& left = h.data_source().clips().at(id);
+    EXPECT_DOUBLE_EQ(left.fade_in_duration(), 1.0 - default_fade_duration);
+    EXPECT_EQ(left.fade_out_duration(), default_fade_duration);
 }
 
 TEST_F(HistoryTest, ConsolidateCutsOverlappedClipsOnly) {

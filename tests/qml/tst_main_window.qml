@@ -56,13 +56,41 @@ TestCase {
     }
 
     function test_title_follows_the_project_file() {
-        compare(window.title, "Morvane")
+        tryCompare(window, "title", "Morvane", 2000)
         const folder = Project.getRecordingDirectory()
         const url = "file://" + folder + "My Show.final.morvane"
         Project.saveProjectTo(url, true)
         compare(window.title, "My Show.final")
+        // Unsaved changes are marked.
+        makeUnsavedChange()
+        tryCompare(window, "title", "• My Show.final", 2000)
+        Project.saveProjectTo(url, true)
+        tryCompare(window, "title", "My Show.final", 2000)
         keyClick(Qt.Key_N, Qt.ControlModifier)
-        compare(window.title, "Morvane")
+        tryCompare(window, "title", "Morvane", 2000)
+    }
+
+    function test_an_export_under_way_can_be_cancelled_data() {
+        return [
+            { tag: "with the footer's button", key: false },
+            { tag: "with Escape", key: true },
+        ]
+    }
+
+    function test_an_export_under_way_can_be_cancelled(data) {
+        // As the engine reports an export under way.
+        Project.exportProgress = 0.25
+        const cancel = child("cancelExportButton")
+        verify(cancel.visible)
+        verify(!child("exportItem").enabled)
+        if (data.key)
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(cancel)
+        // The engine's word that it ended comes with a tick.
+        tryCompare(Project, "exportProgress", -1, 5000)
+        verify(!cancel.visible)
+        verify(child("exportItem").enabled)
     }
 
     function test_footer_hides_transient_messages_only() {
@@ -124,7 +152,7 @@ TestCase {
         tryVerify(() => dialog.visible)
         mouseClick(findChild(dialog.contentItem, "confirmButton"))
         // Saved to its own file, then the new project.
-        compare(window.title, "Morvane")
+        tryCompare(window, "title", "Morvane", 2000)
         compare(Project.loadProjectFrom(url), ProjectFileIOState.Success)
         compare(tracks.numberOfTracks, 2)
     }

@@ -106,7 +106,7 @@ TestCase {
     function test_rename_data() {
         return [
             { tag: "return stores the trimmed name", typed: "  Drums  ", end: "return", stored: "Drums", shown: "Drums" },
-            { tag: "escape ends editing too", typed: "Voice", end: "escape", stored: "Voice", shown: "Voice" },
+            { tag: "escape keeps the name it had", typed: "Voice", end: "escape", stored: "Intro", shown: "Intro" },
             { tag: "focus loss ends editing too", typed: "Voice", end: "focus", stored: "Voice", shown: "Voice" },
             { tag: "empty is not stored", typed: "", end: "return", stored: "Intro", shown: "" },
             { tag: "spaces only are not stored", typed: "   ", end: "return", stored: "Intro", shown: "" },

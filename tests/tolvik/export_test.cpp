@@ -182,7 +182,7 @@ TEST_F(ExportTest, CancelStopsTheExportAndIsReportedEvenWhenIdle) {
     const auto cancelled = test::poll_until(engine.get(), 9);
     EXPECT_EQ(cancelled.back().first, "");
     EXPECT_EQ(cancelled.back().second, "");
-    EXPECT_TRUE(std::filesystem::exists(path));  // the partly written file stays
+    EXPECT_FALSE(std::filesystem::exists(path));  // the partly written file is removed
 }
 
 TEST_F(ExportTest, WithoutADeviceOneSilentBlockIsWritten) {

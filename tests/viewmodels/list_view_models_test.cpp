@@ -184,6 +184,19 @@ TEST_F(ListTest, SelectingClipsClampsTheTrackRange) {
     }
 }
 
+// What is pasted is the selection, so Copy, Cut and Delete are offered for it.
+TEST_F(ListTest, PastedClipsAreTheSelection) {
+    AddClip(0, 1.0, 2.0);
+    tracks.selectClips(0, 0, 0.0, -1.0, SelectionStyle::Mono);
+    project->copySelectedClips();
+    project->deselectAllClips();
+    ASSERT_FALSE(project->GetHasSelectedClips());
+    QSignalSpy selection(project.get(), &ProjectViewModel::hasSelectedClipsChanged);
+    project->pasteSelectedClips();
+    EXPECT_GE(selection.count(), 1);
+    EXPECT_TRUE(project->GetHasSelectedClips());
+}
+
 TEST_F(ListTest, ClipsTrimFadeAndFollowTheirTrack) {
     AddClip(0, 1.0, 2.0);
     AddClip(1, 1.0, 2.0);

@@ -109,13 +109,17 @@ TEST(MainWindowTexts, TimeLatencyOpenFailureAndExportFormat) {
 
     const QUrl url(QStringLiteral("file:///shows/a.morvane"));
     EXPECT_EQ(MainWindowViewModel::openFailureMessage(1001, url),
-              QStringLiteral("Failed to open project at \"file:///shows/a.morvane\".\n"
+              QStringLiteral("Failed to open project at \"/shows/a.morvane\".\n"
                              "This project may be corrupted."));
+    EXPECT_EQ(
+        MainWindowViewModel::openFailureMessage(1001, url, QStringLiteral("Empty: no JSON found")),
+        QStringLiteral("Failed to open project at \"/shows/a.morvane\".\n"
+                       "This project may be corrupted (Empty: no JSON found)."));
     EXPECT_EQ(MainWindowViewModel::openFailureMessage(1002, url),
-              QStringLiteral("Failed to open project at \"file:///shows/a.morvane\".\n"
+              QStringLiteral("Failed to open project at \"/shows/a.morvane\".\n"
                              "This project requires a newer version of Morvane."));
     EXPECT_EQ(MainWindowViewModel::openFailureMessage(7, url),
-              QStringLiteral("Failed to open project at \"file:///shows/a.morvane\"."));
+              QStringLiteral("Failed to open project at \"/shows/a.morvane\"."));
 
     EXPECT_TRUE(MainWindowViewModel::isExportFormatSupported(QStringLiteral("MP3")));
     EXPECT_TRUE(MainWindowViewModel::isExportFormatSupported(QStringLiteral("WAV")));

@@ -57,6 +57,30 @@ TEST_F(ViewModelTest, ANormalisedExportReportsItsLoudness) {
               QStringLiteral("Project exported to '/out/show.mp3'."));
 }
 
+// A cancelled export leaves no file behind and says so.
+TEST_F(ViewModelTest, ACancelledExportLeavesNoFile) {
+    Prepare();
+    const std::string wav = write_level_wav(dir.path() + QStringLiteral("/level.wav"), 4410, 0.5);
+    tolvik_audio_engine_create_buffer_from_file(engine.get(), wav.c_str());
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    ASSERT_TRUE(TickUntil(
+        [&] { return dovren_controller_get_number_of_clips(controller.get(), TrackId(0)) == 1; }));
+    // Half an hour of show: the clip again near its end.
+    dovren_controller_add_clip(controller.get(), TrackId(0), wav.c_str(), 0.1, 0.0, 0.1, 1800.0,
+                               1800.1);
+    project->Update();
+    Render(2);
+    const QUrl out = QUrl::fromLocalFile(dir.path() + QStringLiteral("/long.mp3"));
+    project->cancelExport();  // nothing under way: nothing happens
+    project->exportAudioFile(out, QStringLiteral("MP3"), 44100, 2, 0, false);
+    ASSERT_TRUE(TickUntil([&] { return project->GetExportProgress() >= 0.0; }));
+    project->cancelExport();
+    ASSERT_TRUE(TickUntil([&] { return project->GetExportProgress() < 0.0; }));
+    EXPECT_EQ(prompts.last().at(1).toString(),
+              QStringLiteral("Export cancelled; '%1' was not written.").arg(out.toLocalFile()));
+    EXPECT_FALSE(QFile::exists(out.toLocalFile()));
+}
+
 TEST_F(ViewModelTest, ExportWithATargetAndJsonChaptersThroughTheEngine) {
     Prepare();
     const std::string wav = write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.05);

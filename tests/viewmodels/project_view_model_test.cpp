@@ -128,6 +128,30 @@ TEST_F(ViewModelTest, MetersShowSilenceWithoutADeviceAndStayQuietAtRest) {
     EXPECT_EQ(input.count(), refreshed + 1);
 }
 
+// A file that cannot be opened says why and leaves the open project untouched:
+// nothing reloads, nothing is decoded again.
+TEST_F(ViewModelTest, ADamagedProjectLeavesTheOpenOneAsItIs) {
+    const QUrl show = QUrl::fromLocalFile(dir.path() + QStringLiteral("/Show.morvane"));
+    dovren_controller_add_track(controller.get(), 1);
+    project->saveProjectTo(show, true);
+    const QString empty = dir.path() + QStringLiteral("/empty.morvane");
+    QFile(empty).open(QIODevice::WriteOnly);
+    QSignalSpy reloads(project.get(), &ProjectViewModel::tracksWillReload);
+    QSignalSpy failed(project.get(), &ProjectViewModel::projectFilePathFailed);
+    EXPECT_EQ(project->loadProjectFrom(QUrl::fromLocalFile(empty)),
+              ProjectFileIOState::FileCorrupted);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(reloads.count(), 0);
+    EXPECT_FALSE(project->lastOpenError().isEmpty());
+    EXPECT_EQ(project->GetProjectLoadPath(), show);
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), 2u);
+    EXPECT_FALSE(project->hasUnsavedChanges());
+
+    EXPECT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    EXPECT_EQ(reloads.count(), 1);
+    EXPECT_TRUE(project->lastOpenError().isEmpty());
+}
+
 TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
     const QString never_saved = project->GetAutoSavePath();
     EXPECT_TRUE(
@@ -156,11 +180,19 @@ TEST_F(ViewModelTest, SaveLoadResetAndAutosave) {
               QStringLiteral("Project saved to '%1'.").arg(show.toLocalFile()));
     EXPECT_FALSE(QFile::exists(never_saved));  // a successful save removes the autosave
     EXPECT_FALSE(project->hasUnsavedChanges());
+    // The window's title marks unsaved changes, within half a second of them.
+    QSignalSpy unsaved(project.get(), &ProjectViewModel::unsavedChanged);
+    project->Update();
+    EXPECT_FALSE(project->IsUnsaved());
 
     // A saved project autosaves beside itself, hidden.
     EXPECT_EQ(project->GetAutoSavePath(), dir.path() + QStringLiteral("/.Show.morvane.autosave"));
     dovren_controller_add_track(controller.get(), 0);
     EXPECT_TRUE(project->hasUnsavedChanges());
+    QThread::msleep(520);
+    project->Update();
+    EXPECT_TRUE(project->IsUnsaved());
+    EXPECT_EQ(unsaved.count(), 1);
     project->PerformAutoSave();
     project->WaitForAutoSave();
     EXPECT_TRUE(QFile::exists(project->GetAutoSavePath()));
@@ -363,7 +395,7 @@ TEST_F(ViewModelTest, EngineNotificationsBecomeMessages) {
     };
     const std::vector<Case> finishes = {
         {path, empty, false, QStringLiteral("Project exported to '/out/show.mp3'.")},
-        {empty, empty, false, QStringLiteral("Export was cancelled.")},
+        {empty, empty, false, QStringLiteral("Export cancelled.")},
         {path, error, true, QStringLiteral("Failed to Export to \"/out/show.mp3\": disk full")},
     };
     for (const Case& c : finishes) {

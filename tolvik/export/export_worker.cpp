@@ -133,8 +133,19 @@ struct ExportBody {
         active.reset();
     }
 
+    // Ends the export under way, if any, and removes what it had written: a
+    // partly written file looks like a whole one to a podcast host.
+    void abandon() {
+        if (!active)
+            return;
+        const std::string path = active->path;
+        active.reset();  // the encoder closes the file first
+        if (!path.empty() && std::remove(path.c_str()) == 0)
+            log_line("[INFO] export cancelled; removed the partly written ", path);
+    }
+
     void handle(CancelExport&) {
-        active.reset();  // the partly written file stays
+        abandon();
         log_line("[DEBUG] export cancelled");
         events.send(ExportCancelled{});
     }
@@ -152,7 +163,7 @@ struct ExportBody {
     void handle(StartExport& start) {
         if (active) {
             log_line("[WARN] aborting an existing export in order to start a new one");
-            active.reset();
+            abandon();
         }
         auto next = std::make_unique<ActiveExport>();
         next->sample_rate = start.sample_rate;
