@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -96,6 +98,8 @@ std::string CommandLineUsage() {
            "                             true peaks held at -1 dBTP (default: as mixed)\n"
            "  --json-chapters            also write the chapters to OUT's name with\n"
            "                             .chapters.json\n"
+           "  --allow-missing-plugins    render without a plug-in the project uses that is\n"
+           "                             not installed (otherwise that fails the render)\n"
            "  --verbose                  also log debug lines (to standard error)\n"
            "  -h, --help                 show this help and exit\n"
            "  --version                  show the version and exit\n"
@@ -103,8 +107,11 @@ std::string CommandLineUsage() {
            "Standard output carries the result line alone; warnings, errors and log lines go\n"
            "to standard error.\n"
            "\n"
+           "A plug-in the project uses that is not in the list of known plug-ins (a first\n"
+           "use, say) has the installed plug-ins scanned first, as the window does.\n"
+           "\n"
            "Exit status: 0 when the file was written, 1 when the project, one of its audio\n"
-           "files or the output cannot be used, 2 for a wrong command line.\n";
+           "files or plug-ins or the output cannot be used, 2 for a wrong command line.\n";
 }
 
 namespace {
@@ -172,6 +179,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.json_chapters = true;
         } else if (argument == "--verbose") {
             line.verbose = true;
+        } else if (argument == "--allow-missing-plugins") {
+            line.allow_missing_plugins = true;
         } else if (is("--sample-rate")) {
             const auto value = ValueOf(arguments, i, "--sample-rate");
             const auto rate = value ? NumberIn(*value, {44100, 48000}) : std::nullopt;
@@ -280,7 +289,8 @@ public:
                                            "or it is damaged")
                                 .arg(project_path));
         }
-        WarnOfMissingPlugins();
+        if (const std::optional<int> failed = EnsurePlugins(project_path))
+            return *failed;
         // Opening a project leaves the engine's master gain where it was (the
         // window's gain control sends it once touched); a render needs the project's.
         project_->setMasterGain(project_->GetMasterGain());
@@ -326,7 +336,10 @@ private:
         QCoreApplication::processEvents();
     }
 
-    void WarnOfMissingPlugins() {
+    // The names of the plug-ins the project uses that the list of known plug-ins
+    // lacks.
+    QStringList MissingPlugins() {
+        QStringList missing;
         DovrenPluginSlotList* slots = dovren_controller_create_plugin_slot_list(controller_.get());
         const std::uint64_t count = dovren_plugin_slot_list_get_size(slots);
         for (std::uint64_t i = 0; i < count; ++i) {
@@ -339,10 +352,48 @@ private:
             const QString name = q_string_from_owning_c_string(
                 dovren_controller_copy_plugin_name(controller_.get(), slot),
                 &dovren_c_string_release);
-            std::fprintf(stderr, "warning: plug-in '%s' is not available; rendering without it\n",
-                         (name.isEmpty() ? id : name).toLocal8Bit().constData());
+            missing.append(name.isEmpty() ? id : name);
         }
         dovren_plugin_slot_list_release(slots);
+        return missing;
+    }
+
+    // Every plug-in the project uses must be there: one the list lacks (no list
+    // yet on a first use or in a batch job's fresh home, or one installed since)
+    // has the installed plug-ins scanned, as the window does, and the project
+    // opened again with them. One still missing fails the render, unless the
+    // command line allows it.
+    std::optional<int> EnsurePlugins(const QString& project_path) {
+        QStringList missing = MissingPlugins();
+        if (!missing.isEmpty()) {
+            std::fprintf(stderr, "Scanning the installed plug-ins for %s ...\n",
+                         missing.join(QStringLiteral(", ")).toLocal8Bit().constData());
+            project_->scanPlugins();
+            // The scanner's own answer, not the view model's tick: that would take
+            // the engine's updates the render waits for.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+            while (!scanner_.Update()) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    scanner_.CancelPluginScan();
+                    return Fail(QStringLiteral("the plug-in scan did not end within ten minutes"));
+                }
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (project_->loadProjectFrom(QUrl::fromLocalFile(project_path)) !=
+                ProjectFileIOState::Success)
+                return Fail(QStringLiteral("cannot open project '%1' again").arg(project_path));
+            missing = MissingPlugins();
+        }
+        for (const QString& name : missing) {
+            if (!line_.allow_missing_plugins)
+                return Fail(QStringLiteral("plug-in '%1' is not installed (--allow-missing-plugins "
+                                           "renders without it)")
+                                .arg(name));
+            std::fprintf(stderr, "warning: plug-in '%s' is not installed; rendering without it\n",
+                         name.toLocal8Bit().constData());
+        }
+        return std::nullopt;
     }
 
     // Waits until every audio file of the project is loaded; the first one that

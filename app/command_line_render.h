@@ -22,6 +22,9 @@ struct CommandLine {
     int loudness_target = 0;  // LUFS; 0: off
     bool json_chapters = false;
     bool verbose = false;  // debug lines on standard error too
+    // Renders without a plug-in the project uses that is not installed, rather
+    // than failing.
+    bool allow_missing_plugins = false;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

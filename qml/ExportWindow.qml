@@ -13,10 +13,11 @@ CustomWindow {
                        bool jsonChapters)
 
     title: "Export to File"
-    width: 360
+    // Wide enough for the longest loudness choice, whole.
+    width: 460
     height: 310
-    minimumWidth: 360
-    maximumWidth: 360
+    minimumWidth: 460
+    maximumWidth: 460
     minimumHeight: 310
     maximumHeight: 310
 

@@ -770,7 +770,7 @@ private:
             list_.push_back({*tidy, candidate});
         }
         if (scan.announced) {
-            Log("[INFO] scanned " + candidates_[candidate].format +
+            Log("[DEBUG] scanned " + candidates_[candidate].format +
                 " plugin: " + candidates_[candidate].path + " (" +
                 std::to_string(bundle.identifiers.size()) + " listed)");
         }

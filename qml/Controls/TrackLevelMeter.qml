@@ -4,8 +4,9 @@ import QtQuick
 import "../Fonts"
 
 // A track's vertical meter with its gain slider, a decibel scale beside it (0 at
-// the top to 60 at the bottom) and a caption below. Dragging the slider reports
-// the new gain with gainUpdated() and leaves `gain` to the binding of its owner.
+// the top to 60 at the bottom) and a caption below. Dragging the slider moves the
+// gain from where it was, 0.5 dB per pixel (0.1 dB with Shift), reports the new
+// gain with gainUpdated() and leaves `gain` to the binding of its owner.
 Item {
     id: root
 
@@ -19,10 +20,8 @@ Item {
 
     signal gainUpdated(real gain)
 
-    // The gain a pointer at `position` on the slider stands for.
-    function gainAt(position: real): real {
-        return Math.max(0, Math.min(1, 1 - (position + 1) / slider.height))
-    }
+    // Gains are normalised decibels: 0 ... 1 spans this many decibels.
+    readonly property real decibelRange: 60
 
     readonly property int markCount: 11
 
@@ -71,10 +70,28 @@ Item {
         }
 
         MouseArea {
+            // The gain as dragged so far, where the pointer was last, and whether
+            // the drag began with Shift held (fine steps throughout).
+            property real dragGain: 0
+            property real lastY: 0
+            property bool fineFromPress: false
+
             anchors.fill: parent
             preventStealing: true
-            onPressed: (mouse) => root.gainUpdated(root.gainAt(mouse.y))
-            onPositionChanged: (mouse) => root.gainUpdated(root.gainAt(mouse.y))
+            onPressed: (mouse) => {
+                dragGain = root.gain
+                lastY = mouse.y
+                fineFromPress = (mouse.modifiers & Qt.ShiftModifier) !== 0
+            }
+            onPositionChanged: (mouse) => {
+                if (mouse.y === lastY)
+                    return
+                const fine = fineFromPress || (mouse.modifiers & Qt.ShiftModifier) !== 0
+                const decibelsPerPixel = fine ? 0.1 : 0.5
+                dragGain = Math.max(0, Math.min(1, dragGain - (mouse.y - lastY) * decibelsPerPixel / root.decibelRange))
+                lastY = mouse.y
+                root.gainUpdated(dragGain)
+            }
         }
     }
 

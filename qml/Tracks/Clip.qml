@@ -187,7 +187,7 @@ Item {
     TrimEdge {
         id: leftEdge
         objectName: "leftEdge"
-        height: 20
+        height: root.height
         enabled: !root.recording
         onTrimReleased: root.clipList.adjustClipRegion(root.clipModel.clipId, root.trackStart, root.clipModel.trackRegionEnd)
     }
@@ -196,7 +196,7 @@ Item {
         id: rightEdge
         objectName: "rightEdge"
         x: body.width - width
-        height: 20
+        height: root.height
         enabled: !root.recording
         onTrimReleased: root.clipList.adjustClipRegion(root.clipModel.clipId, root.clipModel.trackRegionStart, root.trackEnd)
     }

@@ -21,10 +21,13 @@ Item {
     height: 20
 
     Text {
+        objectName: "clipTitle"
         x: 6
         // Its natural width while the name fits: laying the name out again on every
-        // zoom step would cost more than the rest of the clip.
-        width: Math.min(implicitWidth, root.width - 6)
+        // zoom step would cost more than the rest of the clip. Narrower than an
+        // ellipsis, the clip's edge cuts it.
+        width: Math.max(0, Math.min(implicitWidth, root.width - 6))
+        clip: true
         anchors.verticalCenter: parent.verticalCenter
         // The system font, so that names in every script render.
         font.pointSize: 10

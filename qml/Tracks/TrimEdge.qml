@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
-// A 3-pixel edge of a clip's header; dragging it trims the clip. The owner
-// limits the offset to the source and commits on release.
+// A few pixels at a clip's edge, its whole height; dragging them trims the
+// clip. The owner limits the offset to the source and commits on release.
 MouseArea {
     id: root
 
@@ -12,7 +12,7 @@ MouseArea {
 
     signal trimReleased(real pixels)
 
-    width: 3
+    width: 5
     cursorShape: Qt.SizeHorCursor
     onPressed: mouse => pressX = mapToItem(null, mouse.x, 0).x
     onPositionChanged: mouse => {

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -137,8 +138,10 @@ protected:
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"), QStringLiteral("morvane-none"));
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "HOME"})
             environment.insert(QString::fromLatin1(name), dir.path() + QStringLiteral("/home"));
+        // A scan of the installed plug-ins stays short: no LV2 folders.
+        environment.insert(QStringLiteral("LV2_PATH"), dir.path() + QStringLiteral("/no-lv2"));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(MORVANE_EXECUTABLE), arguments);
         EXPECT_TRUE(process.waitForFinished(120000));
@@ -246,6 +249,28 @@ protected:
     QTemporaryDir dir;
 };
 
+// A plug-in the project uses that the list of known plug-ins lacks has the
+// installed ones scanned first (the list is written); one still missing fails
+// the render, and no file is written.
+TEST_F(CommandLineRenderTest, AMissingPlugInIsScannedForThenFailsTheRender) {
+    const QString show = WriteProject();
+    const QString out = Path(QStringLiteral("out.wav"));
+    const Run run = Morvane({QStringLiteral("--export"), show, out});
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("Scanning the installed plug-ins for Nowhere Reverb")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "error: plug-in 'Nowhere Reverb' is not installed (--allow-missing-plugins renders "
+        "without it)")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(out));
+    QDirIterator lists(dir.path() + QStringLiteral("/home"), {QStringLiteral("known_plugins.xml")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(lists.hasNext());
+}
+
 TEST_F(CommandLineRenderTest, RendersAsTheExportWindowDoes) {
     const QString show = WriteProject();
     for (const bool mp3 : {false, true}) {
@@ -258,7 +283,8 @@ TEST_F(CommandLineRenderTest, RendersAsTheExportWindowDoes) {
                                  ours,
                                  QStringLiteral("--channels"),
                                  QStringLiteral("2"),
-                                 QStringLiteral("--json-chapters")};
+                                 QStringLiteral("--json-chapters"),
+                                 QStringLiteral("--allow-missing-plugins")};
         if (mp3)
             arguments << QStringLiteral("--loudness") << QStringLiteral("-16");
         // The MP3's run tells all it does; the WAV's keeps its debug lines quiet.
@@ -274,7 +300,7 @@ TEST_F(CommandLineRenderTest, RendersAsTheExportWindowDoes) {
                                  : QStringLiteral("Project exported to '%1'.").arg(ours)))
             << run.out.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral(
-            "warning: plug-in 'Nowhere Reverb' is not available; rendering without it")))
+            "warning: plug-in 'Nowhere Reverb' is not installed; rendering without it")))
             << run.err.toStdString();
         EXPECT_TRUE(QFile::exists(Path(QStringLiteral("cli.chapters.json"))));
 
@@ -343,7 +369,8 @@ TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
     };
     ASSERT_FALSE(newer == document);
     for (const Case& c : cases) {
-        const Run run = Morvane({QStringLiteral("--export"), c.project, c.output});
+        const Run run = Morvane({QStringLiteral("--export"), c.project, c.output,
+                                 QStringLiteral("--allow-missing-plugins")});
         EXPECT_EQ(run.status, 1) << c.error.toStdString();
         QStringList errors;
         for (const QString& line : run.err.split(QLatin1Char('\n'))) {

@@ -76,19 +76,23 @@ TestCase {
         testCase.modelGain = 0.5
     }
 
-    function test_track_slider_reports_gain_from_the_top_without_writing_it() {
+    // A press keeps the gain; a drag moves it 0.5 dB a pixel, 0.1 dB with Shift,
+    // from where it was (normalised: 60 dB in all).
+    function test_track_slider_drags_the_gain_in_fine_steps_without_writing_it() {
         const slider = findChild(vertical, "slider")
-        const h = slider.height
-        const middle = Math.floor(h / 2)
-        mousePress(slider, 5, 0)
-        mouseMove(slider, 5, middle, -1, Qt.LeftButton)
-        mouseMove(slider, 5, h + 40, -1, Qt.LeftButton)   // below the end: no gain
-        mouseRelease(slider, 5, h + 40)
-        compare(verticalSpy.count, 3)
-        fuzzyCompare(verticalSpy.signalArguments[0][0], 1 - 1 / h, 1e-9)
-        fuzzyCompare(verticalSpy.signalArguments[1][0], 1 - (middle + 1) / h, 1e-9)
-        compare(verticalSpy.signalArguments[2][0], 0)
+        mousePress(slider, 5, 10)
+        compare(verticalSpy.count, 0)
+        mouseMove(slider, 5, 30, -1, Qt.LeftButton)    // 20 pixels down
+        fuzzyCompare(verticalSpy.signalArguments[0][0], 0.5 - 10 / 60, 1e-9)
+        mouseMove(slider, 5, 1000, -1, Qt.LeftButton)  // far down: no gain
+        mouseRelease(slider, 5, 1000)
+        compare(verticalSpy.signalArguments[1][0], 0)
         compare(vertical.gain, 0.5)
+        // Begun with Shift held: 20 pixels up, finely.
+        mousePress(slider, 5, 30, Qt.LeftButton, Qt.ShiftModifier)
+        mouseMove(slider, 5, 10, -1, Qt.LeftButton)
+        mouseRelease(slider, 5, 10, Qt.LeftButton, Qt.ShiftModifier)
+        fuzzyCompare(verticalSpy.signalArguments[2][0], 0.5 + 2 / 60, 1e-9)
     }
 
     function test_scale_labels() {

@@ -218,6 +218,13 @@ TestCase {
         verify(!json.checked)
         // The box stands left of its label, not over it.
         verify(json.indicator.x + json.indicator.width <= json.contentItem.x + json.contentItem.leftPadding)
+        // Every choice shows whole in the closed box.
+        const box = findChild(loudness, "comboBox")
+        for (let i = 0; i < loudness.model.length; ++i) {
+            loudness.currentIndex = i
+            verify(!box.contentItem.truncated, loudness.model[i])
+        }
+        loudness.currentIndex = 0
         loudness.activated(3)
         mouseClick(json)
         verify(json.checked)

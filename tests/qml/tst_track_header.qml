@@ -321,11 +321,20 @@ TestCase {
         const output = child(item, "outputMeter")
         const inputSlider = child(input, "slider")
         const outputSlider = child(output, "slider")
-        mouseClick(inputSlider, 7, inputSlider.height / 4 - 1)
-        fuzzyCompare(item.track.inputGain, 0.75, 0.02)
+        // 30 pixels down: 15 dB less, a quarter of the 60 dB range.
+        const drag = (slider, from) => {
+            mousePress(slider, 7, 20)
+            mouseMove(slider, 7, 35, -1, Qt.LeftButton)
+            mouseMove(slider, 7, 50, -1, Qt.LeftButton)
+            mouseRelease(slider, 7, 50)
+        }
+        const input_before = item.track.inputGain
+        drag(inputSlider)
+        fuzzyCompare(item.track.inputGain, input_before - 0.25, 1e-6)
         fuzzyCompare(input.gain, item.track.inputGain, 1e-9)
-        mouseClick(outputSlider, 7, outputSlider.height / 2 - 1)
-        fuzzyCompare(item.track.outputGain, 0.5, 0.02)
+        const output_before = item.track.outputGain
+        drag(outputSlider)
+        fuzzyCompare(item.track.outputGain, output_before - 0.25, 1e-6)
         fuzzyCompare(output.gain, item.track.outputGain, 1e-9)
     }
 

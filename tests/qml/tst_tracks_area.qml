@@ -119,6 +119,22 @@ TestCase {
         fuzzyCompare(model.sourceRegionEnd - model.sourceRegionStart, 0.0005, 1e-6)
     }
 
+    // An edge trims along the clip's whole height, not only in its title band.
+    function test_an_edge_trims_from_below_the_title_too() {
+        Fixture.addClip(0, "/missing/take.wav", 10, 2, 6, 5)
+        const clip = clipItem(findClipId())
+        const edge = findChild(clip, "leftEdge")
+        compare(edge.height, clip.height)
+        dragFrom(edge, 2, clip.height - 20, 100, 0)
+        fuzzyCompare(clipItem(findClipId()).clipModel.trackRegionStart, 6, 0.02)
+        // And a short clip keeps its name within itself.
+        const title = findChild(clipItem(findClipId()), "clipTitle")
+        Project.pixelsPerSecond = 2
+        waitForRendering(area)
+        verify(title.clip || title.width <= 0)
+        verify(title.width <= findChild(clipItem(findClipId()), "clipHeader").width)
+    }
+
     // The one clip's id on the first track.
     function findClipId() {
         for (let id = 0; id < 1000; ++id) {
