@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "app_files.h"
 #include "application.h"
 #include "audio_connection.h"
 #include "audio_plugin_loader.h"
@@ -67,7 +68,11 @@ int main(int argc, char** argv) {
     }
     ProjectViewModel project(application, *controller, *engine, scanner, loader);
 
-    AudioConnection connection(make_engine_audio_callback(loader, *engine, project));
+    // The devices the user chose last time, or the defaults when they are gone.
+    AudioConnection connection(make_engine_audio_callback(loader, *engine, project),
+                               read_audio_device_setup());
+    if (!connection.GetRestoreProblem().empty())
+        std::printf("[WARN] %s\n", connection.GetRestoreProblem().c_str());
     QmlAudioEngine audio_engine(*engine, connection);
 
     // Before the first window: on a machine without a GPU, Qt's software scene
@@ -113,12 +118,17 @@ int main(int argc, char** argv) {
     open_project.setSingleShot(true);
     open_project.setInterval(0);
     // The first pass of the event loop: the main window exists and handles the event.
-    QObject::connect(&open_project, &QTimer::timeout, &project, [&project, &project_path] {
-        if (!project_path.isEmpty())
-            Q_EMIT project.receivedFileOpenEvent(QUrl::fromLocalFile(project_path));
-        else
-            project.checkForUnsavedWork();  // the never-saved project's, after a crash
-    });
+    QObject::connect(
+        &open_project, &QTimer::timeout, &project, [&project, &project_path, &connection] {
+            if (!connection.GetRestoreProblem().empty())
+                Q_EMIT project.promptMessageOccurred(
+                    PromptMessageType::Warn,
+                    QString::fromStdString(connection.GetRestoreProblem()));
+            if (!project_path.isEmpty())
+                Q_EMIT project.receivedFileOpenEvent(QUrl::fromLocalFile(project_path));
+            else
+                project.checkForUnsavedWork();  // the never-saved project's, after a crash
+        });
     open_project.start();
 
     // A logout or Ctrl+C ends the application as closing its window does, with the

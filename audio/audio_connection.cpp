@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio_connection.h"
 
+#include <memory>
 #include <utility>
 
 namespace quorvin::marnic {
@@ -21,18 +22,41 @@ std::vector<std::string> ToUtf8Strings(const juce::StringArray& names) {
 
 }  // namespace
 
-AudioConnection::AudioConnection(AudioCallback callback) : callback_(std::move(callback)) {
+AudioConnection::AudioConnection(AudioCallback callback, const std::string& savedSetup)
+    : callback_(std::move(callback)) {
     // The device layer posts to JUCE's message thread; if the first device call
     // created it instead, JACK's notification thread would become that thread.
     juce::MessageManager::getInstance();
 
     // Errors are discarded: no device or a refused format is not a reason to
     // stop the application; whatever the device layer settled on stands.
-    deviceManager_.initialiseWithDefaultDevices(kRequestedChannels, kRequestedChannels);
-    auto setup = deviceManager_.getAudioDeviceSetup();
-    setup.bufferSize = kRequestedBufferSize;
-    setup.sampleRate = kRequestedSampleRate;
-    deviceManager_.setAudioDeviceSetup(setup, false);
+    const std::unique_ptr<juce::XmlElement> saved =
+        savedSetup.empty() ? nullptr : juce::parseXML(juce::String::fromUTF8(savedSetup.c_str()));
+    if (saved != nullptr && saved->hasTagName("DEVICESETUP")) {
+        // A device no longer there gives the defaults, and the user is told.
+        deviceManager_.initialise(kRequestedChannels, kRequestedChannels, saved.get(), true);
+        const auto setup = deviceManager_.getAudioDeviceSetup();
+        const juce::String input = saved->getStringAttribute("audioInputDeviceName");
+        const juce::String output = saved->getStringAttribute("audioOutputDeviceName");
+        const juce::String missing = input != setup.inputDeviceName     ? input
+                                     : output != setup.outputDeviceName ? output
+                                                                        : juce::String();
+        if (missing.isNotEmpty() || !HasOpenDevice()) {
+            const juce::String used =
+                setup.inputDeviceName.isNotEmpty() ? setup.inputDeviceName : setup.outputDeviceName;
+            restoreProblem_ =
+                ("The audio device \"" + (missing.isNotEmpty() ? missing : input) +
+                 "\" is not available; " +
+                 (HasOpenDevice() ? "using \"" + used + "\" instead." : "no device is open."))
+                    .toStdString();
+        }
+    } else {
+        deviceManager_.initialiseWithDefaultDevices(kRequestedChannels, kRequestedChannels);
+        auto setup = deviceManager_.getAudioDeviceSetup();
+        setup.bufferSize = kRequestedBufferSize;
+        setup.sampleRate = kRequestedSampleRate;
+        deviceManager_.setAudioDeviceSetup(setup, false);
+    }
 
     // With a device running this prepares the callback right here.
     deviceManager_.addAudioCallback(&callback_);
@@ -89,6 +113,11 @@ void AudioConnection::Stop() {
 
 void AudioConnection::PlayTestSound() {
     deviceManager_.playTestSound();
+}
+
+std::string AudioConnection::GetSetup() const {
+    const std::unique_ptr<juce::XmlElement> state = deviceManager_.createStateXml();
+    return state != nullptr ? state->toString().toStdString() : std::string();
 }
 
 bool AudioConnection::HasOpenDevice() const {

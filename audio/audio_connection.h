@@ -9,16 +9,17 @@
 
 namespace quorvin::marnic {
 
-// Opens the system's default input and output devices for the whole life of the
-// application (2 inputs, 2 outputs, 44100 Hz, 256 frames where the device allows)
-// and keeps the callback registered with them. Nothing is stored between runs:
-// every start opens the defaults again. Main thread only.
+// Opens the audio devices for the whole life of the application and keeps the
+// callback registered with them: the set-up the user chose last time (devices,
+// sample rate, buffer size, as the device layer writes it) when it is given and
+// still available, else the system's default devices (2 inputs, 2 outputs,
+// 44100 Hz, 256 frames where the device allows). Main thread only.
 class AudioConnection {
 public:
-    // Opens the default devices; when a device opens, the callback's prepare has
-    // run before this returns. Never fails: without any device the application
-    // simply runs silent.
-    explicit AudioConnection(AudioCallback callback);
+    // Opens the saved set-up (see GetSetup) or the default devices; when a device
+    // opens, the callback's prepare has run before this returns. Never fails:
+    // without any device the application simply runs silent.
+    explicit AudioConnection(AudioCallback callback, const std::string& savedSetup = {});
     ~AudioConnection();
     // The device manager keeps the address of the embedded callback.
     AudioConnection(const AudioConnection&) = delete;
@@ -42,11 +43,18 @@ public:
     // The device layer's built-in tone on the current output; nothing without a device.
     void PlayTestSound();
     bool HasOpenDevice() const;
+    // The device set-up the user chose, as text to keep for the next start;
+    // empty while nothing was chosen.
+    std::string GetSetup() const;
+    // Empty when the saved set-up was restored (or none was given); otherwise
+    // what could not be restored and what is used instead, for the user.
+    const std::string& GetRestoreProblem() const { return restoreProblem_; }
 
 private:
     // Declared first: destroyed after the callback it points to is unregistered.
     JackFirstAudioDeviceManager deviceManager_;
     AudioCallback callback_;
+    std::string restoreProblem_;
 };
 
 }  // namespace quorvin::marnic

@@ -163,6 +163,9 @@ uint16_t tolvik_audio_engine_get_output_channel_count_at_index(const TolvikAudio
 uint16_t tolvik_audio_engine_get_master_output_channel_count(const TolvikAudioEngine* engine);
 TolvikLevelPair tolvik_audio_engine_get_input_peak_level(const TolvikAudioEngine* engine);
 TolvikLevelPair tolvik_audio_engine_get_input_average_level(const TolvikAudioEngine* engine);
+/* The input's peak as a magnitude (1.0 is full scale), not limited to the meters'
+   -60 dB floor: 0 for digital silence or without a device. */
+TolvikLevelPair tolvik_audio_engine_get_input_peak_magnitude(const TolvikAudioEngine* engine);
 TolvikLevelPair tolvik_audio_engine_get_output_peak_level_at_index(const TolvikAudioEngine* engine,
                                                                    size_t index);
 TolvikLevelPair tolvik_audio_engine_get_output_average_level_at_index(

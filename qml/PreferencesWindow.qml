@@ -30,6 +30,14 @@ CustomWindow {
         audioEngine: AudioEngine
     }
 
+    FileChooser {
+        id: folderChooser
+        title: "Choose the Recordings Folder"
+        acceptLabel: "Choose"
+        folders: true
+        onAccepted: folder => Project.setRecordingDirectory(folder)
+    }
+
     component ValueRow: Row {
         id: valueRow
         required property string label
@@ -38,8 +46,9 @@ CustomWindow {
         height: 28
         spacing: 8
 
+        // Wide enough for the longest label ("Recordings Directory") and a gap.
         Text {
-            width: 110
+            width: 132
             anchors.verticalCenter: parent.verticalCenter
             text: valueRow.label
             color: Theme.lightText
@@ -47,7 +56,7 @@ CustomWindow {
             font.pointSize: Fonts.portableFontPointSize(10)
         }
         Text {
-            width: valueRow.width - 118
+            width: valueRow.width - 140
             anchors.verticalCenter: parent.verticalCenter
             text: valueRow.value
             elide: Text.ElideMiddle
@@ -145,24 +154,37 @@ CustomWindow {
                 spacing: 8
 
                 ValueRow {
+                    objectName: "recordingFormat"
                     label: "Recording Format"
-                    value: "WAV, 44.1 kHz, 16 bits per sample"
+                    value: root.windowModel.recordingFormatText(Project.samplesPerSecond)
                 }
                 Row {
                     width: parent.width
                     spacing: 8
 
                     ValueRow {
-                        width: parent.width - 60 - 8
+                        objectName: "recordingsDirectory"
+                        width: parent.width - 2 * (70 + 8)
                         label: "Recordings Directory"
-                        value: root.visible ? Project.getRecordingDirectory() : ""
+                        value: root.visible ? Project.recordingDirectory : ""
                     }
                     KestoButton {
-                        width: 60
+                        objectName: "changeRecordingsDirectoryButton"
+                        width: 70
+                        ButtonText {
+                            text: "Change…"
+                        }
+                        onMouseUp: {
+                            folderChooser.suggestedPath = Project.recordingDirectory
+                            folderChooser.open()
+                        }
+                    }
+                    KestoButton {
+                        width: 70
                         ButtonText {
                             text: "Open"
                         }
-                        onMouseUp: Project.revealDir(Project.getRecordingDirectory())
+                        onMouseUp: Project.revealDir(Project.recordingDirectory)
                     }
                 }
             }

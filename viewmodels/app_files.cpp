@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app_files.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace quorvin::marnic {
@@ -14,9 +17,35 @@ QString local_data() {
 
 }  // namespace
 
+namespace {
+
+QString recordings_folder_choice_path() {
+    return local_data() + QStringLiteral("/recordings_folder.txt");
+}
+
+}  // namespace
+
 QString recordings_folder_path() {
+    QFile choice(recordings_folder_choice_path());
+    if (choice.open(QIODevice::ReadOnly)) {
+        const QString chosen = QString::fromUtf8(choice.readAll()).trimmed();
+        if (!chosen.isEmpty())
+            return chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/');
+    }
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     return music.isEmpty() ? QString() : music + QStringLiteral("/Morvane/Recordings/");
+}
+
+bool set_recordings_folder(const QString& folder) {
+    if (folder.isEmpty())
+        return !QFile::exists(recordings_folder_choice_path()) ||
+               QFile::remove(recordings_folder_choice_path());
+    QDir().mkpath(local_data());
+    QSaveFile choice(recordings_folder_choice_path());
+    if (!choice.open(QIODevice::WriteOnly))
+        return false;
+    choice.write(folder.toUtf8());
+    return choice.commit();
 }
 
 QString auto_save_path_for(const QString& project_file_path) {
@@ -33,6 +62,26 @@ QString update_check_config_path() {
 
 QString recent_files_list_path() {
     return local_data() + QStringLiteral("/morvane_recent_files.txt");
+}
+
+QString audio_device_setup_path() {
+    return local_data() + QStringLiteral("/audio_device_setup.xml");
+}
+
+std::string read_audio_device_setup() {
+    QFile file(audio_device_setup_path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+bool write_audio_device_setup(const std::string& setup) {
+    QDir().mkpath(QFileInfo(audio_device_setup_path()).absolutePath());
+    QSaveFile file(audio_device_setup_path());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(setup.data(), static_cast<qint64>(setup.size()));
+    return file.commit();
 }
 
 }  // namespace quorvin::marnic

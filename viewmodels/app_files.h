@@ -2,18 +2,29 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace quorvin::marnic {
 
 // Where the application keeps its files, in Qt's writable standard locations
 // (local data: the application's data folder; music: the user's music folder).
 
-// music + "/Morvane/Recordings/"; empty when the music folder is unknown.
+// The folder the user chose for recordings, else music + "/Morvane/Recordings/";
+// empty when neither is known. Ends in "/".
 QString recordings_folder_path();
+// Keeps `folder` as the recordings folder (empty: the default again); false when
+// it could not be kept.
+bool set_recordings_folder(const QString& folder);
 // The autosave file of a project loaded from `project_file_path`: a hidden file
 // beside it; for a never-saved project (empty path) one in local data.
 QString auto_save_path_for(const QString& project_file_path);
 QString update_check_config_path();
 QString recent_files_list_path();
+// The audio device set-up the user chose, restored at the next start.
+QString audio_device_setup_path();
+// The file's text; empty when there is none (a first start) or it cannot be read.
+std::string read_audio_device_setup();
+// Keeps `setup` for the next start; false when it could not be written.
+bool write_audio_device_setup(const std::string& setup);
 
 }  // namespace quorvin::marnic

@@ -33,8 +33,12 @@ void FileChooser::open() {
     dialog->setNameFilters(nameFilters_);
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
     dialog->setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(saving_ ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!saving_)
+    dialog->setFileMode(folders_  ? QFileDialog::Directory
+                        : saving_ ? QFileDialog::AnyFile
+                                  : QFileDialog::ExistingFile);
+    if (folders_)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (!saving_ && !folders_)
         dialog->setOption(QFileDialog::ReadOnly);
     if (!defaultSuffix_.isEmpty())
         dialog->setDefaultSuffix(defaultSuffix_);

@@ -22,6 +22,8 @@ class FileChooser : public QObject {
     Q_PROPERTY(QStringList nameFilters MEMBER nameFilters_ NOTIFY changed)
     Q_PROPERTY(QString defaultSuffix MEMBER defaultSuffix_ NOTIFY changed)
     Q_PROPERTY(bool saving MEMBER saving_ NOTIFY changed)
+    // Chooses an existing folder rather than a file.
+    Q_PROPERTY(bool folders MEMBER folders_ NOTIFY changed)
     // Saving: the folder and the name the dialog starts with; opening: a folder
     // (or a file in it). Empty: wherever the dialog was last.
     Q_PROPERTY(QString suggestedPath MEMBER suggestedPath_ NOTIFY changed)
@@ -50,6 +52,7 @@ private:
     QStringList nameFilters_;
     QString defaultSuffix_;
     bool saving_ = false;
+    bool folders_ = false;
     QString suggestedPath_;
     QPointer<QFileDialog> dialog_;
 };

@@ -97,6 +97,13 @@ bool MainWindowViewModel::isOpenSuccess(int state) {
     return static_cast<ProjectFileIOState>(state) == ProjectFileIOState::Success;
 }
 
+QString MainWindowViewModel::recordingFormatText(int sampleRate) {
+    if (sampleRate <= 0)
+        return QStringLiteral("WAV, 16 bits per sample, at the audio device's sample rate");
+    return QStringLiteral("WAV, %1 kHz, 16 bits per sample")
+        .arg(QString::number(sampleRate / 1000.0, 'g', 4));
+}
+
 QString MainWindowViewModel::openFailureMessage(int state, const QUrl& url, const QString& reason) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     QString message = QStringLiteral("Failed to open project at \"%1\".").arg(path);

@@ -49,6 +49,9 @@ public:
     // Whether opening a project ended in `state` (a ProjectFileIOState) well.
     Q_INVOKABLE static bool isOpenSuccess(int state);
     // The alert's message when opening `url` ended in `state` (a ProjectFileIOState).
+    // What takes are written as at the device's sample rate, e.g.
+    // "WAV, 48 kHz, 16 bits per sample".
+    Q_INVOKABLE static QString recordingFormatText(int sampleRate);
     // Names the file and, when known, why it could not be opened.
     Q_INVOKABLE static QString openFailureMessage(int state, const QUrl& url,
                                                   const QString& reason = QString());

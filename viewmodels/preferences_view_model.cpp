@@ -3,7 +3,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdio>
 
+#include "app_files.h"
+#include "audio_connection.h"
 #include "plugin_file_locations.h"
 
 namespace quorvin::marnic {
@@ -100,9 +103,13 @@ bool PreferencesViewModel::forgetFailedPlugins() const {
 }
 
 void PreferencesViewModel::SwitchAudioDevices() const {
-    audioEngine_->GetAudioConnection().SetInputOutputDevices(
-        NameAt(inputDevices_, activeInputDeviceIndex_),
-        NameAt(outputDevices_, activeOutputDeviceIndex_));
+    AudioConnection& connection = audioEngine_->GetAudioConnection();
+    connection.SetInputOutputDevices(NameAt(inputDevices_, activeInputDeviceIndex_),
+                                     NameAt(outputDevices_, activeOutputDeviceIndex_));
+    // The choice stays for the next start.
+    if (!write_audio_device_setup(connection.GetSetup()))
+        std::printf("[WARN] failed to keep the audio device set-up in %s\n",
+                    audio_device_setup_path().toLocal8Bit().constData());
 }
 
 }  // namespace quorvin::marnic

@@ -91,6 +91,11 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     // Whether the project differs from its file (for the window's title); it
     // follows edits within half a second.
     Q_PROPERTY(bool unsaved READ IsUnsaved NOTIFY unsavedChanged)
+    // While recording: the armed track's input has been silent (below -70 dBFS)
+    // for a while, so the take is likely silent too.
+    Q_PROPERTY(bool inputSilent READ IsInputSilent NOTIFY inputSilentChanged)
+    Q_PROPERTY(
+        QString recordingDirectory READ getRecordingDirectory NOTIFY recordingDirectoryChanged)
     Q_PROPERTY(
         bool hasSelectedChapters READ GetHasSelectedChapters NOTIFY hasSelectedChaptersChanged)
     Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn
@@ -120,6 +125,9 @@ public:
     // How often the tick passes the levels on to the meters; 0: every tick.
     void SetMeterRefreshInterval(int milliseconds) { meterRefreshMs_ = milliseconds; }
     bool IsUnsaved() const { return unsaved_; }
+    bool IsInputSilent() const { return inputSilent_; }
+    // How long a recording's input must stay silent before the warning.
+    void SetSilentInputWarningDelay(int milliseconds) { silentInputDelayMs_ = milliseconds; }
     void PerformAutoSave();
 
     // Engine synchronisation.
@@ -195,6 +203,9 @@ public:
     Q_INVOKABLE QString getCopyright() const;
     Q_INVOKABLE void showOpenSourceLicenses();
     Q_INVOKABLE QString getRecordingDirectory() const;
+    // Makes `folder` the recordings folder, kept for the next starts, when it can
+    // be written to; otherwise says why and keeps the one before.
+    Q_INVOKABLE bool setRecordingDirectory(const QUrl& folder);
     Q_INVOKABLE void revealDir(const QString& path);
     Q_INVOKABLE bool openUrlInBrowser(const QString& url_string);
 
@@ -272,6 +283,8 @@ public:
 
 Q_SIGNALS:
     void unsavedChanged();
+    void recordingDirectoryChanged();
+    void inputSilentChanged();
     void unsavedWorkFound(const QString& title, const QString& message);
     void projectLoadPathChanged();
     void samplesPerSecondChanged();
@@ -383,6 +396,11 @@ private:
     // left, right per output strip.
     std::array<float, 4 * 16> trackLevels_{};
     int meterRefreshMs_ = 0;
+    // Silence on the input while recording: since when, and whether it was said.
+    int silentInputDelayMs_ = 3000;
+    QElapsedTimer silentInputClock_;
+    bool inputSilent_ = false;
+    void WatchRecordingInput();
     QString openError_;
     // The file the export under way writes, for the message when it is cancelled.
     QString exportPath_;

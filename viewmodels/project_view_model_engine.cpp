@@ -54,6 +54,7 @@ void ProjectViewModel::Update() {
         UpdateTrackOutputLevels();
     }
     UpdateRecordingSession();
+    WatchRecordingInput();
     RefreshUnsaved();
     ResetPlaybackSequenceIfNeeded();
     Q_EMIT updatePluginSlotState();
@@ -304,6 +305,39 @@ void ProjectViewModel::UpdateRecordingSession() {
     Q_EMIT clipsUpdated({clip});
     endOfProject_ = std::max(endOfProject_, playheadPosition_);
     Q_EMIT endOfProjectInSecondsChanged();
+}
+
+void ProjectViewModel::WatchRecordingInput() {
+    // -70 dBFS: quieter than any microphone's own noise, so nothing is arriving
+    // (a muted interface, the wrong device, a cable out).
+    constexpr float kSilence = 3.1623e-4f;
+    const TolvikLevelPair peak = tolvik_audio_engine_get_input_peak_magnitude(&engine_);
+    const bool silent = GetIsRecording() && std::max(peak.left, peak.right) < kSilence;
+    if (!silent) {
+        silentInputClock_.invalidate();
+        if (std::exchange(inputSilent_, false))
+            Q_EMIT inputSilentChanged();
+        return;
+    }
+    if (!silentInputClock_.isValid())
+        silentInputClock_.start();
+    if (inputSilent_ || silentInputClock_.elapsed() < silentInputDelayMs_)
+        return;
+    inputSilent_ = true;
+    Q_EMIT inputSilentChanged();
+    const std::int64_t armed = dovren_controller_index_of_armed_track(&controller_);
+    QString name;
+    if (armed >= 0) {
+        name = q_string_from_owning_c_string(
+            dovren_track_copy_name(&controller_,
+                                   dovren_controller_get_track_id_at_index(
+                                       &controller_, static_cast<std::uint64_t>(armed))),
+            &dovren_c_string_release);
+    }
+    Q_EMIT promptMessageOccurred(PromptMessageType::Warn,
+                                 name.isEmpty()
+                                     ? QStringLiteral("No signal on the input")
+                                     : QStringLiteral("No signal on %1's input").arg(name));
 }
 
 void ProjectViewModel::ResetPlaybackSequenceIfNeeded() {

@@ -196,6 +196,20 @@ Rectangle {
                     font.pointSize: Fonts.portableFontPointSize(7)
                 }
             }
+
+            // A take of silence is worse than none: said where the take goes.
+            Text {
+                objectName: "noSignalText"
+                width: 38
+                visible: root.track.isArmedForRecording && Project.inputSilent
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "NO SIGNAL"
+                color: Theme.recordRed
+                font.family: Fonts.robotoBold.font.family
+                font.weight: Font.Bold
+                font.pointSize: Fonts.portableFontPointSize(7)
+            }
         }
 
         TrackLevelMeter {

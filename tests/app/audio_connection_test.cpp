@@ -121,6 +121,40 @@ TEST_F(AudioConnectionOnJack, SwitchingStopsTheDeviceAndStartsItAgainWithTheNewC
     }
 }
 
+// The devices chosen are restored at the next start; a chosen device that is gone
+// gives the defaults and says so.
+TEST_F(AudioConnectionOnJack, TheChosenSetupIsRestoredAtTheNextStart) {
+    std::string setup;
+    {
+        JackDelayClient delay;
+        ASSERT_TRUE(delay.WaitUntilRegistered());
+        {
+            AudioConnection first(recorder_.MakeCallback());
+            EXPECT_EQ(first.GetSetup(), "");  // nothing chosen yet
+            first.SetInputOutputDevices("jack_delay", "system");
+            setup = first.GetSetup();
+        }
+        ASSERT_NE(setup, "");
+        AudioCallbackRecorder recorder;
+        const AudioConnection again(recorder.MakeCallback(), setup);
+        EXPECT_EQ(again.GetSelectedInputDevice(), "jack_delay");
+        EXPECT_EQ(again.GetSelectedOutputDevice(), "system");
+        EXPECT_EQ(again.GetRestoreProblem(), "");
+    }
+    ASSERT_TRUE(WaitForJackClientGone("jack_delay"));
+    AudioCallbackRecorder recorder;
+    const AudioConnection gone(recorder.MakeCallback(), setup);
+    EXPECT_TRUE(gone.HasOpenDevice());
+    EXPECT_EQ(gone.GetSelectedInputDevice(), "system");
+    EXPECT_EQ(gone.GetRestoreProblem(),
+              "The audio device \"jack_delay\" is not available; using \"system\" instead.");
+    // Text that is not a set-up opens the defaults.
+    AudioCallbackRecorder fresh;
+    const AudioConnection defaults(fresh.MakeCallback(), "not a set-up");
+    EXPECT_EQ(defaults.GetSelectedInputDevice(), "system");
+    EXPECT_EQ(defaults.GetRestoreProblem(), "");
+}
+
 TEST_F(AudioConnectionOnJack, TheDeviceStopsExactlyOnceWithOrWithoutStopBeforeDestruction) {
     for (const bool stopFirst : {true, false}) {
         SCOPED_TRACE(stopFirst ? "Stop() then destruction" : "destruction only");

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -38,6 +39,20 @@ std::map<std::string, std::vector<std::string>> JackConnections() {
         }
     }
     return connections;
+}
+
+bool WaitForJackClientGone(const std::string& name) {
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        const auto connections = JackConnections();
+        const bool left =
+            std::any_of(connections.begin(), connections.end(),
+                        [&](const auto& port) { return port.first.starts_with(name + ":"); });
+        if (!left)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 JackDelayClient::JackDelayClient() : process_(std::make_unique<QProcess>()) {

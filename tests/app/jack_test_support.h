@@ -14,6 +14,8 @@ bool JackServerIsRunning();
 
 // Every port of the server with the ports it is connected to, from `jack_lsp -c`.
 std::map<std::string, std::vector<std::string>> JackConnections();
+// Waits until no port of the client `name` is left on the server.
+bool WaitForJackClientGone(const std::string& name);
 
 // A second client ("jack_delay", one input and one output port), so the server
 // offers two devices on each side. Stopped when destroyed.

@@ -244,6 +244,16 @@ TestCase {
         Project.bufferSize = 256
         const preferences = child("preferencesWindow")
         compare(findChild(preferences.contentItem, "bufferSize").value, "256 (5.8 ms)")
+        // The takes' format follows the device's rate.
+        const format = findChild(preferences.contentItem, "recordingFormat")
+        compare(format.value, "WAV, 44.1 kHz, 16 bits per sample")
+        Project.samplesPerSecond = 48000
+        compare(format.value, "WAV, 48 kHz, 16 bits per sample")
+        // Every label ends before its value begins.
+        const row = findChild(preferences.contentItem, "recordingsDirectory")
+        const label = row.children[0]
+        verify(label.implicitWidth + 4 <= label.width, label.implicitWidth + " of " + label.width)
+        Project.samplesPerSecond = 44100
     }
 
     // "Rescan All" starts a scan (after forgetting earlier failures) and waits,

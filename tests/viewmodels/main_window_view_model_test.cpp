@@ -106,6 +106,13 @@ TEST(MainWindowTexts, TimeLatencyOpenFailureAndExportFormat) {
     EXPECT_EQ(MainWindowViewModel::formattedTime(-1.0), QStringLiteral("00:00:00.000"));
     EXPECT_EQ(MainWindowViewModel::latencyText(256, 44100), QStringLiteral("5.8 ms"));
     EXPECT_EQ(MainWindowViewModel::latencyText(256, 0), QStringLiteral("0.0 ms"));
+    // Takes are written at the device's rate.
+    EXPECT_EQ(MainWindowViewModel::recordingFormatText(44100),
+              QStringLiteral("WAV, 44.1 kHz, 16 bits per sample"));
+    EXPECT_EQ(MainWindowViewModel::recordingFormatText(48000),
+              QStringLiteral("WAV, 48 kHz, 16 bits per sample"));
+    EXPECT_EQ(MainWindowViewModel::recordingFormatText(0),
+              QStringLiteral("WAV, 16 bits per sample, at the audio device's sample rate"));
 
     const QUrl url(QStringLiteral("file:///shows/a.morvane"));
     EXPECT_EQ(MainWindowViewModel::openFailureMessage(1001, url),

@@ -70,6 +70,71 @@ TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartSaysWhy) {
     EXPECT_TRUE(project->GetCanUndo());
 }
 
+// A take whose input stays silent is said while recording, once, and the
+// warning ends when a signal arrives.
+TEST_F(ViewModelTest, ASilentInputWhileRecordingIsSaid) {
+    Prepare();
+    dovren_controller_set_track_name(controller.get(), TrackId(0), "Host");
+    project->SetSilentInputWarningDelay(100);
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    QSignalSpy silent(project.get(), &ProjectViewModel::inputSilentChanged);
+    // Not recording: silence is nobody's business.
+    Render(20);
+    project->Update();
+    QThread::msleep(150);
+    project->Update();
+    EXPECT_FALSE(project->IsInputSilent());
+
+    project->startRecording();
+    ASSERT_TRUE(project->GetIsRecording());
+    ASSERT_TRUE(TickUntil([&] {
+        Render(2);
+        return project->IsInputSilent();
+    }));
+    EXPECT_EQ(prompts.last().at(0).value<Type>(), Type::Warn);
+    EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("No signal on Host's input"));
+    const int said = prompts.count();
+    QThread::msleep(150);
+    Render(2);
+    project->Update();
+    EXPECT_EQ(prompts.count(), said);  // once
+
+    Render(20, 0.1f);  // -20 dBFS arrives
+    project->Update();
+    EXPECT_FALSE(project->IsInputSilent());
+    EXPECT_EQ(silent.count(), 2);
+    project->stopRecording();
+}
+
+// A chosen recordings folder is kept and takes go there; one that cannot be
+// written to is refused with a message.
+TEST_F(ViewModelTest, TheRecordingsFolderCanBeChosenWhenWritable) {
+    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+    QSignalSpy changed(project.get(), &ProjectViewModel::recordingDirectoryChanged);
+    const QString before = project->getRecordingDirectory();
+    const QString chosen = dir.path() + QStringLiteral("/takes");
+    QDir().mkpath(chosen);
+    EXPECT_TRUE(project->setRecordingDirectory(QUrl::fromLocalFile(chosen)));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(project->getRecordingDirectory(), chosen + QLatin1Char('/'));
+    EXPECT_EQ(recordings_folder_path(), chosen + QLatin1Char('/'));  // kept
+
+    // (Permissions do not stop the root user the tests may run as: a file in the
+    // way stops everyone.)
+    const QString file = dir.path() + QStringLiteral("/a-file");
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& refused :
+         {file, dir.path() + QStringLiteral("/none"), file + QStringLiteral("/below")}) {
+        EXPECT_FALSE(project->setRecordingDirectory(QUrl::fromLocalFile(refused)));
+        EXPECT_EQ(errors.last().at(1).toString(),
+                  QStringLiteral("Recordings cannot be written to '%1'. They stay in '%2/'.")
+                      .arg(refused, chosen));
+    }
+    EXPECT_EQ(project->getRecordingDirectory(), chosen + QLatin1Char('/'));
+    EXPECT_TRUE(set_recordings_folder(QString()));
+    EXPECT_EQ(project->getRecordingDirectory(), before);
+}
+
 TEST_F(ViewModelTest, TheFooterWarnsWhileNoAudioDeviceIsOpen) {
     QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
     // The first tick tells a window started without a device, once.

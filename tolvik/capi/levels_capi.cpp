@@ -53,6 +53,14 @@ TolvikLevelPair tolvik_audio_engine_get_input_peak_level(const TolvikAudioEngine
                                : kNoLevel;
 }
 
+TolvikLevelPair tolvik_audio_engine_get_input_peak_magnitude(const TolvikAudioEngine* engine) {
+    const tolvik::AudioRenderer* renderer = renderer_of(engine);
+    if (renderer == nullptr)
+        return kNoLevel;
+    const auto [left, right] = renderer->input().level_meter().peak_magnitude();
+    return {left, right};
+}
+
 TolvikLevelPair tolvik_audio_engine_get_input_average_level(const TolvikAudioEngine* engine) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
     return renderer != nullptr ? to_decibels(renderer->input().level_meter().average_magnitude())

@@ -69,7 +69,8 @@ PID=
 # The next start on the project offers the work back.
 start_application "$PROJECT"
 recover_after_a_while 2-recover-question
-title_is show || fail "the window still names the project"
+# The recovered work is the project's unsaved state: its name, marked.
+wait_for "the window names the project, marked unsaved" title_is "• show"
 click 640 400
 shot 3-recovered
 
