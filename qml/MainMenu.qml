@@ -272,6 +272,44 @@ MenuBar {
             enabled: root.notRecording
             onTriggered: Project.seekToEnd()
         }
+        MainMenuSeparator {}
+        MainMenuItem {
+            objectName: "backItem"
+            text: "Back 1 Second"
+            shortcut: "Left"
+            enabled: root.notRecording
+            onTriggered: Project.nudgePlayhead(-1)
+        }
+        MainMenuItem {
+            text: "Forward 1 Second"
+            shortcut: "Right"
+            enabled: root.notRecording
+            onTriggered: Project.nudgePlayhead(1)
+        }
+        MainMenuItem {
+            text: "Back 10 Seconds"
+            shortcut: "Shift+Left"
+            enabled: root.notRecording
+            onTriggered: Project.nudgePlayhead(-10)
+        }
+        MainMenuItem {
+            text: "Forward 10 Seconds"
+            shortcut: "Shift+Right"
+            enabled: root.notRecording
+            onTriggered: Project.nudgePlayhead(10)
+        }
+    }
+
+    // The keys a keyboard user reaches for first, beside the menu's own.
+    Shortcut {
+        sequence: "Home"
+        enabled: root.notRecording
+        onActivated: Project.seekToStart()
+    }
+    Shortcut {
+        sequence: "End"
+        enabled: root.notRecording
+        onActivated: Project.seekToEnd()
     }
 
     MainMenuPopup {

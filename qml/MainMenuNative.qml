@@ -185,6 +185,31 @@ Platform.MenuBar {
             enabled: root.menu.notRecording
             onTriggered: Project.seekToEnd()
         }
+        Platform.MenuSeparator {}
+        Platform.MenuItem {
+            text: "Back 1 Second"
+            shortcut: "Left"
+            enabled: root.menu.notRecording
+            onTriggered: Project.nudgePlayhead(-1)
+        }
+        Platform.MenuItem {
+            text: "Forward 1 Second"
+            shortcut: "Right"
+            enabled: root.menu.notRecording
+            onTriggered: Project.nudgePlayhead(1)
+        }
+        Platform.MenuItem {
+            text: "Back 10 Seconds"
+            shortcut: "Shift+Left"
+            enabled: root.menu.notRecording
+            onTriggered: Project.nudgePlayhead(-10)
+        }
+        Platform.MenuItem {
+            text: "Forward 10 Seconds"
+            shortcut: "Shift+Right"
+            enabled: root.menu.notRecording
+            onTriggered: Project.nudgePlayhead(10)
+        }
     }
 
     Platform.Menu {

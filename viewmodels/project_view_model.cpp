@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "abstract_plugin_description.h"
@@ -269,6 +271,12 @@ void ProjectViewModel::SetPlayheadPositionInSeconds(double seconds) {
     if (GetIsRecording())
         return;
     MovePlayheadTo(seconds);
+}
+
+void ProjectViewModel::nudgePlayhead(double seconds) {
+    if (GetIsRecording() || !std::isfinite(seconds))
+        return;
+    MovePlayheadTo(std::max(0.0, playheadPosition_ + seconds));
 }
 
 void ProjectViewModel::togglePlayheadFollowModeOn() {

@@ -215,6 +215,9 @@ public:
     Q_INVOKABLE void startRecording();
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE void togglePlayheadFollowModeOn();
+    // Moves the playhead by `seconds` (back when negative, never before the start);
+    // nothing while recording.
+    Q_INVOKABLE void nudgePlayhead(double seconds);
     Q_INVOKABLE void turnOffPlayheadFollwModeIfNeeded();
 
     // History.

@@ -166,11 +166,29 @@ TestCase {
         verify(!Project.isPlaying)
     }
 
+    // The playhead from the keyboard: a second, ten with Shift, the start and the end.
+    function test_arrow_keys_home_and_end_move_the_playhead_data() {
+        return [
+            { tag: "right", key: Qt.Key_Right, modifiers: Qt.NoModifier, to: 6 },
+            { tag: "left", key: Qt.Key_Left, modifiers: Qt.NoModifier, to: 4 },
+            { tag: "shift right", key: Qt.Key_Right, modifiers: Qt.ShiftModifier, to: 15 },
+            { tag: "shift left, not before the start", key: Qt.Key_Left, modifiers: Qt.ShiftModifier, to: 0 },
+            { tag: "home", key: Qt.Key_Home, modifiers: Qt.NoModifier, to: 0 },
+        ]
+    }
+
+    function test_arrow_keys_home_and_end_move_the_playhead(data) {
+        Project.playheadPositionInSeconds = 5
+        window.requestActivate()
+        keyClick(data.key, data.modifiers)
+        fuzzyCompare(Project.playheadPositionInSeconds, data.to, 1e-9)
+    }
+
     function test_menus_while_recording() {
         if (!Project.isAudioDeviceOpen)
             skip("no audio device")
         const always = ["newProjectItem", "playItem", "recordItem", "preferencesItem"]
-        const notWhileRecording = ["importItem", "exportItem", "selectAllItem", "seekToStartItem"]
+        const notWhileRecording = ["importItem", "exportItem", "selectAllItem", "seekToStartItem", "backItem"]
         mouseClick(child("recordButton"))
         verify(Project.isRecording)
         verify(Project.isPlaying)
