@@ -65,8 +65,12 @@ MenuBar {
 
     delegate: MenuBarItem {
         id: barItem
+        // The title's "&" marks the letter that opens the menu with Alt: shown
+        // underlined, never as an ampersand.
         contentItem: Text {
-            text: barItem.text
+            objectName: "menuTitle"
+            text: barItem.text.replace(/&(.)/, "<u>$1</u>")
+            textFormat: Text.StyledText
             color: Theme.lightText
             font.family: "Roboto"
         }
@@ -84,7 +88,9 @@ MenuBar {
     }
 
     MainMenuPopup {
-        title: "File"
+        objectName: "fileMenu"
+        // Alt and the underlined letter open it.
+        title: "&File"
 
         MainMenuItem {
             objectName: "newProjectItem"
@@ -163,7 +169,8 @@ MenuBar {
     }
 
     MainMenuPopup {
-        title: "Edit"
+        objectName: "editMenu"
+        title: "&Edit"
 
         MainMenuItem {
             objectName: "undoItem"
@@ -213,7 +220,8 @@ MenuBar {
     }
 
     MainMenuPopup {
-        title: "Clips"
+        objectName: "clipsMenu"
+        title: "C&lips"
 
         MainMenuItem {
             objectName: "selectAllItem"
@@ -244,7 +252,8 @@ MenuBar {
     }
 
     MainMenuPopup {
-        title: "Control"
+        objectName: "controlMenu"
+        title: "&Control"
 
         MainMenuItem {
             objectName: "playItem"
@@ -300,6 +309,14 @@ MenuBar {
         }
     }
 
+    // F10 opens the first menu, as on other desktops.
+    Shortcut {
+        sequence: "F10"
+        context: Qt.ApplicationShortcut
+        enabled: !root.nativeMenus && root.count > 0
+        onActivated: root.menuAt(0).open()
+    }
+
     // The keys a keyboard user reaches for first, beside the menu's own.
     Shortcut {
         sequence: "Home"
@@ -313,7 +330,8 @@ MenuBar {
     }
 
     MainMenuPopup {
-        title: "View"
+        objectName: "viewMenu"
+        title: "&View"
 
         MainMenuItem {
             text: "Zoom In"
@@ -333,7 +351,8 @@ MenuBar {
     }
 
     MainMenuPopup {
-        title: "Help"
+        objectName: "helpMenu"
+        title: "&Help"
 
         MainMenuItem {
             text: "About"

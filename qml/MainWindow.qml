@@ -89,6 +89,7 @@ ApplicationWindow {
 
     menuBar: MainMenu {
         id: inWindowMenu
+        objectName: "inWindowMenu"
         windowModel: windowModel
         trackList: tracksArea.trackList
         onNewProjectRequested: window.guard(() => Project.resetProject())

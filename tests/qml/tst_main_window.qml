@@ -184,6 +184,30 @@ TestCase {
         fuzzyCompare(Project.playheadPositionInSeconds, data.to, 1e-9)
     }
 
+    // Menus open from the keyboard: F10 the first, Alt and a menu's underlined letter
+    // that menu.
+    function test_menus_open_from_the_keyboard_data() {
+        return [
+            { tag: "F10", key: Qt.Key_F10, modifiers: Qt.NoModifier, menu: "fileMenu" },
+            { tag: "Alt+F", key: Qt.Key_F, modifiers: Qt.AltModifier, menu: "fileMenu" },
+            { tag: "Alt+L", key: Qt.Key_L, modifiers: Qt.AltModifier, menu: "clipsMenu" },
+            { tag: "Alt+H", key: Qt.Key_H, modifiers: Qt.AltModifier, menu: "helpMenu" },
+        ]
+    }
+
+    function test_menus_open_from_the_keyboard(data) {
+        window.requestActivate()
+        const menu = child(data.menu)
+        // Its title shows the letter underlined, not an ampersand.
+        const bar = child("inWindowMenu")
+        for (let i = 0; i < bar.count; ++i)
+            verify(findChild(bar.itemAt(i), "menuTitle").text.indexOf("&") < 0)
+        keyClick(data.key, data.modifiers)
+        tryVerify(() => menu.opened, 2000, data.menu)
+        menu.close()
+        tryVerify(() => !menu.visible)
+    }
+
     function test_menus_while_recording() {
         if (!Project.isAudioDeviceOpen)
             skip("no audio device")
