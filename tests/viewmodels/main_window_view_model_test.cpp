@@ -174,6 +174,14 @@ TEST_F(MainWindowTest, TheFileChooserStartsAtItsSuggestionAndMatchesAnyCase) {
     EXPECT_EQ(accepted.at(0).at(0).toUrl(),
               QUrl::fromLocalFile(dir.path() + QStringLiteral("/Episode.morvane")));
     EXPECT_FALSE(save.IsVisible());
+    // Opened again, it starts from its suggestion, selected, not from the last
+    // path: what is typed replaces the name rather than being appended to it.
+    save.open();
+    name = save.Dialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Untitled Project.morvane"));
+    EXPECT_EQ(name->selectedText(), name->text());
+    save.close();
 
     QDir folder(dir.path());
     ASSERT_TRUE(folder.mkdir(QStringLiteral("audio")));
