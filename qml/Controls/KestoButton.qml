@@ -4,7 +4,8 @@ import QtQuick
 // The raised push button used everywhere. A press reports mouseDown(), a click
 // mouseUp(); the owner decides what they change and sets `active` to show a
 // state that is on (the face then takes `activeColor`). A disabled button still
-// shows its tooltip, which often tells why it is disabled.
+// shows its tooltip, which often tells why it is disabled. Tab reaches it (a
+// green ring shows where the focus is); Space, Return or Enter press it.
 Item {
     id: root
 
@@ -31,6 +32,18 @@ Item {
 
     implicitWidth: 36
     implicitHeight: 28
+    activeFocusOnTab: !root.disabled && root.visible
+
+    // Space belongs to the play shortcut except while a button has the focus.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Space
+    Keys.onPressed: event => {
+        if (root.disabled || (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return
+                              && event.key !== Qt.Key_Enter))
+            return
+        event.accepted = true
+        root.mouseDown()
+        root.mouseUp()
+    }
 
     // The edge below the face that makes it look raised; pressing covers it.
     Rectangle {
@@ -59,6 +72,17 @@ Item {
             width: childrenRect.width
             height: childrenRect.height
         }
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 6
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.accentGreen
+        visible: root.activeFocus
     }
 
     MouseArea {

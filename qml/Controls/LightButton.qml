@@ -3,7 +3,8 @@ import QtQuick
 import "../Fonts"
 
 // A small outlined text toggle (a track's SOLO and MUTE). Highlighted, its text,
-// border and fill take `highlightColor` at falling strengths.
+// border and fill take `highlightColor` at falling strengths. Tab reaches it (a
+// green ring shows the focus); Space, Return or Enter click it.
 Item {
     id: root
 
@@ -20,6 +21,16 @@ Item {
 
     implicitWidth: 28
     implicitHeight: 16
+    activeFocusOnTab: root.visible
+
+    // Space belongs to the play shortcut except while a button has the focus.
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Space
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        event.accepted = true
+        root.clicked()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -36,6 +47,16 @@ Item {
             font.weight: Font.Bold
             font.pointSize: Fonts.portableFontPointSize(7)
         }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 6
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.accentGreen
+        visible: root.activeFocus
     }
 
     MouseArea {

@@ -63,6 +63,21 @@ TestCase {
         compare(upSpy.count, 1)
     }
 
+    // Tab reaches it and shows where the focus is; the keys press it; a disabled
+    // one is skipped.
+    function test_the_keyboard_reaches_and_presses_it() {
+        const button = createButton({})
+        verify(button.activeFocusOnTab)
+        verify(!findChild(button, "focusRing").visible)
+        button.forceActiveFocus()
+        verify(findChild(button, "focusRing").visible)
+        for (const key of [Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter])
+            keyClick(key)
+        compare(downSpy.count, 3)
+        compare(upSpy.count, 3)
+        verify(!createButton({ disabled: true }).activeFocusOnTab)
+    }
+
     function test_release_outside_is_no_click() {
         const button = createButton({})
         mousePress(button, 10, 10)

@@ -315,6 +315,23 @@ TestCase {
             Project.stopPlayback()
     }
 
+    // Tab walks a header's buttons; the keys work them, arming included.
+    function test_the_keyboard_walks_and_works_a_header() {
+        makeTracks(2)
+        const item = header(1)
+        verify(!item.track.isArmedForRecording)
+        child(item, "soloButton").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(child(item, "muteButton").activeFocus)
+        keyClick(Qt.Key_Return)
+        verify(item.track.isMute)
+        keyClick(Qt.Key_Tab)
+        verify(child(item, "armButton").activeFocus)
+        keyClick(Qt.Key_Space)
+        verify(item.track.isArmedForRecording)
+        verify(!Project.isPlaying)  // Space went to the button, not to playback
+    }
+
     function test_gain_sliders_write_the_track() {
         const item = header(0)
         const input = child(item, "inputMeter")
