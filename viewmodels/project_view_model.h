@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <array>
 #include <atomic>
@@ -94,6 +95,9 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     // While recording: the armed track's input has been silent (below -70 dBFS)
     // for a while, so the take is likely silent too.
     Q_PROPERTY(bool inputSilent READ IsInputSilent NOTIFY inputSilentChanged)
+    // The audio files clips refer to that could not be read (moved, deleted):
+    // such clips are drawn as missing.
+    Q_PROPERTY(QStringList missingSources READ GetMissingSources NOTIFY missingSourcesChanged)
     Q_PROPERTY(
         QString recordingDirectory READ getRecordingDirectory NOTIFY recordingDirectoryChanged)
     Q_PROPERTY(
@@ -126,6 +130,7 @@ public:
     void SetMeterRefreshInterval(int milliseconds) { meterRefreshMs_ = milliseconds; }
     bool IsUnsaved() const { return unsaved_; }
     bool IsInputSilent() const { return inputSilent_; }
+    QStringList GetMissingSources() const { return missingSources_; }
     // How long a recording's input must stay silent before the warning.
     void SetSilentInputWarningDelay(int milliseconds) { silentInputDelayMs_ = milliseconds; }
     void PerformAutoSave();
@@ -286,6 +291,7 @@ public:
 
 Q_SIGNALS:
     void unsavedChanged();
+    void missingSourcesChanged();
     void recordingDirectoryChanged();
     void inputSilentChanged();
     void unsavedWorkFound(const QString& title, const QString& message);
@@ -399,6 +405,8 @@ private:
     // left, right per output strip.
     std::array<float, 4 * 16> trackLevels_{};
     int meterRefreshMs_ = 0;
+    QStringList missingSources_;
+    void SetSourceMissing(const QString& path, bool missing);
     // Silence on the input while recording: since when, and whether it was said.
     int silentInputDelayMs_ = 3000;
     QElapsedTimer silentInputClock_;

@@ -108,6 +108,7 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
         }
         case TOLVIK_UPDATE_AUDIO_BUFFER_CREATED: {
             const std::string id = update.first.string != nullptr ? update.first.string : "";
+            SetSourceMissing(QString::fromStdString(id), false);
             if (pendingBufferIds_.erase(id) > 0) {
                 // A buffer of the project being opened.
                 Q_EMIT audioBufferUpdated(QString::fromStdString(id));
@@ -131,6 +132,7 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
             break;
         case TOLVIK_UPDATE_IMPORT_FAILED: {
             const QString path = text_of(update.first.string);
+            SetSourceMissing(path, true);
             // An audio file of the project being opened that cannot be read must not
             // keep the project from playing: the rest plays without it.
             if (pendingBufferIds_.erase(path.toStdString()) > 0 && pendingBufferIds_.empty()) {
@@ -307,6 +309,16 @@ void ProjectViewModel::UpdateRecordingSession() {
     Q_EMIT endOfProjectInSecondsChanged();
 }
 
+void ProjectViewModel::SetSourceMissing(const QString& path, bool missing) {
+    if (path.isEmpty() || missingSources_.contains(path) == missing)
+        return;
+    if (missing)
+        missingSources_.append(path);
+    else
+        missingSources_.removeAll(path);
+    Q_EMIT missingSourcesChanged();
+}
+
 void ProjectViewModel::WatchRecordingInput() {
     // -70 dBFS: quieter than any microphone's own noise, so nothing is arriving
     // (a muted interface, the wrong device, a cable out).
@@ -404,8 +416,10 @@ void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
     tolvik_audio_engine_unmount_all_plugins(&engine_);
     Q_EMIT loadedPluginsChanged();
     tolvik_audio_engine_reset(&engine_);
-    // Buffers of a project opened before are no longer awaited.
+    // Buffers of a project opened before are no longer awaited, nor missed.
     pendingBufferIds_.clear();
+    if (!std::exchange(missingSources_, {}).isEmpty())
+        Q_EMIT missingSourcesChanged();
 
     Q_EMIT chaptersWillReload();
     Q_EMIT tracksWillReload();

@@ -23,6 +23,10 @@ Item {
     // The clip's menu is the lane's; it opens over this clip.
     signal menuRequested()
 
+    // Its audio file could not be read (moved or deleted): drawn hatched and grey,
+    // named "Missing: …".
+    readonly property bool missing: Project.missingSources.indexOf(root.clipModel.sourceAudioId) >= 0
+
     // What the marquee in progress makes of this clip (a SelectionStyle).
     property int marqueeStyle: SelectionStyle.Empty
 
@@ -85,7 +89,7 @@ Item {
         id: body
         width: parent.width - 1
         height: parent.height
-        color: root.recording ? "#e85858" : (root.highlighted ? "#43ae64" : "#5063e7")
+        color: root.recording ? "#e85858" : root.missing ? "#4a4856" : (root.highlighted ? "#43ae64" : "#5063e7")
         border.width: root.clipModel.isSelected ? 1 : 0
         border.color: "#b5dbc1"
         clip: true
@@ -155,11 +159,39 @@ Item {
         }
     }
 
+    // Hatching over a missing clip's body: nothing of it can be heard. Only over
+    // the part in view, as the waveform: a long clip zoomed in is wider than any
+    // image may be.
+    Canvas {
+        objectName: "missingHatch"
+        x: waveform.x
+        y: 20
+        width: waveform.width
+        height: root.height - 20
+        visible: root.missing && width > 0
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onVisibleChanged: requestPaint()
+        onPaint: {
+            const context = getContext("2d")
+            context.clearRect(0, 0, width, height)
+            context.strokeStyle = "rgba(255, 255, 255, 0.18)"
+            context.lineWidth = 2
+            context.beginPath()
+            for (let x = -height; x < width; x += 10) {
+                context.moveTo(x, height)
+                context.lineTo(x + height, 0)
+            }
+            context.stroke()
+        }
+    }
+
     ClipHeader {
         objectName: "clipHeader"
         width: body.width
         clipModel: root.clipModel
         clipHeight: root.height
+        missing: root.missing
         onPressedOnClip: {
             if (!root.clipModel.isSelected)
                 root.clipList.selectClip(root.clipModel.clipId)

@@ -11,6 +11,8 @@ Item {
 
     required property ClipViewModel clipModel
     required property real clipHeight
+    // The clip's file could not be read: the title says so.
+    property bool missing: false
 
     signal pressedOnClip()
     signal clickedOnClip()
@@ -34,7 +36,8 @@ Item {
         color: Theme.lightText
         elide: Text.ElideRight
         // The clip may be gone a moment before this item is.
-        text: root.clipModel ? ViewContext.getFileNameWithExtension(root.clipModel.sourceAudioId) : ""
+        text: !root.clipModel ? ""
+            : (root.missing ? "Missing: " : "") + ViewContext.getFileNameWithExtension(root.clipModel.sourceAudioId)
     }
 
     Rectangle {

@@ -135,6 +135,19 @@ TestCase {
         verify(title.width <= findChild(clipItem(findClipId()), "clipHeader").width)
     }
 
+    // A clip whose file cannot be read is drawn as missing, and named so.
+    function test_a_clip_of_a_missing_file_is_drawn_missing() {
+        Fixture.addClip(0, "/missing/gone.wav", 10, 0, 4, 1)
+        const clip = clipItem(findClipId())
+        verify(!clip.missing)
+        // The engine's word that the file cannot be read comes with a tick.
+        Project.importAudioFile("file:///missing/gone.wav", 0, 20)
+        tryVerify(() => clipItem(findClipId()).missing, 5000)
+        const item = clipItem(findClipId())
+        verify(findChild(item, "missingHatch").visible)
+        compare(findChild(item, "clipTitle").text, "Missing: gone.wav")
+    }
+
     // The one clip's id on the first track.
     function findClipId() {
         for (let id = 0; id < 1000; ++id) {

@@ -135,6 +135,19 @@ TEST_F(ViewModelTest, TheRecordingsFolderCanBeChosenWhenWritable) {
     EXPECT_EQ(project->getRecordingDirectory(), before);
 }
 
+// A file that cannot be read is listed as missing until it is read, and
+// opening another project starts the list afresh.
+TEST_F(ViewModelTest, FilesThatCannotBeReadAreListedAsMissing) {
+    QSignalSpy changed(project.get(), &ProjectViewModel::missingSourcesChanged);
+    const QString gone = dir.path() + QStringLiteral("/gone.wav");
+    project->importAudioFile(QUrl::fromLocalFile(gone), 0, 0.0);
+    ASSERT_TRUE(TickUntil([&] { return !project->GetMissingSources().isEmpty(); }));
+    EXPECT_EQ(project->GetMissingSources(), QStringList{gone});
+    EXPECT_EQ(changed.count(), 1);
+    project->resetProject();
+    EXPECT_TRUE(project->GetMissingSources().isEmpty());
+}
+
 TEST_F(ViewModelTest, TheFooterWarnsWhileNoAudioDeviceIsOpen) {
     QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
     // The first tick tells a window started without a device, once.
