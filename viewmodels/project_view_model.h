@@ -95,9 +95,9 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     // While recording: the armed track's input has been silent (below -70 dBFS)
     // for a while, so the take is likely silent too.
     Q_PROPERTY(bool inputSilent READ IsInputSilent NOTIFY inputSilentChanged)
-    // The audio files clips refer to that could not be read (moved, deleted):
-    // such clips are drawn as missing.
-    Q_PROPERTY(QStringList missingSources READ GetMissingSources NOTIFY missingSourcesChanged)
+    // How many audio files clips refer to could not be read (moved, deleted);
+    // isSourceMissing() tells which: such clips are drawn as missing.
+    Q_PROPERTY(int missingSourceCount READ GetMissingSourceCount NOTIFY missingSourcesChanged)
     Q_PROPERTY(
         QString recordingDirectory READ getRecordingDirectory NOTIFY recordingDirectoryChanged)
     Q_PROPERTY(
@@ -131,6 +131,10 @@ public:
     bool IsUnsaved() const { return unsaved_; }
     bool IsInputSilent() const { return inputSilent_; }
     QStringList GetMissingSources() const { return missingSources_; }
+    int GetMissingSourceCount() const { return static_cast<int>(missingSources_.size()); }
+    Q_INVOKABLE bool isSourceMissing(const QString& source) const {
+        return missingSources_.contains(source);
+    }
     // How long a recording's input must stay silent before the warning.
     void SetSilentInputWarningDelay(int milliseconds) { silentInputDelayMs_ = milliseconds; }
     void PerformAutoSave();

@@ -25,7 +25,8 @@ Item {
 
     // Its audio file could not be read (moved or deleted): drawn hatched and grey,
     // named "Missing: …".
-    readonly property bool missing: Project.missingSources.indexOf(root.clipModel.sourceAudioId) >= 0
+    readonly property bool missing: Project.missingSourceCount > 0
+                                    && Project.isSourceMissing(root.clipModel.sourceAudioId)
 
     // What the marquee in progress makes of this clip (a SelectionStyle).
     property int marqueeStyle: SelectionStyle.Empty
