@@ -48,9 +48,30 @@ Rectangle {
     width: 360
     height: 150
     color: root.track.isSelected ? "#312f3d" : (hover.hovered ? "#2a2834" : Theme.windowBackground)
+    // Tab reaches the header before its buttons: Return selects the track, F2
+    // renames it.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.trackList.selectTrack(root.track.trackId)
+    Keys.onEnterPressed: root.trackList.selectTrack(root.track.trackId)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F2) {
+            event.accepted = true
+            root.startRenaming()
+        }
+    }
 
     HoverHandler {
         id: hover
+    }
+
+    Rectangle {
+        objectName: "headerFocusRing"
+        anchors.fill: parent
+        anchors.margins: 1
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.accentGreen
+        visible: root.activeFocus
     }
 
     MouseArea {

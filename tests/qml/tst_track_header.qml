@@ -320,6 +320,13 @@ TestCase {
         makeTracks(2)
         const item = header(1)
         verify(!item.track.isArmedForRecording)
+        // The header first: Return selects its track.
+        tracks.selectTrack(header(0).track.trackId)
+        verify(!item.track.isSelected)
+        item.forceActiveFocus()
+        verify(child(item, "headerFocusRing").visible)
+        keyClick(Qt.Key_Return)
+        verify(item.track.isSelected)
         child(item, "soloButton").forceActiveFocus()
         keyClick(Qt.Key_Tab)
         verify(child(item, "muteButton").activeFocus)
