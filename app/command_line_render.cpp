@@ -277,6 +277,9 @@ public:
         tracks_ = std::make_unique<TrackListViewModel>();
         tracks_->SetProject(project_.get());
 
+        // Before the project opens, so that it opens once, with its plug-ins.
+        if (const std::optional<int> failed = ScanForMissingPlugins(project_path))
+            return *failed;
         switch (project_->loadProjectFrom(QUrl::fromLocalFile(project_path))) {
             case ProjectFileIOState::Success:
                 break;
@@ -289,7 +292,7 @@ public:
                                            "or it is damaged")
                                 .arg(project_path));
         }
-        if (const std::optional<int> failed = EnsurePlugins(project_path))
+        if (const std::optional<int> failed = RefuseMissingPlugins())
             return *failed;
         // Opening a project leaves the engine's master gain where it was (the
         // window's gain control sends it once touched); a render needs the project's.
@@ -336,35 +339,40 @@ private:
         QCoreApplication::processEvents();
     }
 
-    // The names of the plug-ins the project uses that the list of known plug-ins
-    // lacks.
-    QStringList MissingPlugins() {
+    // The names of the plug-ins the project in `controller` uses that the list of
+    // known plug-ins lacks.
+    QStringList MissingPlugins(DovrenController& controller) {
         QStringList missing;
-        DovrenPluginSlotList* slots = dovren_controller_create_plugin_slot_list(controller_.get());
+        DovrenPluginSlotList* slots = dovren_controller_create_plugin_slot_list(&controller);
         const std::uint64_t count = dovren_plugin_slot_list_get_size(slots);
         for (std::uint64_t i = 0; i < count; ++i) {
             const std::uint64_t slot = dovren_plugin_slot_list_get_slot_id_at_index(slots, i);
             const QString id = q_string_from_owning_c_string(
-                dovren_controller_copy_plugin_description_id(controller_.get(), slot),
+                dovren_controller_copy_plugin_description_id(&controller, slot),
                 &dovren_c_string_release);
             if (scanner_.GetPluginDescriptionById(id.toStdString()))
                 continue;
             const QString name = q_string_from_owning_c_string(
-                dovren_controller_copy_plugin_name(controller_.get(), slot),
-                &dovren_c_string_release);
+                dovren_controller_copy_plugin_name(&controller, slot), &dovren_c_string_release);
             missing.append(name.isEmpty() ? id : name);
         }
         dovren_plugin_slot_list_release(slots);
         return missing;
     }
 
-    // Every plug-in the project uses must be there: one the list lacks (no list
-    // yet on a first use or in a batch job's fresh home, or one installed since)
-    // has the installed plug-ins scanned, as the window does, and the project
-    // opened again with them. One still missing fails the render, unless the
-    // command line allows it.
-    std::optional<int> EnsurePlugins(const QString& project_path) {
-        QStringList missing = MissingPlugins();
+    // A plug-in the project uses that the list lacks (no list yet on a first use
+    // or in a batch job's fresh home, or one installed since) has the installed
+    // plug-ins scanned, as the window does. The project is read aside for this:
+    // opened twice, its audio files would be decoded twice, and the first
+    // decoding's word that it finished could start the render too early.
+    std::optional<int> ScanForMissingPlugins(const QString& project_path) {
+        const std::unique_ptr<DovrenController, ControllerDeleter> aside(
+            dovren_controller_create());
+        if (!aside ||
+            dovren_controller_load_project_from(aside.get(), project_path.toUtf8().constData()) !=
+                DOVREN_PROJECT_FILE_IO_SUCCESS)
+            return std::nullopt;  // the real opening says what is wrong
+        const QStringList missing = MissingPlugins(*aside);
         if (!missing.isEmpty()) {
             std::fprintf(stderr, "Scanning the installed plug-ins for %s ...\n",
                          missing.join(QStringLiteral(", ")).toLocal8Bit().constData());
@@ -380,12 +388,14 @@ private:
                 QCoreApplication::processEvents();
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            if (project_->loadProjectFrom(QUrl::fromLocalFile(project_path)) !=
-                ProjectFileIOState::Success)
-                return Fail(QStringLiteral("cannot open project '%1' again").arg(project_path));
-            missing = MissingPlugins();
         }
-        for (const QString& name : missing) {
+        return std::nullopt;
+    }
+
+    // Every plug-in the project uses must be there: one still missing after the
+    // scan fails the render, unless the command line allows it.
+    std::optional<int> RefuseMissingPlugins() {
+        for (const QString& name : MissingPlugins(*controller_)) {
             if (!line_.allow_missing_plugins)
                 return Fail(QStringLiteral("plug-in '%1' is not installed (--allow-missing-plugins "
                                            "renders without it)")

@@ -642,7 +642,7 @@ private:
             auto& bundle = bundles_[item.candidate];
             if (!bundle.announced) {
                 bundle.announced = true;
-                Log("[INFO] scanning " + candidates_[item.candidate].format +
+                Log("[DEBUG] scanning " + candidates_[item.candidate].format +
                     " plugin: " + candidates_[item.candidate].path);
             }
             slot.begun = true;
