@@ -13,10 +13,10 @@ CustomWindow {
     required property MainWindowViewModel windowModel
 
     title: "Preferences"
-    width: 480
+    width: 560
     height: 500
-    minimumWidth: 480
-    maximumWidth: 480
+    minimumWidth: 560
+    maximumWidth: 560
     minimumHeight: 500
     maximumHeight: 500
 
@@ -94,7 +94,7 @@ CustomWindow {
                         objectName: "outputDeviceMenu"
                         width: parent.width - 60 - 8
                         labelText: "Output Device"
-                        labelWidth: 110
+                        labelWidth: 132
                         model: preferences.outputDevices
                         currentIndex: preferences.activeOutputDeviceIndex
                         enabled: !Project.isRecording
@@ -113,7 +113,7 @@ CustomWindow {
                     objectName: "inputDeviceMenu"
                     width: parent.width - 68
                     labelText: "Input Device"
-                    labelWidth: 110
+                    labelWidth: 132
                     model: preferences.inputDevices
                     currentIndex: preferences.activeInputDeviceIndex
                     enabled: !Project.isRecording
@@ -201,6 +201,7 @@ CustomWindow {
 
                 ValueRow {
                     width: parent.width - 2 * (100 + 8)
+                    objectName: "supportedFormats"
                     label: "Supported Formats"
                     value: preferences.getSupportedPlugins()
                 }

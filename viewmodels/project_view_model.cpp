@@ -370,11 +370,17 @@ void ProjectViewModel::redo() {
 
 // ---- files ------------------------------------------------------------------
 
-bool ProjectViewModel::hasUnsavedChanges() const {
+bool ProjectViewModel::AnyPluginStateChanged() const {
     for (const auto& [slot, instance] : loader_.GetLoadedPluginPairs()) {
         if (instance && instance->HasPluginStateChanged())
             return true;
     }
+    return false;
+}
+
+bool ProjectViewModel::hasUnsavedChanges() const {
+    if (AnyPluginStateChanged())
+        return true;
     const std::string path = to_utf8(projectLoadPath_.toLocalFile());
     return dovren_controller_has_project_changed(&controller_, path.c_str());
 }
@@ -414,8 +420,7 @@ void ProjectViewModel::RefreshUnsaved() {
         unsavedCheckedAt_ = count;
         unsaved = hasUnsavedChanges();
     } else if (!unsaved_) {
-        for (const auto& [slot, instance] : loader_.GetLoadedPluginPairs())
-            unsaved = unsaved || (instance && instance->HasPluginStateChanged());
+        unsaved = AnyPluginStateChanged();
     }
     if (unsaved != unsaved_) {
         unsaved_ = unsaved;

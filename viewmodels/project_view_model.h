@@ -424,6 +424,8 @@ private:
     std::uint64_t unsavedCheckedAt_ = ~std::uint64_t{0};
     QElapsedTimer unsavedClock_;
     void RefreshUnsaved();
+    // An effect's own state changed since it was last stored in the project.
+    bool AnyPluginStateChanged() const;
     QElapsedTimer meterClock_;
     float masterOutputLevelRightPeak_ = 0.0f;
     float masterOutputLevelLeftAvg_ = 0.0f;

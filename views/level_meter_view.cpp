@@ -59,32 +59,27 @@ void LevelMeterView::SetVertical(bool vertical) {
     Redraw(true);
 }
 
-void LevelMeterView::SetBackgroundColor(const QColor& color) {
-    if (StoreIfChanged(backgroundColor_, color)) {
+void LevelMeterView::SetColor(QColor& member, const QColor& color) {
+    if (StoreIfChanged(member, color)) {
         Q_EMIT colorsChanged();
         Redraw(true);
     }
+}
+
+void LevelMeterView::SetBackgroundColor(const QColor& color) {
+    SetColor(backgroundColor_, color);
 }
 
 void LevelMeterView::SetLevelColor(const QColor& color) {
-    if (StoreIfChanged(levelColor_, color)) {
-        Q_EMIT colorsChanged();
-        Redraw(true);
-    }
+    SetColor(levelColor_, color);
 }
 
 void LevelMeterView::SetWarningColor(const QColor& color) {
-    if (StoreIfChanged(warningColor_, color)) {
-        Q_EMIT colorsChanged();
-        Redraw(true);
-    }
+    SetColor(warningColor_, color);
 }
 
 void LevelMeterView::SetClipColor(const QColor& color) {
-    if (StoreIfChanged(clipColor_, color)) {
-        Q_EMIT colorsChanged();
-        Redraw(true);
-    }
+    SetColor(clipColor_, color);
 }
 
 void LevelMeterView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {

@@ -62,6 +62,7 @@ protected:
 
 private:
     void Redraw(bool always);
+    void SetColor(QColor& member, const QColor& color);
 
     double avgLevel_ = 0.0;
     double peakLevel_ = 0.0;

@@ -64,9 +64,10 @@ double thread_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// User plus system CPU seconds of process `pid` (its own threads, not children).
-double process_cpu_seconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+// User plus system CPU seconds from a /proc stat file: a process's (its own
+// threads, not children) or one thread's.
+double stat_cpu_seconds(const QString& path) {
+    QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
         return 0.0;
     const QByteArray text = stat.readAll();
@@ -74,6 +75,10 @@ double process_cpu_seconds(qint64 pid) {
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+}
+
+double process_cpu_seconds(qint64 pid) {
+    return stat_cpu_seconds(QStringLiteral("/proc/%1/stat").arg(pid));
 }
 
 double resident_megabytes(qint64 pid) {
@@ -219,13 +224,7 @@ BENCHMARK(BM_IdleCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // CPU seconds of one thread of process `pid`.
 double thread_cpu_seconds_of(qint64 pid, qint64 tid) {
-    QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+    return stat_cpu_seconds(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid));
 }
 
 // Frames a second the application drew, from its log line at exit.

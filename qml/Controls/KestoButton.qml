@@ -74,15 +74,8 @@ Item {
         }
     }
 
-    Rectangle {
+    FocusRing {
         objectName: "focusRing"
-        anchors.fill: parent
-        anchors.margins: -2
-        radius: 6
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.accentGreen
-        visible: root.activeFocus
     }
 
     MouseArea {

@@ -49,15 +49,7 @@ Item {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: -2
-        radius: 6
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.accentGreen
-        visible: root.activeFocus
-    }
+    FocusRing {}
 
     MouseArea {
         id: mouseArea

@@ -295,6 +295,12 @@ TestCase {
         const row = findChild(preferences.contentItem, "recordingsDirectory")
         const label = row.children[0]
         verify(label.implicitWidth + 4 <= label.width, label.implicitWidth + " of " + label.width)
+        // Short values show whole beside the buttons.
+        preferences.show()
+        const formats = findChild(preferences.contentItem, "supportedFormats")
+        tryVerify(() => formats.width > 0)
+        verify(!formats.children[1].truncated, formats.children[1].text)
+        preferences.hide()
         Project.samplesPerSecond = 44100
     }
 
