@@ -115,7 +115,9 @@ TEST_F(RecentFiles, UnreadableListIsReportedAndIgnored) {
         dovren_recent_files_set_cache_file_path(first.get(), missing.c_str());
         testing::internal::CaptureStdout();
         EXPECT_EQ(dovren_recent_files_number_of_entries(first.get()), 0u);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        // Only this list's lines count: the controllers closed above log their network
+        // threads' exit whenever those threads get round to it.
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("recent files"), std::string::npos);
     }
     dovren_recent_files_set_cache_file_path(c(), "no-parent.txt");
     testing::internal::CaptureStdout();
