@@ -187,6 +187,17 @@ bool dovren_controller_delete_clip_and_remove_gap(DovrenController* controller, 
 void dovren_controller_copy_clips_to_clipboard(DovrenController* controller, bool cut);
 bool dovren_controller_can_paste(DovrenController* controller);
 double dovren_controller_paste_clips_to_track(DovrenController* controller, double start);
+/* How far into the source the clips that play it reach, in seconds of the source;
+   0 when no clip plays it. A file put in its place must be at least this long. */
+double dovren_controller_get_source_needed_duration(DovrenController* controller,
+                                                    const char* source_audio_id);
+/* Every clip that plays from_ids[i] plays to_ids[i] (durations[i] seconds long)
+   instead, all in one undo step; the clips get new ids. Answers how many clips
+   changed. An entry with invalid UTF-8 or a duration that is not finite and
+   positive is skipped. */
+uint64_t dovren_controller_relink_sources(DovrenController* controller, const char* const* from_ids,
+                                          const char* const* to_ids, const double* durations,
+                                          uint64_t count);
 
 /* ---- chapters ---- */
 uint64_t dovren_controller_get_number_of_chapters(DovrenController* controller);

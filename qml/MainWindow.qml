@@ -66,6 +66,14 @@ ApplicationWindow {
         window.guard(() => window.openUrl(fileUrl))
     }
 
+    // Asks where the missing audio file `source` went.
+    function locate(source) {
+        locateDialog.source = source
+        locateDialog.title = "Locate '" + ViewContext.getFileNameWithExtension(source) + "'"
+        locateDialog.suggestedPath = windowModel.suggestedLocatePath(source)
+        locateDialog.open()
+    }
+
     function showWindow(target) {
         target.show()
         target.raise()
@@ -136,6 +144,7 @@ ApplicationWindow {
             effectsWindow.slotIndex = slotIndex
             window.showWindow(effectsWindow)
         }
+        onLocateRequested: source => window.locate(source)
         anchors.top: header.bottom
         anchors.bottom: footer.top
         anchors.left: parent.left
@@ -207,6 +216,22 @@ ApplicationWindow {
     }
 
     CentredDialog {
+        id: unreadableDialog
+        objectName: "unreadableDialog"
+
+        property string source: ""
+        property string firstMessage: ""
+        property int more: 0
+
+        host: window
+        title: "File Import Failed"
+        message: windowModel.unreadableSourcesMessage(unreadableDialog.firstMessage, unreadableDialog.more)
+        confirmText: "Locate…"
+        cancelText: "Close"
+        onConfirmed: window.locate(unreadableDialog.source)
+    }
+
+    CentredDialog {
         id: recoveryDialog
         objectName: "recoveryDialog"
         host: window
@@ -236,6 +261,17 @@ ApplicationWindow {
         nameFilters: ["Audio files (*.wav *.mp3)"]
         acceptLabel: "Import"
         onAccepted: file => Project.importAudioFile(file, -1, -1)
+    }
+
+    FileChooser {
+        id: locateDialog
+
+        // The missing file this one is to replace.
+        property string source: ""
+
+        nameFilters: ["Audio files (*.wav *.mp3)"]
+        acceptLabel: "Use"
+        onAccepted: file => Project.locateSource(locateDialog.source, file)
     }
 
     FileChooser {
@@ -325,6 +361,17 @@ ApplicationWindow {
         }
         function onErrorMessageOccurred(title, message) {
             alertDialog.showAlert(title, message)
+        }
+        function onSourceUnreadable(source, message) {
+            // The first file is the one to locate; the rest are counted.
+            if (unreadableDialog.visible) {
+                unreadableDialog.more += 1
+            } else {
+                unreadableDialog.source = source
+                unreadableDialog.firstMessage = message
+                unreadableDialog.more = 0
+                unreadableDialog.showCentred()
+            }
         }
         function onUnsavedWorkFound(title, message) {
             recoveryDialog.title = title

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window_view_model.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QQmlListReference>
 #include <QStandardPaths>
 #include <QtGlobal>
 #include <cmath>
@@ -93,6 +97,27 @@ bool MainWindowViewModel::isTransientMessage(int type) {
     return static_cast<PromptMessageType>(type) == PromptMessageType::TransientInfo;
 }
 
+void MainWindowViewModel::leaveMenuBarIfClosed(QObject* menuBar) {
+    if (menuBar == nullptr)
+        return;
+    const QQmlListReference menus(menuBar, "menus");
+    for (qsizetype i = 0; i < menus.count(); ++i) {
+        const QObject* menu = menus.at(i);
+        if (menu != nullptr && menu->property("visible").toBool())
+            return;  // another menu took over: the bar is rightly in its menu mode
+    }
+    // Up ends the menu mode (a no-op outside it), Escape then leaves the bar, as
+    // the keys would if the user pressed them on a highlighted title.
+    for (const int key : {Qt::Key_Up, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(menuBar, &press);
+    }
+}
+
+bool MainWindowViewModel::isWarningMessage(int type) {
+    return static_cast<PromptMessageType>(type) == PromptMessageType::Warn;
+}
+
 bool MainWindowViewModel::isOpenSuccess(int state) {
     return static_cast<ProjectFileIOState>(state) == ProjectFileIOState::Success;
 }
@@ -177,6 +202,22 @@ QString MainWindowViewModel::suggestedExportPath(const QString& format) const {
         return project.absolutePath() + QLatin1Char('/') + project.completeBaseName() + suffix;
     }
     return music_folder() + QStringLiteral("/Untitled Export") + suffix;
+}
+
+QString MainWindowViewModel::unreadableSourcesMessage(const QString& first, int more) {
+    if (more <= 0)
+        return first;
+    return first + (more == 1
+                        ? QStringLiteral("\nOne more audio file cannot be read either.")
+                        : QStringLiteral("\n%1 more audio files cannot be read either.").arg(more));
+}
+
+QString MainWindowViewModel::suggestedLocatePath(const QString& source) const {
+    const QFileInfo missing(source);
+    if (missing.absoluteDir().exists())
+        return missing.absolutePath();
+    const QString saved = project_ ? project_->GetProjectLoadPath().toLocalFile() : QString();
+    return saved.isEmpty() ? QString() : QFileInfo(saved).absolutePath();
 }
 
 }  // namespace quorvin::marnic

@@ -46,6 +46,13 @@ public:
 
     // Whether a footer message of `type` (a PromptMessageType) hides itself.
     Q_INVOKABLE static bool isTransientMessage(int type);
+    // Once a menu of `menuBar` has closed and none is open: takes the bar out of
+    // the mode in which hovering a title opens its menu. Qt leaves it in that mode
+    // when Escape closes a menu under the pointer, and the next click on a title
+    // then closes the menu the hover opened.
+    Q_INVOKABLE static void leaveMenuBarIfClosed(QObject* menuBar);
+    // A warning is shown in the warning colour (a missing signal, a failed device).
+    Q_INVOKABLE static bool isWarningMessage(int type);
     // Whether opening a project ended in `state` (a ProjectFileIOState) well.
     Q_INVOKABLE static bool isOpenSuccess(int state);
     // The alert's message when opening `url` ended in `state` (a ProjectFileIOState).
@@ -55,6 +62,9 @@ public:
     // Names the file and, when known, why it could not be opened.
     Q_INVOKABLE static QString openFailureMessage(int state, const QUrl& url,
                                                   const QString& reason = QString());
+    // The first unreadable audio file's message, and how many more there are: one
+    // dialog for a project whose folder moved.
+    Q_INVOKABLE static QString unreadableSourcesMessage(const QString& first, int more);
     // hh:mm:ss.mmm of a playhead position, each field zero-padded.
     Q_INVOKABLE static QString formattedTime(double seconds);
     // A latency in samples as milliseconds with one decimal, e.g. "5.8 ms".
@@ -66,6 +76,9 @@ public:
     // project's name beside it with the format's suffix, otherwise "Untitled
     // Export" in the music folder.
     Q_INVOKABLE QString suggestedExportPath(const QString& format) const;
+    // Where to look for the missing audio file `source`: its folder when that is
+    // still there, otherwise the project's folder ("" for wherever the dialog was).
+    Q_INVOKABLE QString suggestedLocatePath(const QString& source) const;
     // Whether the export window's format can be exported; logs the refusal.
     Q_INVOKABLE static bool isExportFormatSupported(const QString& format);
 

@@ -597,6 +597,26 @@ void ProjectViewModel::importAudioFile(const QUrl& file_url, int at_index, doubl
         QStringLiteral("Importing '%1'...").arg(file_url.fileName(QUrl::FullyDecoded)));
 }
 
+void ProjectViewModel::locateSource(const QString& source, const QUrl& file) {
+    if (GetIsRecording() || !file.isLocalFile())
+        return;
+    const std::string missing = to_utf8(source);
+    const std::string path = to_utf8(file.toLocalFile());
+    if (path == missing) {
+        // The file is back where it was: load it as the project's own.
+        pendingBufferIds_.insert(path);
+        tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
+        return;
+    }
+    std::vector<std::string> others;
+    for (const QString& other : missingSources_)
+        others.push_back(to_utf8(other));
+    for (const std::string& wanted : relinker_.Locate(missing, path, others)) {
+        locatedFiles_.insert(wanted);
+        tolvik_audio_engine_create_buffer_from_file(&engine_, wanted.c_str());
+    }
+}
+
 void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
                                        int channel_count, int loudness_target, bool json_chapters) {
     if (GetIsRecording() || exportProgress_ != -1.0)

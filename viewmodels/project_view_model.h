@@ -18,6 +18,7 @@
 #include "enumerations.h"
 #include "plugin_slot_data_adaptor.h"
 #include "project_export.h"
+#include "source_relinker.h"
 
 struct DovrenController;
 struct TolvikAudioEngine;
@@ -255,6 +256,10 @@ public:
 
     // Audio files.
     Q_INVOKABLE void importAudioFile(const QUrl& file_url, int at_index, double at_start_in_sec);
+    // Plays `file` wherever the missing `source` was played, and the other missing
+    // files found beside it wherever theirs were: one undo step once their lengths
+    // are known. A file shorter than its clips need is refused with a message.
+    Q_INVOKABLE void locateSource(const QString& source, const QUrl& file);
     // loudness_target: the integrated loudness to normalise to in LUFS (-16, -19,
     // -23), 0 for none; json_chapters: also write "<name>.chapters.json".
     Q_INVOKABLE void exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
@@ -350,6 +355,9 @@ Q_SIGNALS:
     void audioBufferUpdated(QString buffer_id);
     void latestAppVersionPrompt(QString new_version, QString current_version);
     void errorMessageOccurred(QString title, QString message);
+    // An audio file of the project being opened cannot be read: the user may
+    // locate it.
+    void sourceUnreadable(QString source, QString message);
     void promptMessageOccurred(quorvin::marnic::PromptMessageTypeClass::Value type,
                                QString message);
     void projectFilePathUpdated(QString project_file_path);
@@ -411,6 +419,10 @@ private:
     int meterRefreshMs_ = 0;
     QStringList missingSources_;
     void SetSourceMissing(const QString& path, bool missing);
+    SourceRelinker relinker_{controller_};
+    // Files loaded to be located: the footer reports the relink, not their loading.
+    std::unordered_set<std::string> locatedFiles_;
+    void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);
     // Silence on the input while recording: since when, and whether it was said.
     int silentInputDelayMs_ = 3000;
     QElapsedTimer silentInputClock_;

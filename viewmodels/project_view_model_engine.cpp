@@ -2,6 +2,7 @@
 // Keeping the engine and the user interface in step with the model: the 8 ms tick,
 // the engine's notifications, level polling, the playback sequence and the reload
 // of a whole project.
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -109,6 +110,10 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
         case TOLVIK_UPDATE_AUDIO_BUFFER_CREATED: {
             const std::string id = update.first.string != nullptr ? update.first.string : "";
             SetSourceMissing(QString::fromStdString(id), false);
+            // A file located for missing audio: not a new clip.
+            const bool located = relinker_.Awaits(id);
+            if (located)
+                FinishRelink(relinker_.Loaded(id, update.second.number));
             if (pendingBufferIds_.erase(id) > 0) {
                 // A buffer of the project being opened.
                 Q_EMIT audioBufferUpdated(QString::fromStdString(id));
@@ -116,6 +121,8 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
                     ResetPlaybackSequence();
                 break;
             }
+            if (located)
+                break;
             Q_EMIT importWillStart(importTargetTrackIndex_);
             dovren_controller_import_clip(&controller_,
                                           static_cast<std::uint64_t>(importTargetTrackIndex_),
@@ -127,20 +134,30 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
             Q_EMIT audioBufferUpdated(text_of(update.first.string));
             break;
         case TOLVIK_UPDATE_IMPORT_FINISHED:
-            // A lasting empty message clears the footer's "Importing" text.
-            Q_EMIT promptMessageOccurred(PromptMessageType::Info, QString());
+            // A lasting empty message clears the footer's "Importing" text; a located
+            // file leaves the footer saying what became of it.
+            if (locatedFiles_.erase(update.first.string != nullptr ? update.first.string : "") == 0)
+                Q_EMIT promptMessageOccurred(PromptMessageType::Info, QString());
             break;
         case TOLVIK_UPDATE_IMPORT_FAILED: {
             const QString path = text_of(update.first.string);
+            const QString reason = text_of(update.second.string);
+            locatedFiles_.erase(path.toStdString());
+            if (relinker_.Awaits(path.toStdString())) {
+                FinishRelink(relinker_.Failed(path.toStdString(), reason.toStdString()));
+                break;
+            }
             SetSourceMissing(path, true);
+            const QString message = QStringLiteral("Failed to import \"%1\": %2").arg(path, reason);
             // An audio file of the project being opened that cannot be read must not
             // keep the project from playing: the rest plays without it.
-            if (pendingBufferIds_.erase(path.toStdString()) > 0 && pendingBufferIds_.empty()) {
-                ResetPlaybackSequence();
+            if (pendingBufferIds_.erase(path.toStdString()) > 0) {
+                if (pendingBufferIds_.empty())
+                    ResetPlaybackSequence();
+                Q_EMIT sourceUnreadable(path, message);
+                break;
             }
-            Q_EMIT errorMessageOccurred(QStringLiteral("File Import Failed"),
-                                        QStringLiteral("Failed to import \"%1\": %2")
-                                            .arg(path, text_of(update.second.string)));
+            Q_EMIT errorMessageOccurred(QStringLiteral("File Import Failed"), message);
             break;
         }
         case TOLVIK_UPDATE_MASTER_CACHE_UPDATED:
@@ -319,6 +336,38 @@ void ProjectViewModel::SetSourceMissing(const QString& path, bool missing) {
     Q_EMIT missingSourcesChanged();
 }
 
+void ProjectViewModel::FinishRelink(std::optional<SourceRelinker::Outcome> outcome) {
+    if (!outcome)
+        return;
+    if (!outcome->refusal.empty())
+        Q_EMIT errorMessageOccurred(QStringLiteral("Audio File Not Used"),
+                                    QString::fromStdString(outcome->refusal));
+    if (outcome->clips == 0)
+        return;
+    // The relinked clips are new clips of new sources: the lanes make their items
+    // again, and the playback sequence plays the new files.
+    Q_EMIT clipsWillReload({});
+    Q_EMIT clipsDidReload({});
+    RefreshUndoState();
+    ResetPlaybackSequence();
+    for (const std::string& file : outcome->files)
+        Q_EMIT audioBufferUpdated(QString::fromStdString(file));
+    const QString first = QString::fromStdString(outcome->files.front());
+    const QString name = QFileInfo(first).fileName();
+    const auto more = static_cast<int>(outcome->files.size()) - 1;
+    const QString folder = QFileInfo(first).absolutePath();
+    QString message;
+    if (more == 0)
+        message = QStringLiteral("'%1' now plays from '%2'.").arg(name, folder);
+    else if (more == 1)
+        message =
+            QStringLiteral("'%1' and one more missing file now play from '%2'.").arg(name, folder);
+    else
+        message = QStringLiteral("'%1' and %2 more missing files now play from '%3'.")
+                      .arg(name, QString::number(more), folder);
+    Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo, message);
+}
+
 void ProjectViewModel::WatchRecordingInput() {
     // -70 dBFS: quieter than any microphone's own noise, so nothing is arriving
     // (a muted interface, the wrong device, a cable out).
@@ -418,6 +467,8 @@ void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
     tolvik_audio_engine_reset(&engine_);
     // Buffers of a project opened before are no longer awaited, nor missed.
     pendingBufferIds_.clear();
+    relinker_.Clear();
+    locatedFiles_.clear();
     if (!std::exchange(missingSources_, {}).isEmpty())
         Q_EMIT missingSourcesChanged();
 

@@ -167,4 +167,31 @@ bool dovren_controller_end_recording(DovrenController* controller) {
                            [](ProjectController& p) { return p.stop_recording(); });
 }
 
+double dovren_controller_get_source_needed_duration(DovrenController* controller,
+                                                    const char* source_audio_id) {
+    const std::optional<std::string> source = dovren::capi::utf8_arg(source_audio_id);
+    if (!source)
+        return 0.0;
+    return with_controller(controller, 0.0,
+                           [&](ProjectController& p) { return p.source_needed_duration(*source); });
+}
+
+uint64_t dovren_controller_relink_sources(DovrenController* controller, const char* const* from_ids,
+                                          const char* const* to_ids, const double* durations,
+                                          uint64_t count) {
+    if (from_ids == nullptr || to_ids == nullptr || durations == nullptr)
+        return 0;
+    std::vector<ProjectController::SourceRelink> relinks;
+    for (uint64_t i = 0; i < count; ++i) {
+        std::optional<std::string> from = dovren::capi::utf8_arg(from_ids[i]);
+        std::optional<std::string> to = dovren::capi::utf8_arg(to_ids[i]);
+        if (!from || !to || !dovren::capi::all_finite(durations[i]) || durations[i] <= 0.0)
+            continue;
+        relinks.push_back({std::move(*from), std::move(*to), durations[i]});
+    }
+    return with_controller(controller, uint64_t{0}, [&](ProjectController& p) {
+        return static_cast<uint64_t>(p.relink_sources(relinks));
+    });
+}
+
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controllers/operation_controller.h"
@@ -122,6 +123,20 @@ public:
     // Answers the length of the pasted span, or nothing when nothing was pasted.
     std::optional<double> paste_clips_start_at(double time);
     const std::vector<Clip>& clipboard() const { return clipboard_; }
+
+    // --- sources: audio files that moved ---
+    // How far into `source` the clips that play it reach, in seconds of the source
+    // (0 when no clip does): a file put in its place must be at least this long.
+    double source_needed_duration(std::string_view source) const;
+    struct SourceRelink {
+        std::string from;
+        std::string to;
+        double duration;  // of `to`, in seconds
+    };
+    // Every clip that plays a `from` plays its `to` instead, all in one undo step.
+    // The clips get new ids, so that views made for the old source are made again.
+    // Answers how many clips changed.
+    std::size_t relink_sources(std::span<const SourceRelink> relinks);
 
     // --- recording: the take grows without history and ends as one step ---
     bool is_recording() const { return recording_.has_value(); }

@@ -19,8 +19,19 @@ MainMenuPopup {
                                            && Project.playheadPositionInSeconds > root.clipModel.trackRegionStart
                                            && Project.playheadPositionInSeconds < root.clipModel.trackRegionEnd
 
+    // Its audio file could not be read: the user is asked where it went.
+    signal locateRequested(string source)
+
     enabled: root.clipModel !== null && !root.clipModel.isRecording
 
+    MainMenuItem {
+        objectName: "locateMenuItem"
+        text: "Locate…"
+        enabled: root.clipModel !== null && Project.missingSourceCount > 0
+                 && Project.isSourceMissing(root.clipModel.sourceAudioId)
+        onTriggered: root.locateRequested(root.clipModel.sourceAudioId)
+    }
+    MainMenuSeparator {}
     MainMenuItem {
         text: "Split Clip at Playhead"
         enabled: root.playheadInside

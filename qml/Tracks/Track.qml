@@ -51,6 +51,8 @@ Item {
     signal emptySpacePressed(point position, int modifiers)
     signal emptySpaceDragged(point position)
     signal emptySpaceReleased()
+    // A missing clip's menu asks where its audio file went.
+    signal locateRequested(string source)
 
     height: 150
 
@@ -149,9 +151,11 @@ Item {
 
     ClipMenu {
         id: clipMenu
+        objectName: "clipMenu"
         clipList: clips
         trackList: root.trackList
         trackIndex: root.index
+        onLocateRequested: source => root.locateRequested(source)
     }
 
     MainMenuPopup {

@@ -26,6 +26,8 @@ Item {
 
     // An effect slot asks for the effects window, titled `title`.
     signal selectEffectRequested(string title, int trackIndex, int slotIndex)
+    // A missing clip asks where its audio file went.
+    signal locateRequested(string source)
 
     // The gesture on empty lane space: "marquee", "region" or "".
     property string gesture: ""
@@ -355,6 +357,7 @@ Item {
                                                                                      modifiers)
                     onEmptySpaceDragged: position => root.dragGesture(lane.mapToItem(content, position))
                     onEmptySpaceReleased: root.endGesture()
+                    onLocateRequested: source => root.locateRequested(source)
                 }
             }
 

@@ -182,6 +182,36 @@ TEST_F(ClipEditTest, ATrackIsDeletedWithItsClipsInOneStep) {
     EXPECT_EQ(pc.data_source().clips_of_track(deleted).size(), 2u);
 }
 
+TEST_F(ClipEditTest, RelinkingMovesEveryClipOfASourceInOneStep) {
+    const ClipId a = put(0, 0, 5, 10);    // reaches 15 s into /take.wav
+    const ClipId b = put(1, 10, 30, 20);  // reaches 40 s
+    pc.update_clip_fade_in(b, 2.0);
+    const ClipId other = pc.add_clip(track(2), "/other.wav", 50.0, {0, 3}, {0, 3});
+    pc.select_clip(b);
+    EXPECT_EQ(pc.source_needed_duration("/take.wav"), 40.0);
+    EXPECT_EQ(pc.source_needed_duration("/none.wav"), 0.0);
+
+    const std::vector<ProjectController::SourceRelink> relinks{
+        {"/take.wav", "/moved/take.wav", 45.0}, {"/absent.wav", "/moved/absent.wav", 9.0}};
+    expect_one_step([&] { EXPECT_EQ(pc.relink_sources(relinks), 2u); });
+    EXPECT_FALSE(pc.get_clip(a));
+    EXPECT_FALSE(pc.get_clip(b));
+    EXPECT_EQ(pc.source_needed_duration("/take.wav"), 0.0);
+    EXPECT_EQ(layout(0), std::vector<std::string>{"0-5@10"});
+    EXPECT_EQ(layout(1), std::vector<std::string>{"10-30@20"});
+    const Clip& moved = clip(pc.data_source().clips_of_track(track(1))[0]);
+    EXPECT_EQ(moved.source_audio_id(), "/moved/take.wav");
+    EXPECT_EQ(moved.source_audio_duration(), 45.0);
+    EXPECT_EQ(moved.fade_in_duration(), 2.0);
+    EXPECT_TRUE(moved.is_selected());
+    EXPECT_EQ(clip(other).source_audio_id(), "/other.wav");  // untouched
+
+    // Nothing to relink is no step at all.
+    const std::size_t depth = pc.history().undo_depth();
+    EXPECT_EQ(pc.relink_sources(relinks), 0u);
+    EXPECT_EQ(pc.history().undo_depth(), depth);
+}
+
 TEST_F(ClipEditTest, RegionDeleteCopyAndCutSpanTracks) {
     put(0, 0, 10);
     put(1, 5, 8);

@@ -146,6 +146,24 @@ TestCase {
         const item = clipItem(findClipId())
         verify(findChild(item, "missingHatch").visible)
         compare(findChild(item, "clipTitle").text, "Missing: gone.wav")
+
+        // Its menu asks where the file went.
+        const point = at(2, 0, 80)
+        mouseClick(area, point.x, point.y, Qt.RightButton)
+        const menu = findChild(item.parent, "clipMenu")  // the lane's
+        tryVerify(() => menu.opened)
+        const locate = findChild(menu.contentItem, "locateMenuItem")
+        verify(locate.enabled)
+        mouseClick(locate)
+        tryVerify(() => !menu.visible)
+        compare(locateSpy.count, 1)
+        compare(locateSpy.signalArguments[0][0], "/missing/gone.wav")
+    }
+
+    SignalSpy {
+        id: locateSpy
+        target: area
+        signalName: "locateRequested"
     }
 
     // The one clip's id on the first track.

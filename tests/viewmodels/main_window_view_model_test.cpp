@@ -128,6 +128,13 @@ TEST(MainWindowTexts, TimeLatencyOpenFailureAndExportFormat) {
     EXPECT_EQ(MainWindowViewModel::openFailureMessage(7, url),
               QStringLiteral("Failed to open project at \"/shows/a.morvane\"."));
 
+    EXPECT_EQ(MainWindowViewModel::unreadableSourcesMessage(QStringLiteral("A."), 0),
+              QStringLiteral("A."));
+    EXPECT_EQ(MainWindowViewModel::unreadableSourcesMessage(QStringLiteral("A."), 1),
+              QStringLiteral("A.\nOne more audio file cannot be read either."));
+    EXPECT_EQ(MainWindowViewModel::unreadableSourcesMessage(QStringLiteral("A."), 3),
+              QStringLiteral("A.\n3 more audio files cannot be read either."));
+
     EXPECT_TRUE(MainWindowViewModel::isExportFormatSupported(QStringLiteral("MP3")));
     EXPECT_TRUE(MainWindowViewModel::isExportFormatSupported(QStringLiteral("WAV")));
     EXPECT_FALSE(MainWindowViewModel::isExportFormatSupported(QStringLiteral("FLAC")));
@@ -140,9 +147,16 @@ TEST_F(MainWindowTest, FileDialogsSuggestTheProjectsName) {
     EXPECT_EQ(window.suggestedProjectPath(), music + QStringLiteral("/Untitled Project.morvane"));
     EXPECT_EQ(window.suggestedExportPath(QStringLiteral("MP3")),
               music + QStringLiteral("/Untitled Export.mp3"));
+    const QString gone = QStringLiteral("/no-such-folder/a.wav");
+    EXPECT_EQ(window.suggestedLocatePath(gone), QString());
     const QString show = dir.path() + QStringLiteral("/Show.morvane");
     project->saveProjectTo(QUrl::fromLocalFile(show), true);
     EXPECT_EQ(window.suggestedProjectPath(), show);
+    // A missing file is looked for where it was, or beside the project.
+    EXPECT_EQ(window.suggestedLocatePath(gone), dir.path());
+    const QString takes = dir.path() + QStringLiteral("/takes");
+    QDir().mkpath(takes);
+    EXPECT_EQ(window.suggestedLocatePath(takes + QStringLiteral("/a.wav")), takes);
     EXPECT_EQ(window.suggestedExportPath(QStringLiteral("WAV")),
               dir.path() + QStringLiteral("/Show.wav"));
     EXPECT_EQ(window.suggestedExportPath(QStringLiteral("MP3")),

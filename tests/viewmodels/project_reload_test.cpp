@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <bit>
 
 #include "abstract_plugin_instance.h"
+#include "c_strings.h"
 #include "track_list_view_model.h"
 #include "view_model_fixture.h"
 
@@ -101,13 +103,14 @@ TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
 
     // The same project with one file gone: the others still play.
     QFile::remove(dir.path() + QStringLiteral("/0.wav"));
-    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+    QSignalSpy errors(project.get(), &ProjectViewModel::sourceUnreadable);
     project->stopPlayback();
     loaded.clear();
     EXPECT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
     ASSERT_TRUE(TickUntil(
         [&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 2; }));
     ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), dir.path() + QStringLiteral("/0.wav"));
     EXPECT_TRUE(errors.at(0).at(1).toString().contains(dir.path() + QStringLiteral("/0.wav")));
     project->startPlayback();
     tolvik_audio_engine_set_playhead_position(engine.get(), 0.25);
@@ -118,6 +121,81 @@ TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
     project->loadProjectFrom(show);
     project->resetProject();
     EXPECT_EQ(project->GetNumberOfPendingBuffers(), 0u);
+}
+
+// Files that moved are found again: the chosen one and those beside it with the
+// names of other missing files, in one undo step; a file too short is refused.
+TEST_F(ReloadTest, MovedFilesAreLocatedAgain) {
+    Prepare();
+    const QString before = dir.path() + QStringLiteral("/");
+    const QString moved = dir.path() + QStringLiteral("/moved/");
+    QDir().mkpath(moved);
+    Import(write_level_wav(before + QStringLiteral("a.wav"), 44100, 0.5), 0.0);
+    Import(write_level_wav(before + QStringLiteral("b.wav"), 4410, 0.2), 2.0);
+    const QUrl show = QUrl::fromLocalFile(before + QStringLiteral("Show.morvane"));
+    project->saveProjectTo(show, true);
+    for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b.wav")})
+        ASSERT_TRUE(QFile::rename(before + name, moved + name));
+    write_level_wav(moved + QStringLiteral("short.wav"), 4410, 0.9);
+
+    QSignalSpy unreadable(project.get(), &ProjectViewModel::sourceUnreadable);
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    ASSERT_TRUE(TickUntil([&] { return unreadable.count() == 2; }));
+    auto sources = [&] {
+        QStringList found;
+        for (std::uint64_t i = 0; i < 2; ++i) {
+            const std::uint64_t clip =
+                dovren_controller_get_clip_id_at_index(controller.get(), TrackId(0), i);
+            found << q_string_from_owning_c_string(
+                dovren_clip_get_source_audio_id(controller.get(), clip), &dovren_c_string_release);
+        }
+        found.sort();
+        return found.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string old_sources =
+        (before + QStringLiteral("a.wav ") + before + QStringLiteral("b.wav")).toStdString();
+    ASSERT_EQ(sources(), old_sources);
+
+    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+    project->locateSource(before + QStringLiteral("a.wav"),
+                          QUrl::fromLocalFile(moved + QStringLiteral("short.wav")));
+    ASSERT_TRUE(TickUntil([&] { return errors.count() == 1; }));
+    EXPECT_EQ(errors.at(0).at(1).toString().toStdString(),
+              "'short.wav' holds 0.1 s of audio, but the clips of 'a.wav' need 1.0 s.");
+    EXPECT_EQ(sources(), old_sources);
+    EXPECT_FALSE(project->GetCanUndo());
+
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    project->locateSource(before + QStringLiteral("a.wav"),
+                          QUrl::fromLocalFile(moved + QStringLiteral("a.wav")));
+    ASSERT_TRUE(TickUntil([&] { return project->GetCanUndo(); }));
+    // Once both files have loaded to their ends, the footer still says what happened.
+    QThread::msleep(200);
+    project->Update();
+    EXPECT_EQ(prompts.last().at(1).toString(),
+              QStringLiteral("'a.wav' and one more missing file now play from '%1'.")
+                  .arg(dir.path() + QStringLiteral("/moved")))
+        << prompts.last().at(1).toString().toStdString();
+    const std::string new_sources =
+        (moved + QStringLiteral("a.wav ") + moved + QStringLiteral("b.wav")).toStdString();
+    EXPECT_EQ(sources(), new_sources);
+    EXPECT_TRUE(project->hasUnsavedChanges());
+    project->startPlayback();
+    project->Update();
+    tolvik_audio_engine_set_playhead_position(engine.get(), 0.5);
+    EXPECT_NEAR(Render(4), 0.5f, 1e-3f);
+    project->stopPlayback();
+
+    project->undo();
+    EXPECT_EQ(sources(), old_sources);
+    project->redo();
+    EXPECT_EQ(sources(), new_sources);
+    project->saveProjectTo(show, false);
+    QFile saved(show.toLocalFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains((moved + QStringLiteral("b.wav")).toUtf8()));
+    EXPECT_FALSE(text.contains((before + QStringLiteral("a.wav")).toUtf8()));
 }
 
 TEST_F(ReloadTest, ASavedBuiltInGainIsMountedAgainAndHeard) {
