@@ -65,6 +65,9 @@ MenuBar {
 
     delegate: MenuBarItem {
         id: barItem
+        // A desktop menu bar follows the pointer whatever the platform's style
+        // hints say (the offscreen platform of the tests says no hover).
+        hoverEnabled: true
         // The title's "&" marks the letter that opens the menu with Alt: shown
         // underlined, never as an ampersand.
         contentItem: Text {
@@ -81,6 +84,17 @@ MenuBar {
 
     visible: !nativeMenus
     height: nativeMenus ? 0 : implicitHeight
+
+    function settleAfterMenuClosed() {
+        root.windowModel.leaveMenuBarIfClosed(root)
+    }
+
+    // Looked at once the closing is over, when a menu opened by hovering
+    // another title is already showing.
+    Component.onCompleted: {
+        for (let i = 0; i < root.count; ++i)
+            root.menuAt(i).closed.connect(() => Qt.callLater(root.settleAfterMenuClosed))
+    }
 
     background: Rectangle {
         implicitHeight: 28

@@ -12,9 +12,12 @@ Rectangle {
     required property MainWindowViewModel windowModel
     // The text shown; a transient one hides itself after five seconds.
     property string promptText: ""
+    // The text is a warning: shown in the warning colour, not as good news.
+    property bool promptIsWarning: false
 
     function showMessage(type: int, message: string) {
         root.promptText = message
+        root.promptIsWarning = root.windowModel.isWarningMessage(type)
         if (root.windowModel.isTransientMessage(type))
             transientTimer.restart()
         else
@@ -46,7 +49,7 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         text: root.promptText
-        color: Theme.accentGreen
+        color: root.promptIsWarning ? Theme.warningYellow : Theme.accentGreen
         elide: Text.ElideRight
         font.family: Fonts.roboto.font.family
         font.pointSize: Fonts.portableFontPointSize(12)

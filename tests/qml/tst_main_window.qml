@@ -108,6 +108,13 @@ TestCase {
         compare(footer.promptText, "Importing take.wav ...")
         Project.promptMessageOccurred(PromptMessageType.Info, "")
         compare(footer.promptText, "")
+
+        // A warning reads as one, not in the colour of good news.
+        const text = child("promptText")
+        Project.promptMessageOccurred(PromptMessageType.Warn, "No signal on Host's input")
+        verify(Qt.colorEqual(text.color, "#ffdd5c"))  // the theme's warning yellow
+        Project.promptMessageOccurred(PromptMessageType.Info, "Importing take.wav ...")
+        verify(Qt.colorEqual(text.color, "#54cd7a"))
     }
 
     function test_time_display_digits() {
@@ -206,6 +213,28 @@ TestCase {
         tryVerify(() => menu.opened, 2000, data.menu)
         menu.close()
         tryVerify(() => !menu.visible)
+    }
+
+    // A menu closed with Escape, the pointer still on its title, leaves the bar:
+    // the next click on another title opens that menu, and it stays open.
+    function test_a_title_opens_on_the_first_click_after_escape() {
+        window.requestActivate()
+        tryVerify(() => window.active)
+        const bar = child("inWindowMenu")
+        const file = bar.itemAt(0)
+        const edit = bar.itemAt(1)
+        mouseMove(file, file.width / 2, file.height / 2)
+        mouseClick(file)
+        tryVerify(() => child("fileMenu").opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !child("fileMenu").visible)
+        mouseMove(edit, edit.width / 2, edit.height / 2)
+        mouseClick(edit)
+        tryVerify(() => child("editMenu").opened, 2000)
+        wait(100)
+        verify(child("editMenu").opened)
+        child("editMenu").close()
+        tryVerify(() => !child("editMenu").visible)
     }
 
     function test_menus_while_recording() {
