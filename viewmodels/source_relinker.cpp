@@ -25,8 +25,7 @@ std::string file_name(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> SourceRelinker::Locate(const std::string& source,
-                                                const std::string& file,
+std::vector<std::string> SourceRelinker::Locate(const std::string& source, const std::string& file,
                                                 std::span<const std::string> others) {
     std::vector<std::string> wanted;
     auto add = [&](const std::string& missing, const std::string& candidate, bool chosen) {

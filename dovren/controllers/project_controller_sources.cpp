@@ -18,10 +18,10 @@ std::size_t ProjectController::relink_sources(std::span<const SourceRelink> reli
     std::vector<Operation> ops;
     std::vector<Clip> replacements;
     for (const auto& [id, clip] : data_source().clips()) {
-        const auto relink =
-            std::find_if(relinks.begin(), relinks.end(), [&](const SourceRelink& r) {
-                return r.from == clip.source_audio_id() && r.from != r.to;
-            });
+        const std::string_view source = clip.source_audio_id();
+        const auto relink = std::find_if(
+            relinks.begin(), relinks.end(),
+            [source](const SourceRelink& r) { return r.from == source && r.from != r.to; });
         if (relink == relinks.end())
             continue;
         Clip replacement(ClipId{}, clip.track_id(), relink->to, relink->duration,
