@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin_scan_supervisor.h"
 
-#include <fcntl.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <poll.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -24,14 +22,15 @@
 #include <sstream>
 #include <thread>
 
+#include "known_plugin_list.h"
 #include "lv2_bundle_index.h"
 #include "plugin_search_folders.h"
 #include "scan_candidates.h"
+#include "scan_plan.h"
 #include "scan_protocol.h"
 #include "scan_records.h"
 #include "scan_text.h"
-
-extern char** environ;
+#include "scan_worker_process.h"
 
 namespace quorvin::marnic {
 namespace {
@@ -40,8 +39,6 @@ namespace fs = std::filesystem;
 namespace protocol = scan_protocol;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kReportFd = 3;
-constexpr int kCommandFd = 4;
 // Setting up a worker runs no plug-in code, so it gets a fixed allowance.
 constexpr double kWorkerStartSeconds = 60.0;
 // Workers that die twice in a row outside any plug-in will not do better a third time.
@@ -120,74 +117,6 @@ std::string PluginLabel(const std::string& bundle, const std::string& plugin) {
     return plugin.empty() ? bundle : bundle + " (" + plugin + ")";
 }
 
-struct ListEntry {
-    juce::PluginDescription description;
-    int owner = -1;  // candidate index, -1 for none
-};
-
-// Names as XML can carry them (and, for LV2, as their authors wrote them); a
-// file path that XML cannot carry is not listed.
-std::optional<juce::PluginDescription> Tidy(juce::PluginDescription description) {
-    const bool lv2 = description.pluginFormatName == kLv2Format;
-    const auto tidy = [lv2](juce::String& text) {
-        std::string utf8 = text.toStdString();
-        if (lv2)
-            utf8 = Utf8ReadAsLatin1Repaired(utf8);
-        text = juce::String::fromUTF8(XmlSafeName(utf8).c_str());
-    };
-    tidy(description.name);
-    tidy(description.descriptiveName);
-    tidy(description.manufacturerName);
-    tidy(description.category);
-    tidy(description.version);
-    if (!IsXmlRepresentable(description.fileOrIdentifier.toStdString()))
-        return std::nullopt;
-    return description;
-}
-
-std::string Identifier(const juce::PluginDescription& description) {
-    return description.createIdentifierString().toStdString();
-}
-
-std::vector<juce::PluginDescription> ReadKnownPlugins(const std::string& path) {
-    std::vector<juce::PluginDescription> known;
-    const auto xml = juce::parseXML(juce::File(juce::String::fromUTF8(path.c_str())));
-    if (xml == nullptr || !xml->hasTagName("KNOWNPLUGINS"))
-        return known;
-    for (const auto* element : xml->getChildIterator()) {
-        juce::PluginDescription description;
-        // Tidied as new findings are: an LV2 name misread by an earlier scan no
-        // longer matches its bundle's record, so that bundle is scanned again.
-        if (description.loadFromXml(*element)) {
-            if (auto tidy = Tidy(description))
-                known.push_back(*tidy);
-        }
-    }
-    return known;
-}
-
-bool WriteKnownPlugins(const std::string& path, std::vector<ListEntry> entries) {
-    std::sort(entries.begin(), entries.end(), [](const ListEntry& a, const ListEntry& b) {
-        const auto& x = a.description;
-        const auto& y = b.description;
-        return std::tie(x.pluginFormatName, x.name, x.fileOrIdentifier, x.uniqueId) <
-               std::tie(y.pluginFormatName, y.name, y.fileOrIdentifier, y.uniqueId);
-    });
-    juce::XmlElement root("KNOWNPLUGINS");
-    std::set<std::string> written;
-    for (const auto& entry : entries) {
-        if (written.insert(Identifier(entry.description)).second)
-            root.addChildElement(entry.description.createXml().release());
-    }
-    return WriteFileAtomically(path, root.toString().toStdString());
-}
-
-// One plug-in to load: a VST3 bundle, or one LV2 plug-in of a bundle.
-struct Item {
-    int candidate = -1;
-    std::string plugin;  // LV2 URI; empty for a VST3 bundle
-};
-
 // What the scan of one bundle has gathered so far, from whichever workers.
 struct BundleScan {
     std::vector<juce::PluginDescription> found;
@@ -199,16 +128,13 @@ struct BundleScan {
 // A worker process and the item it is loading.
 struct Slot {
     int unexplainedDeaths = 0;
-    pid_t pid = -1;
-    int fd = -1;         // its reports
-    int commandFd = -1;  // its items
+    ScanWorkerProcess worker;
     bool ready = false;
     bool done = false;
     std::optional<int> item;  // sent to the worker and not finished
     bool begun = false;
     std::vector<juce::PluginDescription> found;
     Clock::time_point since;
-    std::string buffer;
     std::string temp;
 };
 
@@ -239,117 +165,34 @@ private:
         candidates_ = FindVst3Candidates(vst3Folders_);
         auto lv2 = FindLv2Candidates(lv2Folders_);
         candidates_.insert(candidates_.end(), lv2.begin(), lv2.end());
-        std::map<std::pair<std::string, std::string>, int> byKey;
-        for (std::size_t i = 0; i < candidates_.size(); ++i)
-            byKey[{candidates_[i].format, candidates_[i].path}] = static_cast<int>(i);
-        const auto find = [&byKey](const std::string& format, const std::string& bundle) {
-            const auto found = byKey.find({format, bundle});
-            return found == byKey.end() ? -1 : found->second;
-        };
         bundles_.resize(candidates_.size());
 
-        // Failures count while their bundle is unchanged; a new version is tried again.
-        std::vector<int> failuresOf(candidates_.size(), 0);
-        std::vector<std::set<std::string>> failedPlugins(candidates_.size());
-        for (auto& entry : ReadFailedPlugins(failedFile_)) {
-            const int owner = find(entry.format, entry.bundle);
-            if (owner < 0 || candidates_[owner].fingerprint != entry.fingerprint ||
-                !failedPlugins[owner].insert(entry.plugin).second)
-                continue;
-            ++failuresOf[owner];
-            failed_.push_back(std::move(entry));
+        const std::vector<juce::PluginDescription> known = ReadKnownPlugins(knownFile_);
+        std::vector<ListedPlugin> listed;
+        for (const auto& description : known) {
+            listed.push_back(
+                {Identifier(description), description.pluginFormatName.toStdString(),
+                 description.fileOrIdentifier.toStdString(),
+                 description.pluginFormatName == kLv2Format && description.category == "Plugin"});
         }
-
-        // Every listed plug-in belongs to the candidate it came from; what belongs
-        // to none (its bundle is gone) leaves the list.
-        std::map<std::string, int> ownerOfIdentifier;
-        const auto cached = ReadScannedBundles(cacheFile_);
-        for (const auto& bundle : cached) {
-            const int owner = find(bundle.format, bundle.bundle);
-            if (owner < 0)
-                continue;
-            for (const auto& identifier : bundle.identifiers)
-                ownerOfIdentifier[identifier] = owner;
+        ScanPlan plan =
+            PlanScan(candidates_, ReadFailedPlugins(failedFile_), ReadScannedBundles(cacheFile_),
+                     listed, [this] { return Lv2PluginsByBundle(lv2Folders_); });
+        failed_ = std::move(plan.failed);
+        scanned_ = std::move(plan.finished);
+        items_ = std::move(plan.items);
+        unchangedCount_ = plan.unchangedCount;
+        for (std::size_t i = 0; i < known.size(); ++i) {
+            if (plan.listedOwners[i] >= 0)
+                list_.push_back({known[i], plan.listedOwners[i]});
         }
-        std::set<std::string> listed;
-        for (const auto& description : ReadKnownPlugins(knownFile_)) {
-            int owner = -1;
-            const auto byIdentifier = ownerOfIdentifier.find(Identifier(description));
-            if (byIdentifier != ownerOfIdentifier.end())
-                owner = byIdentifier->second;
-            else if (description.pluginFormatName == kVst3Format)
-                owner = find(kVst3Format, description.fileOrIdentifier.toStdString());
-            if (owner < 0 || description.pluginFormatName != candidates_[owner].format.c_str())
-                continue;
-            // Listed by a scan that did not read LV2 classes yet (every LV2
-            // plug-in was "Plugin" then): its bundle is scanned once more.
-            const bool lv2WithoutCategory =
-                description.pluginFormatName == kLv2Format && description.category == "Plugin";
-            if (!lv2WithoutCategory)
-                listed.insert(Identifier(description));
-            list_.push_back({description, owner});
-        }
-
-        // A candidate is skipped when it is unchanged since it was finished, its
-        // failures are still on record and everything it yielded is still listed.
-        std::vector<bool> unchanged(candidates_.size(), false);
-        for (const auto& bundle : cached) {
-            const int owner = find(bundle.format, bundle.bundle);
-            if (owner < 0 || candidates_[owner].fingerprint != bundle.fingerprint ||
-                bundle.failures != failuresOf[owner])
-                continue;
-            const bool allListed =
-                std::all_of(bundle.identifiers.begin(), bundle.identifiers.end(),
-                            [&listed](const auto& id) { return listed.count(id) != 0; });
-            if (allListed && !unchanged[owner]) {
-                unchanged[owner] = true;
-                scanned_.push_back(bundle);
-            }
-        }
-
-        std::map<std::string, std::vector<std::string>> lv2Plugins;
-        const bool anyLv2Pending = [&] {
-            for (std::size_t i = 0; i < candidates_.size(); ++i) {
-                if (!unchanged[i] && candidates_[i].format == kLv2Format)
-                    return true;
-            }
-            return false;
-        }();
-        if (anyLv2Pending)
-            lv2Plugins = Lv2PluginsByBundle(lv2Folders_);
         for (std::size_t i = 0; i < candidates_.size(); ++i) {
-            const int candidate = static_cast<int>(i);
-            auto& bundle = bundles_[i];
-            bundle.failures = failuresOf[i];
-            if (unchanged[i]) {
-                ++unchangedCount_;
-                continue;
-            }
-            if (candidates_[i].format == kVst3Format) {
-                // A failed VST3 bundle has nothing left to try until it changes.
-                if (failuresOf[i] > 0) {
-                    ++unchangedCount_;
-                    std::erase_if(list_,
-                                  [candidate](const auto& e) { return e.owner == candidate; });
-                    scanned_.push_back({kVst3Format,
-                                        candidates_[i].path,
-                                        candidates_[i].fingerprint,
-                                        failuresOf[i],
-                                        {}});
-                    continue;
-                }
-                items_.push_back({candidate, {}});
-            } else {
-                for (const auto& uri : lv2Plugins[candidates_[i].path]) {
-                    if (failedPlugins[i].count(uri) == 0)
-                        items_.push_back({candidate, uri});
-                }
-            }
-            bundle.open = static_cast<int>(std::count_if(
-                items_.begin(), items_.end(),
-                [candidate](const Item& item) { return item.candidate == candidate; }));
-            if (bundle.open == 0)
-                Commit(candidate);
+            bundles_[i].failures = plan.failuresOf[i];
+            bundles_[i].open = plan.openItems[i];
+            // Nothing of it to load (an LV2 bundle whose every plug-in failed):
+            // finished as it is.
+            if (!plan.skipped[i] && plan.openItems[i] == 0)
+                Commit(static_cast<int>(i));
         }
     }
 
@@ -362,7 +205,8 @@ private:
         // One worker per core: a scan is mostly loading plug-ins' data and code,
         // which spreads over workers without any of them waiting for another.
         const std::size_t cores = UsableCores();
-        slots_.resize(std::min<std::size_t>({items_.size(), cores, kMaxWorkers}));
+        // Made once and never moved: each owns its worker process.
+        slots_ = std::vector<Slot>(std::min<std::size_t>({items_.size(), cores, kMaxWorkers}));
         if (!EnsureTempFolder()) {
             Log("[ERROR] cannot create a temporary folder for the plugin scan");
             return false;
@@ -376,16 +220,16 @@ private:
         }
         bool gaveUp = false;
         while (!gaveUp && std::any_of(slots_.begin(), slots_.end(),
-                                      [](const Slot& slot) { return slot.pid > 0; })) {
+                                      [](const Slot& slot) { return slot.worker.Active(); })) {
             if (cancelSignal != 0)
                 break;
             std::vector<pollfd> fds;
             std::vector<Slot*> polled;
             auto nearest = Clock::now() + std::chrono::seconds(1);
             for (auto& slot : slots_) {
-                if (slot.pid <= 0)
+                if (!slot.worker.Active())
                     continue;
-                fds.push_back({slot.fd, POLLIN, 0});
+                fds.push_back({slot.worker.ReportFd(), POLLIN, 0});
                 polled.push_back(&slot);
                 nearest = std::min(nearest, Deadline(slot));
             }
@@ -404,16 +248,14 @@ private:
                 Slot& slot = *polled[i];
                 bool ended = false;
                 if (ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-                    ended = !Read(slot);
+                    ended = !slot.worker.Read(Reader(slot));
                 // A process the plug-in started may hold the pipe open after the
                 // worker died: its end is noticed all the same.
                 std::optional<int> status;
                 if (!ended && !slot.done) {
-                    int exited = 0;
-                    if (waitpid(slot.pid, &exited, WNOHANG) == slot.pid) {
-                        status = exited;
-                        ReadWhatIsLeft(slot);
-                    }
+                    status = slot.worker.Exited();
+                    if (status)
+                        slot.worker.ReadWhatIsLeft(Reader(slot));
                 }
                 const bool timedOut =
                     !ended && !status && !slot.done && Clock::now() >= Deadline(slot);
@@ -437,27 +279,13 @@ private:
     }
 
     void StopAll() {
-        for (auto& slot : slots_) {
-            if (slot.pid <= 0)
-                continue;
-            ::kill(slot.pid, SIGKILL);
-            int status = 0;
-            while (waitpid(slot.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            Close(slot);
-        }
+        for (auto& slot : slots_)
+            slot.worker.Finish(false);
     }
 
-    void Close(Slot& slot) {
-        if (slot.fd >= 0)
-            close(slot.fd);
-        if (slot.commandFd >= 0)
-            close(slot.commandFd);
-        slot.fd = -1;
-        slot.commandFd = -1;
-        slot.pid = -1;
-        std::error_code error;
-        fs::remove_all(slot.temp, error);
+    // Hands the worker's report lines to Handle.
+    std::function<void(const std::string&)> Reader(Slot& slot) {
+        return [this, &slot](const std::string& line) { Handle(slot, line); };
     }
 
     bool EnsureTempFolder() {
@@ -480,138 +308,37 @@ private:
 
     // Starts a worker; it gets its first item once it is ready.
     bool Spawn(Slot& slot) {
-        std::error_code error;
-        fs::remove_all(slot.temp, error);
-        fs::create_directories(slot.temp, error);
         slot.ready = false;
         slot.done = false;
         slot.item.reset();
         slot.begun = false;
         slot.found.clear();
-        slot.buffer.clear();
         slot.since = Clock::now();
-
-        int reports[2];
-        int commands[2];
-        if (pipe2(reports, O_CLOEXEC) != 0)
+        if (!slot.worker.Start(self_, slot.temp))
             return false;
-        if (pipe2(commands, O_CLOEXEC) != 0) {
-            close(reports[0]);
-            close(reports[1]);
-            return false;
-        }
-        // Above the numbers the worker expects, so that dup2 always makes fresh copies.
-        const auto above = [](int fd) {
-            const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-            close(fd);
-            return moved;
-        };
-        const int reportRead = above(reports[0]);
-        const int reportWrite = above(reports[1]);
-        const int commandRead = above(commands[0]);
-        const int commandWrite = above(commands[1]);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, reportWrite, kReportFd);
-        posix_spawn_file_actions_adddup2(&actions, commandRead, kCommandFd);
-        std::vector<std::string> argvStrings{self_, "--scan-worker", std::to_string(kReportFd),
-                                             std::to_string(kCommandFd)};
-        std::vector<char*> argv;
-        for (auto& argument : argvStrings)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        // Whatever a plug-in or JUCE leaves in the temporary folder goes with the worker.
-        std::vector<std::string> envStrings;
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            if (std::strncmp(*variable, "TMPDIR=", 7) != 0)
-                envStrings.emplace_back(*variable);
-        }
-        envStrings.push_back("TMPDIR=" + slot.temp);
-        std::vector<char*> envp;
-        for (auto& variable : envStrings)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-
-        pid_t pid = -1;
-        const int spawned =
-            posix_spawn(&pid, self_.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(reportWrite);
-        close(commandRead);
-        if (spawned != 0) {
-            close(reportRead);
-            close(commandWrite);
-            Log("[ERROR] cannot start the plugin scan worker: " +
-                std::string(std::strerror(spawned)));
-            return false;
-        }
-        slot.pid = pid;
-        slot.fd = reportRead;
-        slot.commandFd = commandWrite;
         std::string folders = protocol::kFolders;
         for (const auto& folder : lv2Folders_)
             folders += ' ' + EncodeField(folder);
-        Send(slot, folders);
+        slot.worker.Send(folders);
         return true;
-    }
-
-    // A worker that died meanwhile is noticed on its report pipe.
-    static void Send(Slot& slot, const std::string& line) {
-        const std::string text = line + '\n';
-        for (std::size_t written = 0; written < text.size();) {
-            const ssize_t n = write(slot.commandFd, text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            written += static_cast<std::size_t>(n);
-        }
     }
 
     // The next item, or the end of the work when none is left.
     void Feed(Slot& slot) {
         slot.since = Clock::now();
         if (queue_.empty()) {
-            if (slot.commandFd >= 0)
-                close(slot.commandFd);
-            slot.commandFd = -1;
+            slot.worker.CloseCommands();
             return;
         }
         const int index = queue_.front();
         queue_.pop_front();
-        const Item& item = items_[index];
+        const ScanItem& item = items_[index];
         const auto& candidate = candidates_[item.candidate];
         slot.item = index;
         slot.begun = false;
         slot.found.clear();
-        Send(slot, std::to_string(index) + ' ' + EncodeField(candidate.format) + ' ' +
-                       EncodeField(candidate.path) + ' ' + EncodeField(item.plugin));
-    }
-
-    // The reports a worker that already ended left in the pipe.
-    void ReadWhatIsLeft(Slot& slot) {
-        pollfd fd{slot.fd, POLLIN, 0};
-        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0 && Read(slot)) {
-        }
-    }
-
-    // False once the worker closed its end.
-    bool Read(Slot& slot) {
-        char chunk[65536];
-        ssize_t n;
-        do {
-            n = read(slot.fd, chunk, sizeof chunk);
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0)
-            return false;
-        slot.buffer.append(chunk, static_cast<std::size_t>(n));
-        for (std::size_t newline; (newline = slot.buffer.find('\n')) != std::string::npos;) {
-            const std::string line = slot.buffer.substr(0, newline);
-            slot.buffer.erase(0, newline + 1);
-            Handle(slot, line);
-        }
-        return true;
+        slot.worker.Send(std::to_string(index) + ' ' + EncodeField(candidate.format) + ' ' +
+                         EncodeField(candidate.path) + ' ' + EncodeField(item.plugin));
     }
 
     void Handle(Slot& slot, const std::string& line) {
@@ -634,7 +361,7 @@ private:
         // Only the item this worker was given.
         if (!slot.item || number != *slot.item)
             return;
-        const Item& item = items_[number];
+        const ScanItem& item = items_[number];
         const auto field = [&fields](std::size_t i) {
             return i < fields.size() ? DecodeField(fields[i]).value_or("") : std::string();
         };
@@ -666,31 +393,12 @@ private:
         }
     }
 
-    // A worker that closed its end is on its way out: give it a moment to end by
-    // itself, so that how it ended is its own doing and not our kill.
-    static bool Reap(pid_t pid, int& status, bool wait) {
-        const auto until = Clock::now() + std::chrono::seconds(wait ? 2 : 0);
-        for (;;) {
-            const pid_t result = waitpid(pid, &status, WNOHANG);
-            if (result == pid)
-                return true;
-            if (result < 0 && errno != EINTR)
-                return true;
-            if (Clock::now() >= until)
-                return false;
-            usleep(5000);
-        }
-    }
-
     // The worker ended, finished or ran out of time. False when the scan must give up.
     bool End(Slot& slot, bool timedOut, std::optional<int> reaped) {
-        int status = reaped.value_or(0);
-        if (!reaped && !Reap(slot.pid, status, !timedOut && cancelSignal == 0)) {
-            ::kill(slot.pid, SIGKILL);
-            while (waitpid(slot.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-        Close(slot);
+        // A worker that closed its end is on its way out: it gets a moment to end
+        // by itself, so that how it ended is its own doing and not our kill.
+        const int finished = slot.worker.Finish(!timedOut && cancelSignal == 0);
+        const int status = reaped.value_or(finished);
         if (slot.done && !slot.item)
             return true;
         // Killed together with us (a cancel reaches the whole process group).
@@ -734,7 +442,7 @@ private:
         return true;
     }
 
-    void RecordFailure(const Item& item, const std::string& reason, const std::string& what) {
+    void RecordFailure(const ScanItem& item, const std::string& reason, const std::string& what) {
         const auto& scanned = candidates_[item.candidate];
         Log("[WARN] plugin " + what + ": " + PluginLabel(scanned.path, item.plugin));
         failed_.push_back({scanned.format, scanned.path, item.plugin, scanned.fingerprint, reason});
@@ -802,7 +510,7 @@ private:
 
     std::vector<ScanCandidate> candidates_;
     std::vector<BundleScan> bundles_;
-    std::vector<Item> items_;
+    std::vector<ScanItem> items_;
     std::vector<Slot> slots_;
     std::deque<int> queue_;  // items no worker has been given yet
     std::vector<ListEntry> list_;
