@@ -281,11 +281,11 @@ void ClipListViewModel::deleteClip(int clip_id) {
     project_->RefreshUndoState();
 }
 
-void ClipListViewModel::removeGap(double postion_in_sec) {
+void ClipListViewModel::removeGap(double position_in_sec) {
     if (!CanEdit())
         return;
     dovren_controller_remove_gap(&project_->GetDataModelController(),
-                                 static_cast<std::uint64_t>(trackId_), postion_in_sec);
+                                 static_cast<std::uint64_t>(trackId_), position_in_sec);
     for (const auto& clip : clips_)
         clip->update();
 }

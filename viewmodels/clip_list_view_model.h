@@ -44,7 +44,7 @@ public:
     Q_INVOKABLE void cutClipByRegion(int clip_id, double start, double end);
     Q_INVOKABLE void shiftSelectedClips(int offset_in_index, double offset_in_sec);
     Q_INVOKABLE void deleteClip(int clip_id);
-    Q_INVOKABLE void removeGap(double postion_in_sec);
+    Q_INVOKABLE void removeGap(double position_in_sec);
 
 public Q_SLOTS:
     void beginClipsReset();

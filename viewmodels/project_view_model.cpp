@@ -107,13 +107,13 @@ void ProjectViewModel::SetMasterOutputChannelCount(int value) {
     if (store(masterOutputChannelCount_, value))
         Q_EMIT masterOutputChannelCountChanged();
 }
-void ProjectViewModel::SetTimelineVisableStart(double value) {
-    if (store(timelineVisableStart_, value))
-        Q_EMIT timelineVisableStartChanged();
+void ProjectViewModel::SetTimelineVisibleStart(double value) {
+    if (store(timelineVisibleStart_, value))
+        Q_EMIT timelineVisibleStartChanged();
 }
-void ProjectViewModel::SetTimelineVisableEnd(double value) {
-    if (store(timelineVisableEnd_, value))
-        Q_EMIT timelineVisableEndChanged();
+void ProjectViewModel::SetTimelineVisibleEnd(double value) {
+    if (store(timelineVisibleEnd_, value))
+        Q_EMIT timelineVisibleEndChanged();
 }
 void ProjectViewModel::SetProjectViewportWidthInSeconds(double value) {
     if (!store(projectViewportWidth_, value))
@@ -284,7 +284,7 @@ void ProjectViewModel::togglePlayheadFollowModeOn() {
     Q_EMIT playheadFollowModeOnChanged();
 }
 
-void ProjectViewModel::turnOffPlayheadFollwModeIfNeeded() {
+void ProjectViewModel::turnOffPlayheadFollowModeIfNeeded() {
     if (playheadFollowModeOn_ && (GetIsPlaying() || GetIsRecording())) {
         playheadFollowModeOn_ = false;
         Q_EMIT playheadFollowModeOnChanged();

@@ -76,10 +76,10 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
                    masterOutputLevelRightAvgChanged)
     Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY
                    pixelsPerSecondChanged)
-    Q_PROPERTY(double timelineVisableStart READ GetTimelineVisableStart WRITE
-                   SetTimelineVisableStart NOTIFY timelineVisableStartChanged)
-    Q_PROPERTY(double timelineVisableEnd READ GetTimelineVisableEnd WRITE SetTimelineVisableEnd
-                   NOTIFY timelineVisableEndChanged)
+    Q_PROPERTY(double timelineVisibleStart READ GetTimelineVisibleStart WRITE
+                   SetTimelineVisibleStart NOTIFY timelineVisibleStartChanged)
+    Q_PROPERTY(double timelineVisibleEnd READ GetTimelineVisibleEnd WRITE SetTimelineVisibleEnd
+                   NOTIFY timelineVisibleEndChanged)
     Q_PROPERTY(double projectViewportWidthInSeconds READ GetProjectViewportWidthInSeconds WRITE
                    SetProjectViewportWidthInSeconds NOTIFY projectViewportWidthInSecondsChanged)
     Q_PROPERTY(double endOfProjectInSeconds READ GetEndOfProjectInSeconds WRITE
@@ -183,10 +183,10 @@ public:
     void SetMasterOutputChannelCount(int value);
     double GetPixelsPerSecond() const { return pixelsPerSecond_; }
     void SetPixelsPerSecond(double value);
-    double GetTimelineVisableStart() const { return timelineVisableStart_; }
-    void SetTimelineVisableStart(double value);
-    double GetTimelineVisableEnd() const { return timelineVisableEnd_; }
-    void SetTimelineVisableEnd(double value);
+    double GetTimelineVisibleStart() const { return timelineVisibleStart_; }
+    void SetTimelineVisibleStart(double value);
+    double GetTimelineVisibleEnd() const { return timelineVisibleEnd_; }
+    void SetTimelineVisibleEnd(double value);
     double GetProjectViewportWidthInSeconds() const { return projectViewportWidth_; }
     void SetProjectViewportWidthInSeconds(double value);
     double GetEndOfProjectInSeconds() const;
@@ -228,7 +228,7 @@ public:
     // Moves the playhead by `seconds` (back when negative, never before the start);
     // nothing while recording.
     Q_INVOKABLE void nudgePlayhead(double seconds);
-    Q_INVOKABLE void turnOffPlayheadFollwModeIfNeeded();
+    Q_INVOKABLE void turnOffPlayheadFollowModeIfNeeded();
 
     // History.
     Q_INVOKABLE void undo();
@@ -325,8 +325,8 @@ Q_SIGNALS:
     void masterOutputLevelLeftAvgChanged();
     void masterOutputLevelRightAvgChanged();
     void pixelsPerSecondChanged();
-    void timelineVisableStartChanged();
-    void timelineVisableEndChanged();
+    void timelineVisibleStartChanged();
+    void timelineVisibleEndChanged();
     void projectViewportWidthInSecondsChanged();
     void endOfProjectInSecondsChanged();
     void exportProgressChanged();
@@ -448,8 +448,8 @@ private:
     bool canRedo_ = false;
     bool canUndo_ = false;
     double pixelsPerSecond_ = 0.0;
-    double timelineVisableStart_ = 0.0;
-    double timelineVisableEnd_ = 0.0;
+    double timelineVisibleStart_ = 0.0;
+    double timelineVisibleEnd_ = 0.0;
     double projectViewportWidth_ = 0.0;
     double endOfProject_ = 0.0;
     bool playheadFollowModeOn_ = false;

@@ -496,7 +496,7 @@ public:
             scrolls.push_back(FrameAfterCalling("scrollTo", {60.0 * (i + 1)}));
         for (int i = 0; i < 2 * steps; ++i) {
             const double anchor =
-                project_.GetTimelineVisableStart() + width / 2.0 / project_.GetPixelsPerSecond();
+                project_.GetTimelineVisibleStart() + width / 2.0 / project_.GetPixelsPerSecond();
             zooms.push_back(FrameAfterCalling("changeZoomLevel", {i < steps ? 0.1 : -0.1, anchor}));
         }
         // Sideways and zoomed, then down the lanes in steps of 60 pixels.

@@ -40,8 +40,8 @@ Rectangle {
 
         Rectangle {
             objectName: "visibleRange"
-            x: Project.timelineVisableStart * root.mapScale
-            width: Math.max(3, (Project.timelineVisableEnd - Project.timelineVisableStart) * root.mapScale)
+            x: Project.timelineVisibleStart * root.mapScale
+            width: Math.max(3, (Project.timelineVisibleEnd - Project.timelineVisibleStart) * root.mapScale)
             height: parent.height
             color: Qt.rgba(1, 1, 1, 0.16)
         }
@@ -61,11 +61,11 @@ Rectangle {
         anchors.fill: parent
         preventStealing: true
         onPressed: mouse => {
-            Project.turnOffPlayheadFollwModeIfNeeded()
+            Project.turnOffPlayheadFollowModeIfNeeded()
             root.centreRequested(root.secondsAt(mouse.x - map.x))
         }
         onPositionChanged: mouse => {
-            Project.turnOffPlayheadFollwModeIfNeeded()
+            Project.turnOffPlayheadFollowModeIfNeeded()
             root.centreRequested(root.secondsAt(mouse.x - map.x))
         }
     }

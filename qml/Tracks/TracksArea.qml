@@ -73,8 +73,8 @@ Item {
     // The visible time range, for the ruler, the waveforms and the mini-map.
     function writeVisibleRange() {
         const start = lanes.contentX / root.pixelsPerSecond
-        Project.timelineVisableStart = start
-        Project.timelineVisableEnd = start + lanes.width / root.pixelsPerSecond
+        Project.timelineVisibleStart = start
+        Project.timelineVisibleEnd = start + lanes.width / root.pixelsPerSecond
     }
 
     // The view's width in seconds, which the project's end (and so the content
@@ -292,8 +292,8 @@ Item {
             anchors.fill: parent
             visible: width >= 1 && height >= 1
             offsetX: lanes.contentX
-            visibleStart: Project.timelineVisableStart
-            visibleEnd: Project.timelineVisableEnd
+            visibleStart: Project.timelineVisibleStart
+            visibleEnd: Project.timelineVisibleEnd
             pixelsPerSecond: root.pixelsPerSecond
             baseColor: Theme.lightText
             textColor: Theme.secondaryText
@@ -351,8 +351,8 @@ Item {
                     visible: lane.inView
                     trackList: root.trackList
                     pixelsPerSecond: root.pixelsPerSecond
-                    visibleStart: Project.timelineVisableStart
-                    visibleEnd: Project.timelineVisableEnd
+                    visibleStart: Project.timelineVisibleStart
+                    visibleEnd: Project.timelineVisibleEnd
                     onEmptySpacePressed: (position, modifiers) => root.startGesture(lane.mapToItem(content, position),
                                                                                      modifiers)
                     onEmptySpaceDragged: position => root.dragGesture(lane.mapToItem(content, position))
@@ -449,10 +449,10 @@ Item {
                 // Turned away from the user (a negative delta here) zooms out.
                 root.changeZoomLevel(dy < 0 ? -0.1 : 0.1, anchor)
             } else if (wheel.modifiers & Qt.ShiftModifier) {
-                Project.turnOffPlayheadFollwModeIfNeeded()
+                Project.turnOffPlayheadFollowModeIfNeeded()
                 root.scrollTo(lanes.contentX + (dy !== 0 ? dy : dx))
             } else {
-                Project.turnOffPlayheadFollwModeIfNeeded()
+                Project.turnOffPlayheadFollowModeIfNeeded()
                 root.scrollTo(lanes.contentX + dx)
                 root.scrollVerticallyTo(lanes.contentY + dy)
             }
@@ -496,10 +496,10 @@ Item {
             audioEngine: AudioEngine
             sourceAudioId: "cache:///master"
             pixelsPerSecond: root.pixelsPerSecond
-            sourceRegionStart: Project.timelineVisableStart
-            sourceRegionEnd: Project.timelineVisableEnd
-            fullSourceRegionStart: Project.timelineVisableStart
-            fullSourceRegionEnd: Project.timelineVisableEnd
+            sourceRegionStart: Project.timelineVisibleStart
+            sourceRegionEnd: Project.timelineVisibleEnd
+            fullSourceRegionStart: Project.timelineVisibleStart
+            fullSourceRegionEnd: Project.timelineVisibleEnd
             waveformColor: "#54cd7a"
 
             Connections {

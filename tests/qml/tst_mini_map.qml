@@ -79,8 +79,8 @@ TestCase {
     }
 
     function test_visible_range_and_playhead_marks(data) {
-        Project.timelineVisableStart = data.start * end
-        Project.timelineVisableEnd = data.end * end
+        Project.timelineVisibleStart = data.start * end
+        Project.timelineVisibleEnd = data.end * end
         Project.playheadPositionInSeconds = data.start * end
         const range = child("visibleRange")
         fuzzyCompare(range.x, data.start * mapWidth, 1e-9)

@@ -246,13 +246,13 @@ TestCase {
     function test_follow_mode_jumps_past_the_middle() {
         Project.endOfProjectInSeconds = 600
         Project.playheadFollowModeOn = true
-        const start = Project.timelineVisableStart
-        const middle = (Project.timelineVisableStart + Project.timelineVisableEnd) / 2
+        const start = Project.timelineVisibleStart
+        const middle = (Project.timelineVisibleStart + Project.timelineVisibleEnd) / 2
         // Before the middle nothing moves; past it by more than 0.1 s the view jumps.
         Project.playheadPositionInSeconds = middle - 0.05
-        compare(Project.timelineVisableStart, start)
+        compare(Project.timelineVisibleStart, start)
         Project.playheadPositionInSeconds = middle + 0.2
-        fuzzyCompare(Project.timelineVisableStart, start + 0.035, 0.011)
+        fuzzyCompare(Project.timelineVisibleStart, start + 0.035, 0.011)
     }
 
     DragEvents {
