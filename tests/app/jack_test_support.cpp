@@ -67,12 +67,16 @@ JackDelayClient::~JackDelayClient() {
     if (!process_->waitForFinished(5000))
         process_->kill();
     process_->waitForFinished(5000);
+    // The server drops the client a moment after its process ended: a client the
+    // next test starts would otherwise get another name while the old ports linger.
+    WaitForJackClientGone("jack_delay");
 }
 
 bool JackDelayClient::WaitUntilRegistered() {
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (JackConnections().count("jack_delay:in") != 0)
+        const auto ports = JackConnections();
+        if (ports.count("jack_delay:in") != 0 && ports.count("jack_delay:out") != 0)
             return true;
         QThread::msleep(50);
     }
