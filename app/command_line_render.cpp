@@ -37,7 +37,6 @@
 #include "project_view_model.h"
 #include "qml_logger.h"
 #include "tolvik.h"
-#include "track_list_view_model.h"
 
 namespace quorvin::marnic {
 
@@ -255,7 +254,6 @@ public:
             project_->unloadAllPlugins();
         if (engine_)
             tolvik_audio_engine_stop_audio_io(engine_.get());
-        tracks_.reset();
         project_.reset();
     }
 
@@ -274,8 +272,6 @@ public:
         loader_.PrepareAllPluginsForPlayback(line_.sample_rate, kDeviceOutputs, kDeviceBlock);
         tolvik_audio_engine_prepare_audio_io(engine_.get(), kDeviceBlock, 0, kDeviceOutputs,
                                              &process_plugin, line_.sample_rate);
-        tracks_ = std::make_unique<TrackListViewModel>();
-        tracks_->SetProject(project_.get());
 
         // Before the project opens, so that it opens once, with its plug-ins.
         if (const std::optional<int> failed = ScanForMissingPlugins(project_path))
@@ -499,7 +495,6 @@ private:
     std::unique_ptr<TolvikAudioEngine, EngineDeleter> engine_;
     std::unique_ptr<DovrenController, ControllerDeleter> controller_;
     std::unique_ptr<ProjectViewModel> project_;
-    std::unique_ptr<TrackListViewModel> tracks_;
 };
 
 }  // namespace

@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "abstract_plugin_instance.h"
+#include "effect_lookup.h"
 
 namespace quorvin::marnic {
 
 // The live effect instances, keyed by the model's plug-in slot id. Main thread only:
 // the engine holds raw handles and never touches this map.
-class AudioPluginLoader {
+class AudioPluginLoader : public morvane::session::EffectLookup {
 public:
     using PluginMap = std::unordered_map<uint64_t, std::shared_ptr<AbstractPluginInstance>>;
 
     AudioPluginLoader();
+
+    // The engine's handle is the instance itself (process_plugin takes it back).
+    void* LoadedEffect(std::uint64_t slot_id) const override { return GetLoadedPlugin(slot_id); }
 
     juce::AudioPluginFormatManager& GetPluginFormatManager() const { return *formatManager_; }
 

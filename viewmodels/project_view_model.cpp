@@ -43,6 +43,7 @@ ProjectViewModel::ProjectViewModel(Application& application, DovrenController& c
       engine_(engine),
       scanner_(scanner),
       loader_(loader),
+      engineSync_(controller, engine, loader),
       savedChangeCount_(dovren_controller_get_change_count(&controller)),
       autoSaveWriter_(std::make_unique<AutoSaveWriter>()) {
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);

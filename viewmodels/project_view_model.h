@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "auto_save_writer.h"
+#include "engine_sync.h"
 #include "enumerations.h"
 #include "plugin_slot_data_adaptor.h"
 #include "project_export.h"
@@ -124,6 +125,7 @@ public:
     TolvikAudioEngine& GetAudioEngine() const { return engine_; }
     AudioPluginScanner& GetPluginScanner() const { return scanner_; }
     AudioPluginLoader& GetPluginLoader() const { return loader_; }
+    morvane::session::EngineSync& GetEngineSync() { return engineSync_; }
 
     // The tick and the autosave timer.
     void Update();
@@ -420,6 +422,7 @@ private:
     QStringList missingSources_;
     void SetSourceMissing(const QString& path, bool missing);
     SourceRelinker relinker_{controller_};
+    morvane::session::EngineSync engineSync_;
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);

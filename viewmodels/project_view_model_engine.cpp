@@ -402,37 +402,15 @@ void ProjectViewModel::WatchRecordingInput() {
 }
 
 void ProjectViewModel::ResetPlaybackSequenceIfNeeded() {
-    if (dovren_controller_has_track_sequence_updated(&controller_))
-        ResetPlaybackSequence();
+    double end = 0.0;
+    if (engineSync_.SendPlaybackSequenceIfChanged(end)) {
+        endOfProject_ = std::max(endOfProject_, end);
+        Q_EMIT endOfProjectInSecondsChanged();
+    }
 }
 
 void ProjectViewModel::ResetPlaybackSequence() {
-    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
-    TolvikPlaybackSequence* sequence = tolvik_playback_sequence_create(tracks);
-    double end = 0.0;
-    for (std::uint64_t i = 0; i < tracks; ++i) {
-        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller_, i);
-        const std::uint64_t clips = dovren_controller_get_number_of_clips(&controller_, track);
-        for (std::uint64_t j = 0; j < clips; ++j) {
-            const std::uint64_t clip =
-                dovren_controller_get_clip_id_at_index(&controller_, track, j);
-            // The take being recorded has no buffer to play until it ends: its
-            // frames are still on their way to the file.
-            if (dovren_clip_is_recording(&controller_, clip))
-                continue;
-            const DovrenAudioRegion source = dovren_clip_get_source_region(&controller_, clip);
-            const DovrenAudioRegion region = dovren_clip_get_track_region(&controller_, clip);
-            char* id = dovren_clip_get_source_audio_id(&controller_, clip);
-            tolvik_playback_sequence_add_clip(
-                sequence, i, id != nullptr ? id : "", &engine_, source.from, region.from, region.to,
-                dovren_clip_get_fade_in_duration(&controller_, clip),
-                dovren_clip_get_fade_out_duration(&controller_, clip));
-            dovren_c_string_release(id);
-            end = std::max(end, region.to);
-        }
-    }
-    tolvik_audio_engine_take_and_reset_playback_sequence(&engine_, sequence);
-    endOfProject_ = std::max(endOfProject_, end);
+    endOfProject_ = std::max(endOfProject_, engineSync_.SendPlaybackSequence());
     Q_EMIT endOfProjectInSecondsChanged();
 }
 
@@ -524,6 +502,8 @@ void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
     }
     UpdateFxSlots();
     dovren_plugin_slot_list_release(slots);
+    // Gains and effects reach the engine with the project, whoever shows its tracks.
+    engineSync_.SendTrackChannels();
 
     Q_EMIT chaptersDidReload();
     Q_EMIT tracksDidReload();

@@ -246,46 +246,8 @@ void TrackListViewModel::deleteClipsInRegion(int from_index, int to_index, doubl
 }
 
 void TrackListViewModel::UpdateTrackChannelsInAudioEngine() {
-    if (!project_)
-        return;
-    DovrenController& controller = project_->GetDataModelController();
-    TolvikAudioEngine& engine = project_->GetAudioEngine();
-    for (const auto& track : tracks_) {
-        tolvik_audio_engine_set_output_gain_at_index(
-            &engine, track->GetIndex(),
-            static_cast<float>(engine_output_gain(controller, track->GetTrackId())));
-        if (dovren_track_is_armed_for_recording(&controller, track->GetTrackId())) {
-            tolvik_audio_engine_set_input_gain(&engine, static_cast<float>(dovren_track_input_gain(
-                                                            &controller, track->GetTrackId())));
-        }
-    }
-    // The whole slot layout: every channel strip, then the master strip last.
-    const std::size_t strips = tolvik_get_output_channel_strip_count_max();
-    const std::size_t slots = tolvik_get_plugin_slot_count_max_per_output_channel();
-    std::vector<TolvikPluginSlotEntry> layout((strips + 1) * slots,
-                                              TolvikPluginSlotEntry{nullptr, false});
-    const AudioPluginLoader& loader = project_->GetPluginLoader();
-    for (std::size_t k = 0; k <= strips; ++k) {
-        std::int64_t track_id = 0;
-        if (k < tracks_.size()) {
-            track_id = tracks_[k]->GetTrackId();
-        } else if (k == strips) {
-            track_id = project_->getMasterTrackId();
-        } else {
-            continue;
-        }
-        for (std::size_t s = 0; s < slots; ++s) {
-            const std::uint64_t slot =
-                dovren_controller_get_plugin_slot_id(&controller, track_id, s);
-            if (slot == ~std::uint64_t{0})
-                continue;
-            if (AbstractPluginInstance* instance = loader.GetLoadedPlugin(slot)) {
-                layout[k * slots + s] = {
-                    instance, dovren_controller_get_is_plugin_bypassed(&controller, slot)};
-            }
-        }
-    }
-    tolvik_audio_engine_update_plugin_slot_layout(&engine, layout.data(), layout.size());
+    if (project_)
+        project_->GetEngineSync().SendTrackChannels();
 }
 
 }  // namespace quorvin::marnic

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "track_view_model.h"
 
+#include "engine_sync.h"
+
 #include "meter_level.h"
 
 #include "c_strings.h"
@@ -16,25 +18,7 @@ DovrenController& controller_of(ProjectViewModel* project) {
     return project->GetDataModelController();
 }
 
-bool any_track_solo(DovrenController& controller) {
-    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller);
-    for (std::uint64_t i = 0; i < tracks; ++i) {
-        if (dovren_track_is_solo(&controller,
-                                 dovren_controller_get_track_id_at_index(&controller, i)))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-double engine_output_gain(DovrenController& controller, std::uint64_t track_id) {
-    if (dovren_track_is_mute(&controller, track_id))
-        return 0.0;
-    if (!dovren_track_is_solo(&controller, track_id) && any_track_solo(controller))
-        return 0.0;
-    return dovren_track_output_gain(&controller, track_id);
-}
 
 TrackViewModel::TrackViewModel(ProjectViewModel* project, int track_id, std::uint64_t index,
                                QObject* parent)
@@ -117,7 +101,7 @@ void TrackViewModel::setOutputGain(double gain) {
     dovren_track_set_output_gain(&controller, trackId_, gain);
     tolvik_audio_engine_set_output_gain_at_index(
         &project_->GetAudioEngine(), index_,
-        static_cast<float>(engine_output_gain(controller, trackId_)));
+        static_cast<float>(morvane::session::EngineSync::OutputGain(controller, trackId_)));
     Q_EMIT outputGainChanged();
 }
 

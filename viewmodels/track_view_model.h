@@ -81,8 +81,4 @@ private:
     std::uint64_t index_;
 };
 
-// The engine gain of a track under the mute and solo rule: a muted track is
-// silent; while any track is solo, only solo tracks are heard.
-double engine_output_gain(DovrenController& controller, std::uint64_t track_id);
-
 }  // namespace quorvin::marnic

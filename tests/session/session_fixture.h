@@ -1,0 +1,140 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dovren.h"
+#include "effect_lookup.h"
+#include "tolvik.h"
+
+namespace morvane::session::test {
+
+// An effect as the tests' engine runs it: every sample times `factor`.
+struct ScaleEffect {
+    float factor = 1.0f;
+};
+
+inline void process_scale(void* handle, float* samples, std::uint64_t channels,
+                          std::uint64_t frames) {
+    const float factor = static_cast<ScaleEffect*>(handle)->factor;
+    for (std::uint64_t i = 0; i < channels * frames; ++i)
+        samples[i] *= factor;
+}
+
+class FakeEffects : public EffectLookup {
+public:
+    void* LoadedEffect(std::uint64_t slot_id) const override {
+        const auto found = effects.find(slot_id);
+        return found == effects.end() ? nullptr : found->second;
+    }
+    std::map<std::uint64_t, ScaleEffect*> effects;
+};
+
+// The real model and engine, the test as the audio device (1 in, 2 out, 256
+// frames at 44.1 kHz) and a folder of its own.
+class SessionTest : public testing::Test {
+protected:
+    SessionTest() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "morvane-session-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 1, 2, &process_scale, 44100.0);
+    }
+    ~SessionTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // A 16-bit mono WAV of `frames` frames whose every sample is `level`, loaded
+    // into the engine completely.
+    std::string LoadLevelWav(const std::string& name, std::uint32_t frames, double level) {
+        const std::string path = (std::filesystem::path(folder) / name).string();
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        const auto u32 = [file](std::uint32_t v) { std::fwrite(&v, 4, 1, file); };
+        const auto u16 = [file](std::uint16_t v) { std::fwrite(&v, 2, 1, file); };
+        std::fwrite("RIFF", 1, 4, file);
+        u32(36 + frames * 2);
+        std::fwrite("WAVEfmt ", 1, 8, file);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(44100);
+        u32(44100 * 2);
+        u16(2);
+        u16(16);
+        std::fwrite("data", 1, 4, file);
+        u32(frames * 2);
+        const auto sample = static_cast<std::int16_t>(level * 32767.0);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            std::fwrite(&sample, 2, 1, file);
+        std::fclose(file);
+        tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
+        EXPECT_TRUE(AwaitUpdate(TOLVIK_UPDATE_IMPORT_FINISHED)) << path;
+        return path;
+    }
+
+    bool AwaitUpdate(std::uint32_t type) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            TolvikAudioEngineUpdates* updates = tolvik_audio_engine_update(engine.get());
+            bool seen = false;
+            for (std::size_t i = 0; i < tolvik_audio_engine_updates_get_size(updates); ++i) {
+                TolvikAudioEngineUpdate* update =
+                    tolvik_audio_engine_update_copy_at_index(updates, i);
+                seen = seen || update->type == type;
+                tolvik_audio_engine_update_release(update);
+            }
+            tolvik_audio_engine_updates_release(updates);
+            if (seen)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // Renders `blocks` device blocks from `seconds` on, playing; answers the
+    // largest left output sample of the last block.
+    float PlayAt(double seconds, int blocks = 4) {
+        tolvik_audio_engine_set_playhead_position(engine.get(), seconds);
+        tolvik_audio_engine_start_playback(engine.get());
+        std::vector<float> left(256), right(256);
+        float* outputs[] = {left.data(), right.data()};
+        const std::vector<float> silence(256, 0.0f);
+        const float* inputs[] = {silence.data()};
+        float peak = 0.0f;
+        for (int block = 0; block < blocks; ++block) {
+            tolvik_audio_engine_process_audio_io(engine.get(), inputs, 1, outputs, 2, 256);
+            peak = 0.0f;
+            for (const float sample : left)
+                peak = std::max(peak, std::abs(sample));
+        }
+        tolvik_audio_engine_stop_playback(engine.get());
+        return peak;
+    }
+
+    std::uint64_t Track(std::uint64_t index) {
+        return dovren_controller_get_track_id_at_index(controller.get(), index);
+    }
+
+    std::string folder;
+    std::unique_ptr<TolvikAudioEngine, void (*)(TolvikAudioEngine*)> engine{
+        tolvik_audio_engine_create(), tolvik_audio_engine_release};
+    std::unique_ptr<DovrenController, void (*)(DovrenController*)> controller{
+        dovren_controller_create(), dovren_controller_destroy};
+    FakeEffects effects;
+};
+
+}  // namespace morvane::session::test
