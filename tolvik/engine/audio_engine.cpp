@@ -101,6 +101,10 @@ std::vector<EngineUpdate> AudioEngine::update() {
                         EngineUpdate::Type::ExportLoudnessWritten, e.written_lufs, e.written_dbtp));
                 } else if constexpr (std::is_same_v<E, ExportCancelled>) {
                     push_update(EngineUpdate::export_finished({}, {}));
+                } else if constexpr (std::is_same_v<E, ExportStartFailed>) {
+                    // An export that could not even begin (its file cannot be
+                    // created) ends too, with the reason: the caller waits for an end.
+                    push_update(EngineUpdate::export_finished({}, std::move(e.error)));
                 }
             },
             *event);
