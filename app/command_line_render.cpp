@@ -451,14 +451,6 @@ private:
         const bool terminal = isatty(STDERR_FILENO) == 1;
         int shown = -1;
         bool finished = false;
-        QString error;
-        QString path;
-        QString message;
-        QObject::connect(project_.get(), &ProjectViewModel::promptMessageOccurred, project_.get(),
-                         [&](PromptMessageType, const QString& text) {
-                             if (text.startsWith(QStringLiteral("Project exported")))
-                                 message = text;
-                         });
         while (!finished) {
             Poll([&](const TolvikAudioEngineUpdate& update) {
                 if (update.type == TOLVIK_UPDATE_EXPORT_PROGRESS && terminal &&
@@ -472,8 +464,6 @@ private:
                     }
                 } else if (update.type == TOLVIK_UPDATE_EXPORT_FINISHED) {
                     finished = true;
-                    path = QString::fromUtf8(update.first.string);
-                    error = QString::fromUtf8(update.second.string);
                 }
             });
             if (!finished)
@@ -481,9 +471,14 @@ private:
         }
         if (terminal && shown >= 0)
             std::fputs("\n", stderr);
-        if (!error.isEmpty())
-            return Fail(QStringLiteral("export to '%1' failed: %2").arg(path, error));
-        std::fprintf(result_, "%s\n", message.toLocal8Bit().constData());
+        const std::optional<morvane::session::ExportResult>& result = project_->GetLastExport();
+        if (!result || result->outcome != morvane::session::ExportResult::Outcome::Written)
+            return Fail(QStringLiteral("export to '%1' failed: %2")
+                            .arg(result ? QString::fromStdString(result->path) : QString(),
+                                 result ? QString::fromStdString(result->error)
+                                        : QStringLiteral("it did not end")));
+        std::fprintf(result_, "%s\n",
+                     ExportSucceededMessage(*result).message.toLocal8Bit().constData());
         std::fflush(result_);
         return 0;
     }

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "abstract_plugin_description.h"
 #include "plugin_search_folders.h"
 
 namespace quorvin::marnic {
@@ -22,6 +23,25 @@ AudioPluginLoader::AudioPluginLoader()
             format->searchPathsForPlugins(lv2Folders, true, false);
     }
     plugins_.max_load_factor(1.0f);
+}
+
+std::vector<std::pair<void*, void*>> AudioPluginLoader::MakeCopies(int sample_rate,
+                                                                   int channel_count,
+                                                                   int block_size) {
+    std::vector<std::pair<void*, void*>> pairs;
+    for (const auto& [slot, live] : plugins_) {
+        const std::shared_ptr<AbstractPluginDescription> description = live->GetPluginDescription();
+        if (!description)
+            continue;
+        std::unique_ptr<AbstractPluginInstance> copy =
+            description->CreatePluginInstance(*this, sample_rate, channel_count, block_size);
+        if (!copy)
+            continue;
+        live->CopyPluginStateTo(*copy);
+        pairs.emplace_back(live.get(), copy.get());
+        copies_.push_back(std::move(copy));
+    }
+    return pairs;
 }
 
 void AudioPluginLoader::LoadPlugin(uint64_t slotId,

@@ -9,12 +9,14 @@
 
 #include "abstract_plugin_instance.h"
 #include "effect_lookup.h"
+#include "exporter.h"
 
 namespace quorvin::marnic {
 
 // The live effect instances, keyed by the model's plug-in slot id. Main thread only:
 // the engine holds raw handles and never touches this map.
-class AudioPluginLoader : public morvane::session::EffectLookup {
+class AudioPluginLoader : public morvane::session::EffectLookup,
+                          public morvane::session::OfflineEffects {
 public:
     using PluginMap = std::unordered_map<uint64_t, std::shared_ptr<AbstractPluginInstance>>;
 
@@ -22,6 +24,10 @@ public:
 
     // The engine's handle is the instance itself (process_plugin takes it back).
     void* LoadedEffect(std::uint64_t slot_id) const override { return GetLoadedPlugin(slot_id); }
+    // Second instances of the loaded effects with their live state, for an export.
+    std::vector<std::pair<void*, void*>> MakeCopies(int sample_rate, int channel_count,
+                                                    int block_size) override;
+    void ReleaseCopies() override { copies_.clear(); }
 
     juce::AudioPluginFormatManager& GetPluginFormatManager() const { return *formatManager_; }
 
@@ -38,6 +44,7 @@ private:
     // JUCE creates instances through a non-const manager; the loader lends it out.
     std::unique_ptr<juce::AudioPluginFormatManager> formatManager_;
     PluginMap plugins_;
+    std::vector<std::unique_ptr<AbstractPluginInstance>> copies_;
 };
 
 }  // namespace quorvin::marnic

@@ -44,6 +44,7 @@ ProjectViewModel::ProjectViewModel(Application& application, DovrenController& c
       scanner_(scanner),
       loader_(loader),
       engineSync_(controller, engine, loader),
+      exporter_(controller, engine, loader),
       savedChangeCount_(dovren_controller_get_change_count(&controller)),
       autoSaveWriter_(std::make_unique<AutoSaveWriter>()) {
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
@@ -620,30 +621,27 @@ void ProjectViewModel::locateSource(const QString& source, const QUrl& file) {
 
 void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
                                        int channel_count, int loudness_target, bool json_chapters) {
-    if (GetIsRecording() || exportProgress_ != -1.0)
+    if (GetIsRecording() || exporter_.Running())
         return;
-    if (!IsLoudnessTarget(loudness_target)) {
-        Q_EMIT errorMessageOccurred(
-            QStringLiteral("Project Export Failed"),
-            QStringLiteral("%1 LUFS is not a loudness target.").arg(loudness_target));
-        return;
-    }
-    ExportChoices choices;
-    choices.path = file_url.toLocalFile();
+    morvane::session::ExportChoices choices;
+    choices.path = to_utf8(file_url.toLocalFile());
     choices.is_mp3 = format != QStringLiteral("WAV");
     choices.sample_rate = sample_rate;
     choices.channel_count = channel_count;
     choices.loudness_target = loudness_target;
     choices.json_chapters = json_chapters;
-    exportLoudness_ = {};
-    exportPath_ = choices.path;
-    StartProjectExport(controller_, engine_, loader_, choices, offlineExportInstances_);
+    if (const std::optional<std::string> refused = exporter_.Start(choices)) {
+        Q_EMIT errorMessageOccurred(QStringLiteral("Project Export Failed"),
+                                    QString::fromStdString(*refused));
+        return;
+    }
+    SetExportProgress(exporter_.Progress());
 }
 
 void ProjectViewModel::cancelExport() {
     if (exportProgress_ < 0.0)
-        return;
-    tolvik_audio_engine_cancel_export(&engine_);
+        return;  // nothing shown as under way: nothing to stop
+    exporter_.Cancel();
 }
 
 // ---- mixing and clips -------------------------------------------------------

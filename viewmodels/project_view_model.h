@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -289,6 +290,10 @@ public:
     Q_INVOKABLE void cancelPluginScan();
     // Stops the export under way; its partly written file is removed.
     Q_INVOKABLE void cancelExport();
+    // How the last export ended (none yet: empty).
+    const std::optional<morvane::session::ExportResult>& GetLastExport() const {
+        return lastExport_;
+    }
     Q_INVOKABLE void loadPlugin(const QString& plugin_id, int track_index, int fx_slot_index);
     Q_INVOKABLE void showPluginEditor(int track_index, int fx_slot_index);
     Q_INVOKABLE void hidePluginEditor(int track_index, int fx_slot_index);
@@ -423,6 +428,10 @@ private:
     void SetSourceMissing(const QString& path, bool missing);
     SourceRelinker relinker_{controller_};
     morvane::session::EngineSync engineSync_;
+    morvane::session::Exporter exporter_;
+    std::optional<morvane::session::ExportResult> lastExport_;
+    // Says how an export ended, in a dialog or the footer.
+    void ReportExport(const morvane::session::ExportResult& result);
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);
@@ -432,8 +441,6 @@ private:
     bool inputSilent_ = false;
     void WatchRecordingInput();
     QString openError_;
-    // The file the export under way writes, for the message when it is cancelled.
-    QString exportPath_;
     // What `unsaved` was last found to be, and the change count it was found at.
     bool unsaved_ = false;
     std::uint64_t unsavedCheckedAt_ = ~std::uint64_t{0};
@@ -446,8 +453,6 @@ private:
     float masterOutputLevelLeftAvg_ = 0.0f;
     float masterOutputLevelRightAvg_ = 0.0f;
     double exportProgress_ = -1.0;
-    std::vector<std::unique_ptr<AbstractPluginInstance>> offlineExportInstances_;
-    ExportLoudness exportLoudness_;
     bool canRedo_ = false;
     bool canUndo_ = false;
     double pixelsPerSecond_ = 0.0;

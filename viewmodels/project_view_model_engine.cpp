@@ -94,6 +94,15 @@ void ProjectViewModel::UpdateAudioEngine() {
 }
 
 void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update) {
+    std::optional<morvane::session::ExportResult> exported;
+    if (exporter_.Handle(update, exported)) {
+        SetExportProgress(exporter_.Progress());
+        if (exported) {
+            lastExport_ = exported;
+            ReportExport(*exported);
+        }
+        return;
+    }
     switch (update.type) {
         case TOLVIK_UPDATE_PLAYBACK_STATE_CHANGED:
             Q_EMIT isPlayingChanged();
@@ -162,50 +171,6 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
         }
         case TOLVIK_UPDATE_MASTER_CACHE_UPDATED:
             Q_EMIT masterCacheUpdated();
-            break;
-        case TOLVIK_UPDATE_EXPORT_STARTED:
-            exportProgress_ = 0.0;
-            Q_EMIT exportProgressChanged();
-            break;
-        case TOLVIK_UPDATE_EXPORT_PROGRESS:
-            exportProgress_ = std::min(1.0, update.second.number / update.first.number);
-            Q_EMIT exportProgressChanged();
-            break;
-        case TOLVIK_UPDATE_EXPORT_FINISHED: {
-            exportProgress_ = -1.0;
-            Q_EMIT exportProgressChanged();
-            while (!offlineExportInstances_.empty())
-                offlineExportInstances_.pop_back();
-            const ExportLoudness loudness = std::exchange(exportLoudness_, {});
-            const QString path = text_of(update.first.string);
-            const QString error = text_of(update.second.string);
-            if (!error.isEmpty()) {
-                Q_EMIT errorMessageOccurred(
-                    QStringLiteral("Project Export Failed"),
-                    QStringLiteral("Failed to Export to \"%1\": %2").arg(path, error));
-            } else if (!path.isEmpty()) {
-                const ExportSuccess success = ExportSucceededMessage(path, loudness);
-                Q_EMIT promptMessageOccurred(success.normalised_failed
-                                                 ? PromptMessageType::Warn
-                                                 : PromptMessageType::TransientInfo,
-                                             success.message);
-            } else {
-                const QString written = std::exchange(exportPath_, QString());
-                Q_EMIT promptMessageOccurred(
-                    PromptMessageType::TransientInfo,
-                    written.isEmpty()
-                        ? QStringLiteral("Export cancelled.")
-                        : QStringLiteral("Export cancelled; '%1' was not written.").arg(written));
-            }
-            break;
-        }
-        case TOLVIK_UPDATE_EXPORT_LOUDNESS_MEASURED:
-            exportLoudness_.measured_lufs = update.first.number;
-            exportLoudness_.measured_dbtp = update.second.number;
-            break;
-        case TOLVIK_UPDATE_EXPORT_LOUDNESS_WRITTEN:
-            exportLoudness_.written_lufs = update.first.number;
-            exportLoudness_.written_dbtp = update.second.number;
             break;
         case TOLVIK_UPDATE_PLUGIN_DROPPED:
             if (update.first.handle != nullptr)
@@ -334,6 +299,33 @@ void ProjectViewModel::SetSourceMissing(const QString& path, bool missing) {
     else
         missingSources_.removeAll(path);
     Q_EMIT missingSourcesChanged();
+}
+
+void ProjectViewModel::ReportExport(const morvane::session::ExportResult& result) {
+    using Outcome = morvane::session::ExportResult::Outcome;
+    const QString path = QString::fromStdString(result.path);
+    switch (result.outcome) {
+        case Outcome::Failed:
+            Q_EMIT errorMessageOccurred(QStringLiteral("Project Export Failed"),
+                                        QStringLiteral("Failed to Export to \"%1\": %2")
+                                            .arg(path, QString::fromStdString(result.error)));
+            break;
+        case Outcome::Written: {
+            const ExportSuccess success = ExportSucceededMessage(result);
+            Q_EMIT promptMessageOccurred(success.normalised_failed
+                                             ? PromptMessageType::Warn
+                                             : PromptMessageType::TransientInfo,
+                                         success.message);
+            break;
+        }
+        case Outcome::Cancelled:
+            Q_EMIT promptMessageOccurred(
+                PromptMessageType::TransientInfo,
+                path.isEmpty()
+                    ? QStringLiteral("Export cancelled.")
+                    : QStringLiteral("Export cancelled; '%1' was not written.").arg(path));
+            break;
+    }
 }
 
 void ProjectViewModel::FinishRelink(std::optional<SourceRelinker::Outcome> outcome) {
