@@ -22,8 +22,8 @@ AudioCallback make_engine_audio_callback(AudioPluginLoader& loader, TolvikAudioE
             tolvik_audio_engine_prepare_audio_io(
                 handle, static_cast<std::uint32_t>(buffer_size), static_cast<std::uint32_t>(inputs),
                 static_cast<std::uint32_t>(outputs), &process_plugin, sample_rate);
-            project.SetInputLatencyInSamples(input_latency);
-            project.SetOutputLatencyInSamples(output_latency);
+            // On the device's thread: the window learns of it on its own tick.
+            project.SetDeviceLatencies(input_latency, output_latency);
             project.SetAudioDeviceOpen(true);
         },
         [handle](const float* const* input, int inputs, float* const* output, int outputs,

@@ -94,12 +94,12 @@ void ProjectViewModel::SetBufferSize(int value) {
         Q_EMIT bufferSizeChanged();
 }
 void ProjectViewModel::SetInputLatencyInSamples(int value) {
-    inputLatencyInSamples_ = value;
-    Q_EMIT inputLatencyInSamplesChanged();
+    if (store(inputLatencyInSamples_, value))
+        Q_EMIT inputLatencyInSamplesChanged();
 }
 void ProjectViewModel::SetOutputLatencyInSamples(int value) {
-    outputLatencyInSamples_ = value;
-    Q_EMIT outputLatencyInSamplesChanged();
+    if (store(outputLatencyInSamples_, value))
+        Q_EMIT outputLatencyInSamplesChanged();
 }
 void ProjectViewModel::SetInputChannelCount(int value) {
     if (store(inputChannelCount_, value))

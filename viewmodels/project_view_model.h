@@ -160,8 +160,15 @@ public:
     // One engine notification, as UpdateAudioEngine hands each on.
     void HandleEngineUpdate(const TolvikAudioEngineUpdate& update);
 
-    // The audio device's events; SetAudioDeviceOpen may come from any thread.
+    // The audio device's events may come from any thread: they are stored, and the
+    // tick tells QML.
     void SetAudioDeviceOpen(bool open) { audioDeviceOpen_.store(open); }
+    // The device's latencies in samples, from the thread that prepares it; the
+    // properties follow on the next tick.
+    void SetDeviceLatencies(int input, int output) {
+        deviceInputLatency_.store(input);
+        deviceOutputLatency_.store(output);
+    }
 
     // Property accessors.
     QUrl GetProjectLoadPath() const { return projectLoadPath_; }
@@ -469,6 +476,8 @@ private:
     std::unordered_set<std::string> pendingBufferIds_;
     std::vector<std::shared_ptr<AbstractPluginInstance>> mountedPlugins_;
     std::atomic<bool> audioDeviceOpen_{false};
+    std::atomic<int> deviceInputLatency_{0};
+    std::atomic<int> deviceOutputLatency_{0};
     bool audioDeviceOpenShown_ = false;
     bool audioDeviceStateAnnounced_ = false;
     bool noAudioDeviceWarningShown_ = false;

@@ -62,6 +62,8 @@ void ProjectViewModel::Update() {
     UpdateAppVersionChecking();
     UpdatePluginScanner();
     // The device opens and closes on other threads' terms; the window learns it here.
+    SetInputLatencyInSamples(deviceInputLatency_.load());
+    SetOutputLatencyInSamples(deviceOutputLatency_.load());
     const bool open = audioDeviceOpen_.load();
     const bool changed = open != audioDeviceOpenShown_;
     if (changed) {

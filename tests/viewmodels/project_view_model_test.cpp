@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <algorithm>
+#include <thread>
 
 #include "abstract_plugin_instance.h"
 #include "app_files.h"
@@ -146,6 +147,22 @@ TEST_F(ViewModelTest, FilesThatCannotBeReadAreListedAsMissing) {
     EXPECT_EQ(changed.count(), 1);
     project->resetProject();
     EXPECT_TRUE(project->GetMissingSources().isEmpty());
+}
+
+// The device reports its latencies on its own thread: the window hears of them
+// on the main thread's tick, once.
+TEST_F(ViewModelTest, DeviceLatenciesReachTheWindowOnTheTick) {
+    QSignalSpy input(project.get(), &ProjectViewModel::inputLatencyInSamplesChanged);
+    QSignalSpy output(project.get(), &ProjectViewModel::outputLatencyInSamplesChanged);
+    std::thread device([this] { project->SetDeviceLatencies(256, 512); });
+    device.join();
+    EXPECT_EQ(input.count() + output.count(), 0);
+    project->Update();
+    EXPECT_EQ(project->GetInputLatencyInSamples(), 256);
+    EXPECT_EQ(project->GetOutputLatencyInSamples(), 512);
+    project->Update();
+    EXPECT_EQ(input.count(), 1);
+    EXPECT_EQ(output.count(), 1);
 }
 
 TEST_F(ViewModelTest, TheFooterWarnsWhileNoAudioDeviceIsOpen) {
