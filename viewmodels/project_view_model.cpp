@@ -351,6 +351,7 @@ void ProjectViewModel::undo() {
     Q_EMIT tracksWillReload();
     Q_EMIT clipsWillReload({});
     dovren_controller_undo(&controller_);
+    engineSync_.SendTrackChannels();
     Q_EMIT chaptersDidReload();
     Q_EMIT tracksDidReload();
     Q_EMIT clipsDidReload({});
@@ -364,6 +365,7 @@ void ProjectViewModel::redo() {
     Q_EMIT tracksWillReload();
     Q_EMIT clipsWillReload({});
     dovren_controller_redo(&controller_);
+    engineSync_.SendTrackChannels();
     Q_EMIT chaptersDidReload();
     Q_EMIT tracksDidReload();
     Q_EMIT clipsDidReload({});

@@ -65,9 +65,10 @@ void TrackListViewModel::beginTracksReset() {
 }
 
 void TrackListViewModel::endTracksReset() {
+    // The project sends the tracks' channels to the engine itself after a reload,
+    // an undo or a redo: shown or not, they play.
     ReloadTrackViewModels();
     endResetModel();
-    UpdateTrackChannelsInAudioEngine();
 }
 
 void TrackListViewModel::DestroyTrackViewModels() {

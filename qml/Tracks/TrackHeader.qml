@@ -64,14 +64,11 @@ Rectangle {
         id: hover
     }
 
-    Rectangle {
+    // Inside the header's edge: the neighbouring headers touch it.
+    FocusRing {
         objectName: "headerFocusRing"
-        anchors.fill: parent
         anchors.margins: 1
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.accentGreen
-        visible: root.activeFocus
+        radius: 0
     }
 
     MouseArea {

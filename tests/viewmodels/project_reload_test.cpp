@@ -198,6 +198,34 @@ TEST_F(ReloadTest, MovedFilesAreLocatedAgain) {
     EXPECT_FALSE(text.contains((before + QStringLiteral("a.wav")).toUtf8()));
 }
 
+// Undo moves tracks back to their strips: the engine hears of it from the
+// project, whether or not a track list is shown.
+TEST_F(ViewModelTest, UndoSendsTheTracksChannelsWithoutATrackList) {
+    Prepare();
+    const std::string wav = write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.5);
+    project->importAudioFile(QUrl::fromLocalFile(QString::fromStdString(wav)), 0, 0.0);
+    project->startPlayback();
+    // Heard once loaded.
+    ASSERT_TRUE(TickUntil([&] {
+        tolvik_audio_engine_set_playhead_position(engine.get(), 0.5);
+        return Render(4) > 0.4f;
+    }));
+    // The take's track muted, and a track added above it: the take's track plays
+    // on the second strip, the new one's gain on the first.
+    dovren_track_toggle_mute(controller.get(), TrackId(0));
+    dovren_controller_add_track(controller.get(), 0);
+    project->GetEngineSync().SendTrackChannels();
+    project->Update();
+    tolvik_audio_engine_set_playhead_position(engine.get(), 0.5);
+    EXPECT_NEAR(Render(4), 0.0f, 1e-3f);
+    // Undone, the muted track is back on the first strip, and stays unheard.
+    project->undo();
+    project->Update();
+    tolvik_audio_engine_set_playhead_position(engine.get(), 0.5);
+    EXPECT_NEAR(Render(4), 0.0f, 1e-3f);
+    project->stopPlayback();
+}
+
 TEST_F(ReloadTest, ASavedBuiltInGainIsMountedAgainAndHeard) {
     Prepare();
     Import(write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.5), 0.0);
