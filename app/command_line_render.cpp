@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The headless side of the executable: renders a project to a file from the
-// command line through the same view model and engine calls as the export
-// window, with a virtual audio device that nobody listens to.
+// command line through the same session as the window, with a virtual audio
+// device that nobody listens to.
 #include "command_line_render.h"
 
 #include <unistd.h>
@@ -30,12 +30,11 @@
 #include "command_line_output.h"
 #include "dovren.h"
 #include "juce_event_loop_bridge.h"
-#include "library_handles.h"
+#include "plugin_effect_host.h"
 #include "plugin_file_locations.h"
 #include "process_plugin.h"
-#include "project_export.h"
-#include "project_view_model.h"
 #include "qml_logger.h"
+#include "session.h"
 #include "tolvik.h"
 
 namespace quorvin::marnic {
@@ -234,31 +233,68 @@ int Fail(const QString& message) {
     return 1;
 }
 
-// The render itself, once the arguments are known to be sound.
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// What the render needs to hear of the session while it waits.
+class RenderListener : public morvane::session::SessionListener {
+public:
+    void ProjectAudioFailed(const std::string& path, const std::string& error) override {
+        Unreadable(path, error);
+    }
+    void ExportProgressed(double progress) override { exportProgress = progress; }
+    void ExportFinished(const morvane::session::ExportResult& result) override {
+        exported = result;
+    }
+    void EngineUpdated(const TolvikAudioEngineUpdate& update) override {
+        // A file can also fail part-way through, after it started playing.
+        if (update.type == TOLVIK_UPDATE_IMPORT_FAILED && update.first.string != nullptr)
+            Unreadable(update.first.string,
+                       update.second.string != nullptr ? update.second.string : "");
+    }
+
+    std::optional<QString> audioFailure;
+    double exportProgress = -1.0;
+    std::optional<morvane::session::ExportResult> exported;
+
+private:
+    void Unreadable(const std::string& path, const std::string& error) {
+        if (!audioFailure)
+            audioFailure =
+                QStringLiteral("cannot read audio file '%1': %2").arg(Text(path), Text(error));
+    }
+};
+
+// The render itself, once the arguments are known to be sound: the session alone,
+// with the installed plug-ins and a device nobody listens to.
 class CommandLineRender {
 public:
-    CommandLineRender(Application& application, const CommandLine& line, std::FILE* result)
+    CommandLineRender(const CommandLine& line, std::FILE* result)
         : line_(line),
           result_(result),
           scanner_(to_utf8(plugin_list_persistence_file_url().toLocalFile())),
-          engine_(tolvik_audio_engine_create()),
-          controller_(dovren_controller_create()) {
-        if (engine_ && controller_) {
-            project_ = std::make_unique<ProjectViewModel>(application, *controller_, *engine_,
-                                                          scanner_, loader_);
-        }
+          effects_(scanner_, loader_),
+          engine_(tolvik_audio_engine_create(), &tolvik_audio_engine_release),
+          controller_(dovren_controller_create(), &dovren_controller_destroy) {
+        if (engine_ && controller_)
+            session_ =
+                std::make_unique<morvane::session::Session>(*controller_, *engine_, effects_);
     }
 
     ~CommandLineRender() {
-        if (project_)
-            project_->unloadAllPlugins();
+        if (session_)
+            session_->UnloadAllEffects();
         if (engine_)
             tolvik_audio_engine_stop_audio_io(engine_.get());
-        project_.reset();
+        session_.reset();
     }
 
+    CommandLineRender(const CommandLineRender&) = delete;
+    CommandLineRender& operator=(const CommandLineRender&) = delete;
+
     int Run() {
-        if (!project_)
+        if (!session_)
             return Fail(QStringLiteral("failed to create the audio engine or the project model"));
         const QString project_path = QString::fromLocal8Bit(line_.project.c_str());
         const QString output_path =
@@ -276,23 +312,18 @@ public:
         // Before the project opens, so that it opens once, with its plug-ins.
         if (const std::optional<int> failed = ScanForMissingPlugins(project_path))
             return *failed;
-        switch (project_->loadProjectFrom(QUrl::fromLocalFile(project_path))) {
-            case ProjectFileIOState::Success:
-                break;
-            case ProjectFileIOState::AppOutdated:
+        const morvane::session::OpenResult opened = session_->Open(to_utf8(project_path));
+        if (!opened.opened) {
+            if (opened.state == DOVREN_PROJECT_FILE_IO_APP_OUTDATED)
                 return Fail(QStringLiteral("cannot open project '%1': it was saved by a newer "
                                            "version of Morvane")
                                 .arg(project_path));
-            default:
-                return Fail(QStringLiteral("cannot open project '%1': it is not a Morvane project "
-                                           "or it is damaged")
-                                .arg(project_path));
+            return Fail(QStringLiteral("cannot open project '%1': it is not a Morvane project "
+                                       "or it is damaged")
+                            .arg(project_path));
         }
         if (const std::optional<int> failed = RefuseMissingPlugins())
             return *failed;
-        // Opening a project leaves the engine's master gain where it was (the
-        // window's gain control sends it once touched); a render needs the project's.
-        project_->setMasterGain(project_->GetMasterGain());
         if (const std::optional<QString> failure = LoadAudioFiles())
             return Fail(*failure);
         RunDevice();
@@ -308,30 +339,23 @@ public:
         if (!existed)
             probe.remove();
 
-        project_->exportAudioFile(QUrl::fromLocalFile(output_path),
-                                  line_.is_mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV"),
-                                  line_.sample_rate, line_.channel_count, line_.loudness_target,
-                                  line_.json_chapters);
+        morvane::session::ExportChoices choices;
+        choices.path = to_utf8(output_path);
+        choices.is_mp3 = line_.is_mp3;
+        choices.sample_rate = line_.sample_rate;
+        choices.channel_count = line_.channel_count;
+        choices.loudness_target = line_.loudness_target;
+        choices.json_chapters = line_.json_chapters;
+        if (const std::optional<std::string> refused = session_->Export().Start(choices))
+            return Fail(
+                QStringLiteral("export to '%1' failed: %2").arg(output_path, Text(*refused)));
         return AwaitExport();
     }
 
 private:
-    using Update = std::unique_ptr<TolvikAudioEngineUpdate, UpdateDeleter>;
-
-    // Takes the engine's updates, shows each to `observe`, then hands it to the
-    // view model as its tick would.
-    template <class Observe>
-    void Poll(Observe&& observe) {
-        const std::unique_ptr<TolvikAudioEngineUpdates, UpdatesDeleter> updates(
-            tolvik_audio_engine_update(engine_.get()));
-        const std::size_t count = tolvik_audio_engine_updates_get_size(updates.get());
-        for (std::size_t i = 0; i < count; ++i) {
-            const Update update(tolvik_audio_engine_update_copy_at_index(updates.get(), i));
-            if (!update)
-                continue;
-            observe(*update);
-            project_->HandleEngineUpdate(*update);
-        }
+    // The session's updates, then the events of the plug-ins' message loop.
+    void Poll() {
+        session_->Poll(listener_);
         QCoreApplication::processEvents();
     }
 
@@ -362,8 +386,8 @@ private:
     // opened twice, its audio files would be decoded twice, and the first
     // decoding's word that it finished could start the render too early.
     std::optional<int> ScanForMissingPlugins(const QString& project_path) {
-        const std::unique_ptr<DovrenController, ControllerDeleter> aside(
-            dovren_controller_create());
+        const std::unique_ptr<DovrenController, void (*)(DovrenController*)> aside(
+            dovren_controller_create(), &dovren_controller_destroy);
         if (!aside ||
             dovren_controller_load_project_from(aside.get(), project_path.toUtf8().constData()) !=
                 DOVREN_PROJECT_FILE_IO_SUCCESS)
@@ -372,9 +396,10 @@ private:
         if (!missing.isEmpty()) {
             std::fprintf(stderr, "Scanning the installed plug-ins for %s ...\n",
                          missing.join(QStringLiteral(", ")).toLocal8Bit().constData());
-            project_->scanPlugins();
-            // The scanner's own answer, not the view model's tick: that would take
-            // the engine's updates the render waits for.
+            scanner_.ScanPlugins(to_utf8(plugin_scanner_executable_file_url().toLocalFile()),
+                                 to_utf8(plugin_list_persistence_file_url().toLocalFile()),
+                                 to_utf8(plugin_blacklist_persistence_file_url().toLocalFile()),
+                                 DefaultPluginScanFolders());
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
             while (!scanner_.Update()) {
                 if (std::chrono::steady_clock::now() > deadline) {
@@ -402,83 +427,58 @@ private:
         return std::nullopt;
     }
 
-    // Waits until every audio file of the project is loaded; the first one that
+    // Waits until every audio file of the project is read; the first one that
     // cannot be read is the answer.
     std::optional<QString> LoadAudioFiles() {
-        std::set<std::string> waiting;
-        DovrenAudioBufferList* buffers =
-            dovren_controller_copy_audio_buffers_in_use(controller_.get());
-        const std::uint64_t count = dovren_audio_buffer_list_get_size(buffers);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            waiting.insert(
-                q_string_from_owning_c_string(dovren_audio_buffer_list_copy_at_index(buffers, i),
-                                              &dovren_c_string_release)
-                    .toStdString());
-        }
-        dovren_audio_buffer_list_destroy(buffers);
-        std::optional<QString> failure;
-        while (!waiting.empty() && !failure) {
-            Poll([&](const TolvikAudioEngineUpdate& update) {
-                if (update.type == TOLVIK_UPDATE_IMPORT_FINISHED && update.first.string != nullptr)
-                    waiting.erase(update.first.string);
-                if (update.type == TOLVIK_UPDATE_IMPORT_FAILED && !failure) {
-                    failure = QStringLiteral("cannot read audio file '%1': %2")
-                                  .arg(QString::fromUtf8(update.first.string),
-                                       QString::fromUtf8(update.second.string));
-                }
-            });
-            if (!waiting.empty() && !failure)
+        while ((session_->AwaitedAudioCount() > 0 || session_->ReadingAudio()) &&
+               !listener_.audioFailure) {
+            Poll();
+            if (session_->ReadingAudio() && !listener_.audioFailure)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return failure;
+        return listener_.audioFailure;
     }
 
     // A few blocks of the virtual device: mounted effects, gains and the
     // arrangement reach the engine's audio side, as they would within a few
     // milliseconds of a real device. Nothing plays, so the blocks are silence.
     void RunDevice() {
-        Poll([](const TolvikAudioEngineUpdate&) {});
+        Poll();
         std::vector<float> left(kDeviceBlock), right(kDeviceBlock);
         float* outputs[] = {left.data(), right.data()};
         for (int block = 0; block < 8; ++block) {
             tolvik_audio_engine_process_audio_io(engine_.get(), nullptr, 0, outputs, kDeviceOutputs,
                                                  kDeviceBlock);
         }
-        Poll([](const TolvikAudioEngineUpdate&) {});
+        Poll();
     }
 
     int AwaitExport() {
         const bool terminal = isatty(STDERR_FILENO) == 1;
         int shown = -1;
-        bool finished = false;
-        while (!finished) {
-            Poll([&](const TolvikAudioEngineUpdate& update) {
-                if (update.type == TOLVIK_UPDATE_EXPORT_PROGRESS && terminal &&
-                    update.first.number > 0.0) {
-                    const int percent = static_cast<int>(
-                        std::min(1.0, update.second.number / update.first.number) * 100.0);
-                    if (percent != shown) {
-                        shown = percent;
-                        std::fprintf(stderr, "\rRendering %3d%%", percent);
-                        std::fflush(stderr);
-                    }
-                } else if (update.type == TOLVIK_UPDATE_EXPORT_FINISHED) {
-                    finished = true;
+        while (!listener_.exported) {
+            Poll();
+            if (terminal && listener_.exportProgress >= 0.0) {
+                const int percent = static_cast<int>(listener_.exportProgress * 100.0);
+                if (percent != shown) {
+                    shown = percent;
+                    std::fprintf(stderr, "\rRendering %3d%%", percent);
+                    std::fflush(stderr);
                 }
-            });
-            if (!finished)
+            }
+            if (!listener_.exported)
                 std::this_thread::sleep_for(std::chrono::milliseconds(8));
         }
         if (terminal && shown >= 0)
             std::fputs("\n", stderr);
-        const std::optional<morvane::session::ExportResult>& result = project_->GetLastExport();
-        if (!result || result->outcome != morvane::session::ExportResult::Outcome::Written)
+        const morvane::session::ExportResult& result = *listener_.exported;
+        if (result.outcome != morvane::session::ExportResult::Outcome::Written)
             return Fail(QStringLiteral("export to '%1' failed: %2")
-                            .arg(result ? QString::fromStdString(result->path) : QString(),
-                                 result ? QString::fromStdString(result->error)
-                                        : QStringLiteral("it did not end")));
+                            .arg(Text(result.path), Text(result.error)));
         std::fprintf(result_, "%s\n",
-                     ExportSucceededMessage(*result).message.toLocal8Bit().constData());
+                     QString::fromStdString(morvane::session::SummariseWritten(result).message)
+                         .toLocal8Bit()
+                         .constData());
         std::fflush(result_);
         return 0;
     }
@@ -487,9 +487,11 @@ private:
     std::FILE* result_;
     AudioPluginScanner scanner_;
     AudioPluginLoader loader_;
-    std::unique_ptr<TolvikAudioEngine, EngineDeleter> engine_;
-    std::unique_ptr<DovrenController, ControllerDeleter> controller_;
-    std::unique_ptr<ProjectViewModel> project_;
+    PluginEffectHost effects_;
+    std::unique_ptr<TolvikAudioEngine, void (*)(TolvikAudioEngine*)> engine_;
+    std::unique_ptr<DovrenController, void (*)(DovrenController*)> controller_;
+    std::unique_ptr<morvane::session::Session> session_;
+    RenderListener listener_;
 };
 
 }  // namespace
@@ -524,7 +526,7 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
     qInstallMessageHandler(&qml_logger);
     Application application(argc, argv);
     JuceEventLoopBridge juce_event_loop;
-    CommandLineRender render(application, line, output.Result());
+    CommandLineRender render(line, output.Result());
     return render.Run();
 }
 

@@ -2,13 +2,44 @@
 #include "exporter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "dovren.h"
 #include "tolvik.h"
 
 namespace morvane::session {
+
+namespace {
+
+// One decimal with a true minus sign, as levels are shown.
+std::string Level(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string shown = text;
+    if (shown.starts_with('-'))
+        shown.replace(0, 1, "\u2212");
+    return shown;
+}
+
+}  // namespace
+
+ExportSummary SummariseWritten(const ExportResult& result) {
+    if (!result.measured_lufs || !result.written_lufs)
+        return {"Project exported to '" + result.path + "'.", false};
+    if (!std::isfinite(*result.measured_lufs)) {
+        return {"Project exported to '" + result.path +
+                    "', but it is silent, so its loudness could not be normalised.",
+                true};
+    }
+    return {"Project exported to '" + result.path + "' at " + Level(*result.written_lufs) +
+                " LUFS, " + Level(result.written_dbtp.value_or(0.0)) + " dBTP. The mix measured " +
+                Level(*result.measured_lufs) + " LUFS, " +
+                Level(result.measured_dbtp.value_or(0.0)) + " dBTP before.",
+            false};
+}
 
 namespace {
 

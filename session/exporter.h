@@ -39,6 +39,14 @@ struct ExportResult {
     std::optional<double> written_lufs, written_dbtp;
 };
 
+// The sentence that tells the user an export was written: with the file's
+// loudness and the mix's before when it was normalised, or why it could not be.
+struct ExportSummary {
+    std::string message;
+    bool normalised_failed = false;  // a silent mix: a warning rather than news
+};
+ExportSummary SummariseWritten(const ExportResult& result);
+
 // The effects the device plays keep serving it during an export: the render runs
 // second instances, which the plug-in host makes.
 class OfflineEffects {

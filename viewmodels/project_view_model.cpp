@@ -24,7 +24,6 @@
 #include "dovren.h"
 #include "open_source_licenses.h"
 #include "plugin_file_locations.h"
-#include "project_export.h"
 #include "tolvik.h"
 
 namespace quorvin::marnic {
@@ -43,8 +42,8 @@ ProjectViewModel::ProjectViewModel(Application& application, DovrenController& c
       engine_(engine),
       scanner_(scanner),
       loader_(loader),
-      engineSync_(controller, engine, loader),
-      exporter_(controller, engine, loader),
+      effectHost_(scanner, loader),
+      session_(controller, engine, effectHost_),
       savedChangeCount_(dovren_controller_get_change_count(&controller)),
       autoSaveWriter_(std::make_unique<AutoSaveWriter>()) {
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
@@ -255,17 +254,14 @@ bool ProjectViewModel::openUrlInBrowser(const QString& url_string) {
 // ---- transport --------------------------------------------------------------
 
 void ProjectViewModel::startPlayback() {
-    tolvik_audio_engine_start_playback(&engine_);
+    session_.Play();
 }
 void ProjectViewModel::stopPlayback() {
-    tolvik_audio_engine_stop_playback(&engine_);
+    session_.Stop();
 }
 
 void ProjectViewModel::MovePlayheadTo(double seconds) {
-    const double accepted =
-        dovren_controller_set_playhead_position_in_seconds(&controller_, seconds);
-    tolvik_audio_engine_set_playhead_position(&engine_, accepted);
-    playheadPosition_ = accepted;
+    playheadPosition_ = session_.MovePlayhead(seconds);
     Q_EMIT playheadPositionInSecondsChanged();
 }
 
@@ -305,34 +301,38 @@ void ProjectViewModel::startRecording() {
                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
                    .arg(++counter);
     }
-    const std::int64_t armed = dovren_controller_index_of_armed_track(&controller_);
     // A refused start says why in the footer: pressing record must never do
     // nothing without a word.
-    QString refusal;
-    if (!audioDeviceOpen_.load())
-        refusal = QString::fromUtf8(kNoAudioDeviceMessage);
-    else if (armed < 0)
-        refusal = QStringLiteral("Recording needs an armed track: arm one with its record button.");
-    else if (path.isEmpty())
-        refusal = QStringLiteral(
-            "Recording could not start: the recordings folder could not be created.");
-    const std::string utf8 = to_utf8(path);
-    if (refusal.isEmpty() && !tolvik_audio_engine_start_recording(
-                                 &engine_, static_cast<std::size_t>(armed), utf8.c_str()))
-        refusal = QStringLiteral("Recording could not start: the audio device did not accept it.");
-    if (!refusal.isEmpty()) {
-        Q_EMIT promptMessageOccurred(PromptMessageType::Warn, refusal);
+    const std::optional<morvane::session::RecordRefusal> refused =
+        session_.StartRecording(to_utf8(path), [this] { Q_EMIT recordingWillStart(); });
+    if (!refused) {
+        Q_EMIT recordingDidStart();
         return;
     }
-    Q_EMIT recordingWillStart();
-    dovren_controller_start_recording(&controller_, utf8.c_str());
-    Q_EMIT recordingDidStart();
+    QString refusal;
+    switch (*refused) {
+        case morvane::session::RecordRefusal::NoDevice:
+            refusal = QString::fromUtf8(kNoAudioDeviceMessage);
+            break;
+        case morvane::session::RecordRefusal::NoArmedTrack:
+            refusal =
+                QStringLiteral("Recording needs an armed track: arm one with its record button.");
+            break;
+        case morvane::session::RecordRefusal::NoFolder:
+            refusal = QStringLiteral(
+                "Recording could not start: the recordings folder could not be created.");
+            break;
+        case morvane::session::RecordRefusal::DeviceRefused:
+            refusal =
+                QStringLiteral("Recording could not start: the audio device did not accept it.");
+            break;
+    }
+    Q_EMIT promptMessageOccurred(PromptMessageType::Warn, refusal);
 }
 
 void ProjectViewModel::stopRecording() {
-    tolvik_audio_engine_stop_recording(&engine_);
     Q_EMIT recordingWillStop();
-    dovren_controller_end_recording(&controller_);
+    session_.StopRecording();
     Q_EMIT recordingDidStop();
     RefreshUndoState();
 }
@@ -350,8 +350,7 @@ void ProjectViewModel::undo() {
     Q_EMIT chaptersWillReload();
     Q_EMIT tracksWillReload();
     Q_EMIT clipsWillReload({});
-    dovren_controller_undo(&controller_);
-    engineSync_.SendTrackChannels();
+    session_.Undo();
     Q_EMIT chaptersDidReload();
     Q_EMIT tracksDidReload();
     Q_EMIT clipsDidReload({});
@@ -364,8 +363,7 @@ void ProjectViewModel::redo() {
     Q_EMIT chaptersWillReload();
     Q_EMIT tracksWillReload();
     Q_EMIT clipsWillReload({});
-    dovren_controller_redo(&controller_);
-    engineSync_.SendTrackChannels();
+    session_.Redo();
     Q_EMIT chaptersDidReload();
     Q_EMIT tracksDidReload();
     Q_EMIT clipsDidReload({});
@@ -374,35 +372,8 @@ void ProjectViewModel::redo() {
 
 // ---- files ------------------------------------------------------------------
 
-bool ProjectViewModel::AnyPluginStateChanged() const {
-    for (const auto& [slot, instance] : loader_.GetLoadedPluginPairs()) {
-        if (instance && instance->HasPluginStateChanged())
-            return true;
-    }
-    return false;
-}
-
 bool ProjectViewModel::hasUnsavedChanges() const {
-    if (AnyPluginStateChanged())
-        return true;
-    const std::string path = to_utf8(projectLoadPath_.toLocalFile());
-    return dovren_controller_has_project_changed(&controller_, path.c_str());
-}
-
-void ProjectViewModel::StoreChangedPluginStates() {
-    for (const auto& [slot, instance] : loader_.GetLoadedPluginPairs()) {
-        if (!instance || !instance->HasPluginStateChanged())
-            continue;
-        const std::vector<std::uint8_t> state = instance->GetPluginState();
-        dovren_controller_set_plugin_state(&controller_, slot, state.data(), state.size());
-        instance->ResetPluginStateChangeFlag();
-    }
-}
-
-bool ProjectViewModel::UpdatePluginStateAndSave(const QString& path) {
-    StoreChangedPluginStates();
-    const std::string utf8 = to_utf8(path);
-    return dovren_controller_save_project_to(&controller_, utf8.c_str());
+    return session_.HasUnsavedChanges(to_utf8(projectLoadPath_.toLocalFile()));
 }
 
 void ProjectViewModel::MarkSaved() {
@@ -424,7 +395,7 @@ void ProjectViewModel::RefreshUnsaved() {
         unsavedCheckedAt_ = count;
         unsaved = hasUnsavedChanges();
     } else if (!unsaved_) {
-        unsaved = AnyPluginStateChanged();
+        unsaved = effectHost_.AnyStateChanged();
     }
     if (unsaved != unsaved_) {
         unsaved_ = unsaved;
@@ -434,7 +405,7 @@ void ProjectViewModel::RefreshUnsaved() {
 
 void ProjectViewModel::saveProjectTo(const QUrl& file_url, bool update_project_load_path) {
     const QString path = file_url.toLocalFile();
-    if (!UpdatePluginStateAndSave(path)) {
+    if (!session_.Save(to_utf8(path))) {
         Q_EMIT projectFilePathFailed(path);
         Q_EMIT errorMessageOccurred(
             QStringLiteral("Save Project Error"),
@@ -452,26 +423,18 @@ void ProjectViewModel::saveProjectTo(const QUrl& file_url, bool update_project_l
 
 ProjectFileIOState ProjectViewModel::loadProjectFrom(const QUrl& file_url) {
     const QString path = file_url.toLocalFile();
-    const std::string utf8 = to_utf8(path);
-    // Read first: a file that cannot be opened leaves the open project, its
-    // engine and its plug-ins exactly as they are.
-    std::uint64_t result = DOVREN_PROJECT_FILE_IO_FILE_CORRUPTED;
-    char* error = nullptr;
-    const std::unique_ptr<DovrenProjectSnapshot, void (*)(DovrenProjectSnapshot*)> snapshot(
-        dovren_project_snapshot_read_from(utf8.c_str(), &result, &error),
-        &dovren_project_snapshot_release);
-    openError_ = q_string_from_owning_c_string(error, &dovren_c_string_release);
-    const auto state = static_cast<ProjectFileIOState>(result);
-    if (!snapshot) {
+    const morvane::session::OpenResult opened =
+        session_.Open(to_utf8(path), [this] { BeforeReload(); });
+    openError_ = QString::fromStdString(opened.error);
+    if (!opened.opened) {
         Q_EMIT projectFilePathFailed(path);
-        return state == ProjectFileIOState::Success ? ProjectFileIOState::FileCorrupted : state;
+        return static_cast<ProjectFileIOState>(opened.state);
     }
-    ReloadProject(
-        [&] { dovren_controller_reset_project_to_snapshot(&controller_, snapshot.get()); });
+    ShowReloadedProject();
     SetProjectLoadPath(file_url);
     MarkSaved();
     checkForUnsavedWork();
-    return state;
+    return static_cast<ProjectFileIOState>(opened.state);
 }
 
 void ProjectViewModel::resetProject() {
@@ -496,7 +459,8 @@ void ProjectViewModel::PerformAutoSave() {
     // project shown now over it would leave nothing to recover.
     if (!pendingRecoveryPath_.isEmpty() && GetAutoSavePath() == pendingRecoveryPath_)
         return;
-    StoreChangedPluginStates();
+    for (const auto& [slot, state] : effectHost_.TakeChangedStates())
+        dovren_controller_set_plugin_state(&controller_, slot, state.data(), state.size());
     const std::uint64_t count = dovren_controller_get_change_count(&controller_);
     const bool retry = autoSaveFailed_.exchange(false);
     if (count == savedChangeCount_ && !retry)
@@ -608,8 +572,7 @@ void ProjectViewModel::locateSource(const QString& source, const QUrl& file) {
     const std::string path = to_utf8(file.toLocalFile());
     if (path == missing) {
         // The file is back where it was: load it as the project's own.
-        pendingBufferIds_.insert(path);
-        tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
+        session_.ReloadProjectAudio(path);
         return;
     }
     std::vector<std::string> others;
@@ -623,7 +586,7 @@ void ProjectViewModel::locateSource(const QString& source, const QUrl& file) {
 
 void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
                                        int channel_count, int loudness_target, bool json_chapters) {
-    if (GetIsRecording() || exporter_.Running())
+    if (GetIsRecording() || session_.Export().Running())
         return;
     morvane::session::ExportChoices choices;
     choices.path = to_utf8(file_url.toLocalFile());
@@ -632,25 +595,24 @@ void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& form
     choices.channel_count = channel_count;
     choices.loudness_target = loudness_target;
     choices.json_chapters = json_chapters;
-    if (const std::optional<std::string> refused = exporter_.Start(choices)) {
+    if (const std::optional<std::string> refused = session_.Export().Start(choices)) {
         Q_EMIT errorMessageOccurred(QStringLiteral("Project Export Failed"),
                                     QString::fromStdString(*refused));
         return;
     }
-    SetExportProgress(exporter_.Progress());
+    SetExportProgress(session_.Export().Progress());
 }
 
 void ProjectViewModel::cancelExport() {
     if (exportProgress_ < 0.0)
         return;  // nothing shown as under way: nothing to stop
-    exporter_.Cancel();
+    session_.Export().Cancel();
 }
 
 // ---- mixing and clips -------------------------------------------------------
 
 void ProjectViewModel::setMasterGain(double gain) {
-    const double stored = dovren_controller_set_master_gain(&controller_, gain);
-    tolvik_audio_engine_set_master_output_gain(&engine_, static_cast<float>(stored));
+    session_.SetMasterGain(gain);
     Q_EMIT masterGainChanged();
 }
 
@@ -781,7 +743,7 @@ void ProjectViewModel::loadPlugin(const QString& plugin_id, int track_index, int
                                    name.c_str(), state.data(), state.size(), &to_load, &to_unload);
     tolvik_audio_engine_mount_plugin_at_slot(
         &engine_, track_index, static_cast<std::size_t>(fx_slot_index), instance.get());
-    KeepMountedPluginAlive(instance);
+    effectHost_.KeepMounted(instance);
     if (to_unload != kNone)
         loader_.UnloadPlugin(to_unload);
     if (to_load != kNone)
@@ -831,8 +793,7 @@ void ProjectViewModel::unloadPlugin(int track_index, int fx_slot_index) {
 }
 
 void ProjectViewModel::unloadAllPlugins() {
-    loader_.UnloadAllPlugins();
-    tolvik_audio_engine_unmount_all_plugins(&engine_);
+    session_.UnloadAllEffects();
     Q_EMIT loadedPluginsChanged();
 }
 

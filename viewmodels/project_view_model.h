@@ -18,8 +18,10 @@
 #include "auto_save_writer.h"
 #include "engine_sync.h"
 #include "enumerations.h"
+#include "exporter.h"
+#include "plugin_effect_host.h"
 #include "plugin_slot_data_adaptor.h"
-#include "project_export.h"
+#include "session.h"
 #include "source_relinker.h"
 
 struct DovrenController;
@@ -43,7 +45,8 @@ class AudioPluginScanner;
 // the model or the engine when QML reads them, and the 8 ms tick (`Update`) keeps
 // the engine and the user interface in step with the model. Its own effect slots
 // are the master strip's. Main thread only.
-class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
+class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
+                         private morvane::session::SessionListener {
     Q_OBJECT
     Q_PROPERTY(QUrl projectLoadPath READ GetProjectLoadPath NOTIFY projectLoadPathChanged)
     Q_PROPERTY(int samplesPerSecond READ GetSamplesPerSecond WRITE SetSamplesPerSecond NOTIFY
@@ -126,7 +129,9 @@ public:
     TolvikAudioEngine& GetAudioEngine() const { return engine_; }
     AudioPluginScanner& GetPluginScanner() const { return scanner_; }
     AudioPluginLoader& GetPluginLoader() const { return loader_; }
-    morvane::session::EngineSync& GetEngineSync() { return engineSync_; }
+    morvane::session::Session& GetSession() { return session_; }
+    morvane::session::EngineSync& GetEngineSync() { return session_.Sync(); }
+    PluginEffectHost& GetEffectHost() { return effectHost_; }
 
     // The tick and the autosave timer.
     void Update();
@@ -144,7 +149,6 @@ public:
     void PerformAutoSave();
 
     // Engine synchronisation.
-    void UpdateAudioEngine();
     void UpdateProjectStateWithAudioEngineState();
     void UpdateInputChannel();
     void UpdateMasterOutputChannel();
@@ -154,15 +158,15 @@ public:
     void UpdateAppVersionChecking();
     void UpdatePluginScanner();
     void ReloadProject(const std::function<void()>& load);
-    void KeepMountedPluginAlive(std::shared_ptr<AbstractPluginInstance> instance);
-    void DropMountedPlugin(const AbstractPluginInstance* instance);
-    std::size_t GetNumberOfPendingBuffers() const { return pendingBufferIds_.size(); }
-    // One engine notification, as UpdateAudioEngine hands each on.
-    void HandleEngineUpdate(const TolvikAudioEngineUpdate& update);
+    std::size_t GetNumberOfPendingBuffers() const { return session_.AwaitedAudioCount(); }
+    // One engine notification, as the tick hands each on.
+    void HandleEngineUpdate(const TolvikAudioEngineUpdate& update) {
+        session_.Handle(update, *this);
+    }
 
     // The audio device's events may come from any thread: they are stored, and the
     // tick tells QML.
-    void SetAudioDeviceOpen(bool open) { audioDeviceOpen_.store(open); }
+    void SetAudioDeviceOpen(bool open) { session_.SetDeviceOpen(open); }
     // The device's latencies in samples, from the thread that prepares it; the
     // properties follow on the next tick.
     void SetDeviceLatencies(int input, int output) {
@@ -400,8 +404,17 @@ Q_SIGNALS:
     void indicatorLinePositionUpdated(double position_in_pixels, bool released);
 
 private:
-    void StoreChangedPluginStates();
-    bool UpdatePluginStateAndSave(const QString& path);
+    // What the session makes of the engine's updates.
+    void ProjectAudioLoaded(const std::string& path) override;
+    void ProjectAudioFailed(const std::string& path, const std::string& error) override;
+    void ProjectAudioPlaced(double end) override;
+    void ExportProgressed(double progress) override;
+    void ExportFinished(const morvane::session::ExportResult& result) override;
+    void EngineUpdated(const TolvikAudioEngineUpdate& update) override;
+    // The project is about to be replaced (opened, new, recovered) / was replaced:
+    // the window lets go of the old one and shows the new one.
+    void BeforeReload();
+    void ShowReloadedProject();
     // The files on disk (project or autosave) hold the project as it is now.
     void MarkSaved();
     std::int64_t TrackIdAtIndex(int track_index) const;
@@ -434,8 +447,8 @@ private:
     QStringList missingSources_;
     void SetSourceMissing(const QString& path, bool missing);
     SourceRelinker relinker_{controller_};
-    morvane::session::EngineSync engineSync_;
-    morvane::session::Exporter exporter_;
+    PluginEffectHost effectHost_;
+    morvane::session::Session session_;
     std::optional<morvane::session::ExportResult> lastExport_;
     // Says how an export ended, in a dialog or the footer.
     void ReportExport(const morvane::session::ExportResult& result);
@@ -473,9 +486,6 @@ private:
     int importTargetTrackIndex_ = 0;
     double importTargetStart_ = 0.0;
     bool isPluginScanInProgress_ = false;
-    std::unordered_set<std::string> pendingBufferIds_;
-    std::vector<std::shared_ptr<AbstractPluginInstance>> mountedPlugins_;
-    std::atomic<bool> audioDeviceOpen_{false};
     std::atomic<int> deviceInputLatency_{0};
     std::atomic<int> deviceOutputLatency_{0};
     bool audioDeviceOpenShown_ = false;

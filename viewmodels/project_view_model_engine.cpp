@@ -33,7 +33,7 @@ QString text_of(const char* text) {
 }  // namespace
 
 void ProjectViewModel::Update() {
-    UpdateAudioEngine();
+    session_.Poll(*this);
     UpdateProjectStateWithAudioEngineState();
     const auto rate = static_cast<int>(dovren_project_get_samples_per_second(&controller_));
     if (rate != samplesPerSecond_) {
@@ -64,7 +64,7 @@ void ProjectViewModel::Update() {
     // The device opens and closes on other threads' terms; the window learns it here.
     SetInputLatencyInSamples(deviceInputLatency_.load());
     SetOutputLatencyInSamples(deviceOutputLatency_.load());
-    const bool open = audioDeviceOpen_.load();
+    const bool open = session_.DeviceOpen();
     const bool changed = open != audioDeviceOpenShown_;
     if (changed) {
         audioDeviceOpenShown_ = open;
@@ -83,28 +83,35 @@ void ProjectViewModel::Update() {
     audioDeviceStateAnnounced_ = true;
 }
 
-void ProjectViewModel::UpdateAudioEngine() {
-    const std::unique_ptr<TolvikAudioEngineUpdates, UpdatesDeleter> updates(
-        tolvik_audio_engine_update(&engine_));
-    const std::size_t count = tolvik_audio_engine_updates_get_size(updates.get());
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::unique_ptr<TolvikAudioEngineUpdate, UpdateDeleter> update(
-            tolvik_audio_engine_update_copy_at_index(updates.get(), i));
-        if (update)
-            HandleEngineUpdate(*update);
-    }
+void ProjectViewModel::ProjectAudioLoaded(const std::string& path) {
+    SetSourceMissing(QString::fromStdString(path), false);
+    Q_EMIT audioBufferUpdated(QString::fromStdString(path));
 }
 
-void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update) {
-    std::optional<morvane::session::ExportResult> exported;
-    if (exporter_.Handle(update, exported)) {
-        SetExportProgress(exporter_.Progress());
-        if (exported) {
-            lastExport_ = exported;
-            ReportExport(*exported);
-        }
-        return;
-    }
+void ProjectViewModel::ProjectAudioFailed(const std::string& path, const std::string& error) {
+    const QString file = QString::fromStdString(path);
+    locatedFiles_.erase(path);
+    SetSourceMissing(file, true);
+    Q_EMIT sourceUnreadable(
+        file,
+        QStringLiteral("Failed to import \"%1\": %2").arg(file, QString::fromStdString(error)));
+}
+
+void ProjectViewModel::ProjectAudioPlaced(double end) {
+    endOfProject_ = std::max(endOfProject_, end);
+    Q_EMIT endOfProjectInSecondsChanged();
+}
+
+void ProjectViewModel::ExportProgressed(double progress) {
+    SetExportProgress(progress);
+}
+
+void ProjectViewModel::ExportFinished(const morvane::session::ExportResult& result) {
+    lastExport_ = result;
+    ReportExport(result);
+}
+
+void ProjectViewModel::EngineUpdated(const TolvikAudioEngineUpdate& update) {
     switch (update.type) {
         case TOLVIK_UPDATE_PLAYBACK_STATE_CHANGED:
             Q_EMIT isPlayingChanged();
@@ -125,13 +132,6 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
             const bool located = relinker_.Awaits(id);
             if (located)
                 FinishRelink(relinker_.Loaded(id, update.second.number));
-            if (pendingBufferIds_.erase(id) > 0) {
-                // A buffer of the project being opened.
-                Q_EMIT audioBufferUpdated(QString::fromStdString(id));
-                if (pendingBufferIds_.empty())
-                    ResetPlaybackSequence();
-                break;
-            }
             if (located)
                 break;
             Q_EMIT importWillStart(importTargetTrackIndex_);
@@ -160,23 +160,11 @@ void ProjectViewModel::HandleEngineUpdate(const TolvikAudioEngineUpdate& update)
             }
             SetSourceMissing(path, true);
             const QString message = QStringLiteral("Failed to import \"%1\": %2").arg(path, reason);
-            // An audio file of the project being opened that cannot be read must not
-            // keep the project from playing: the rest plays without it.
-            if (pendingBufferIds_.erase(path.toStdString()) > 0) {
-                if (pendingBufferIds_.empty())
-                    ResetPlaybackSequence();
-                Q_EMIT sourceUnreadable(path, message);
-                break;
-            }
             Q_EMIT errorMessageOccurred(QStringLiteral("File Import Failed"), message);
             break;
         }
         case TOLVIK_UPDATE_MASTER_CACHE_UPDATED:
             Q_EMIT masterCacheUpdated();
-            break;
-        case TOLVIK_UPDATE_PLUGIN_DROPPED:
-            if (update.first.handle != nullptr)
-                DropMountedPlugin(static_cast<AbstractPluginInstance*>(update.first.handle));
             break;
         case TOLVIK_UPDATE_RECORDING_FRAMES_LOST:
             Q_EMIT promptMessageOccurred(
@@ -313,11 +301,12 @@ void ProjectViewModel::ReportExport(const morvane::session::ExportResult& result
                                             .arg(path, QString::fromStdString(result.error)));
             break;
         case Outcome::Written: {
-            const ExportSuccess success = ExportSucceededMessage(result);
-            Q_EMIT promptMessageOccurred(success.normalised_failed
+            const morvane::session::ExportSummary summary =
+                morvane::session::SummariseWritten(result);
+            Q_EMIT promptMessageOccurred(summary.normalised_failed
                                              ? PromptMessageType::Warn
                                              : PromptMessageType::TransientInfo,
-                                         success.message);
+                                         QString::fromStdString(summary.message));
             break;
         }
         case Outcome::Cancelled:
@@ -397,14 +386,14 @@ void ProjectViewModel::WatchRecordingInput() {
 
 void ProjectViewModel::ResetPlaybackSequenceIfNeeded() {
     double end = 0.0;
-    if (engineSync_.SendPlaybackSequenceIfChanged(end)) {
+    if (session_.Sync().SendPlaybackSequenceIfChanged(end)) {
         endOfProject_ = std::max(endOfProject_, end);
         Q_EMIT endOfProjectInSecondsChanged();
     }
 }
 
 void ProjectViewModel::ResetPlaybackSequence() {
-    endOfProject_ = std::max(endOfProject_, engineSync_.SendPlaybackSequence());
+    endOfProject_ = std::max(endOfProject_, session_.Sync().SendPlaybackSequence());
     Q_EMIT endOfProjectInSecondsChanged();
 }
 
@@ -417,117 +406,41 @@ void ProjectViewModel::UpdatePluginScanner() {
     }
 }
 
-void ProjectViewModel::KeepMountedPluginAlive(std::shared_ptr<AbstractPluginInstance> instance) {
-    mountedPlugins_.push_back(std::move(instance));
-}
-
-void ProjectViewModel::DropMountedPlugin(const AbstractPluginInstance* instance) {
-    const auto found = std::find_if(mountedPlugins_.begin(), mountedPlugins_.end(),
-                                    [&](const auto& mounted) { return mounted.get() == instance; });
-    if (found == mountedPlugins_.end())
-        return;
-    const std::shared_ptr<AbstractPluginInstance> dropped = *found;
-    mountedPlugins_.erase(found);
-    dropped->CloseEditor();
-}
-
 void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
+    session_.Reload([&] {
+        BeforeReload();
+        load();
+    });
+    ShowReloadedProject();
+}
+
+void ProjectViewModel::BeforeReload() {
     endOfProject_ = 0.0;
-    loader_.UnloadAllPlugins();
-    tolvik_audio_engine_unmount_all_plugins(&engine_);
-    Q_EMIT loadedPluginsChanged();
-    tolvik_audio_engine_reset(&engine_);
-    // Buffers of a project opened before are no longer awaited, nor missed.
-    pendingBufferIds_.clear();
+    // Files of a project opened before are no longer located, nor missed.
     relinker_.Clear();
     locatedFiles_.clear();
     if (!std::exchange(missingSources_, {}).isEmpty())
         Q_EMIT missingSourcesChanged();
-
+    Q_EMIT loadedPluginsChanged();
     Q_EMIT chaptersWillReload();
     Q_EMIT tracksWillReload();
     Q_EMIT clipsWillReload({});
-    load();
+}
 
-    DovrenPluginSlotList* slots = dovren_controller_create_plugin_slot_list(&controller_);
-    const std::uint64_t slot_count = dovren_plugin_slot_list_get_size(slots);
-    for (std::uint64_t i = 0; i < slot_count; ++i) {
-        const std::uint64_t slot = dovren_plugin_slot_list_get_slot_id_at_index(slots, i);
-        const std::string description_id =
-            q_string_from_owning_c_string(
-                dovren_controller_copy_plugin_description_id(&controller_, slot),
-                &dovren_c_string_release)
-                .toStdString();
-        const std::shared_ptr<AbstractPluginDescription> description =
-            scanner_.GetPluginDescriptionById(description_id);
-        if (!description)
-            continue;
-        // An effect that cannot be made now leaves its slot empty; the others still load.
-        std::shared_ptr<AbstractPluginInstance> instance = description->CreatePluginInstance(
-            loader_, tolvik_audio_engine_get_sample_rate(&engine_),
-            tolvik_audio_engine_get_master_output_channel_count(&engine_),
-            static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_)));
-        if (!instance)
-            continue;
-        const std::int64_t size = dovren_controller_get_plugin_state_size(&controller_, slot);
-        if (size < 0)
-            continue;
-        std::vector<std::uint8_t> state(static_cast<std::size_t>(size), 0);
-        if (!dovren_controller_copy_plugin_state(&controller_, slot, state.size(), state.data()))
-            continue;
-        instance->SetPluginState(state);
-        const auto track =
-            static_cast<std::int64_t>(dovren_plugin_slot_list_get_track_id_at_index(slots, i));
-        const std::int64_t track_index =
-            track == -1
-                ? -1
-                : dovren_controller_index_of_track(&controller_, static_cast<std::uint64_t>(track));
-        if (track != -1 && track_index == -1)
-            continue;
-        const auto slot_index =
-            static_cast<std::size_t>(dovren_plugin_slot_list_get_slot_index_at_index(slots, i));
-        tolvik_audio_engine_mount_plugin_at_slot(&engine_, track_index, slot_index, instance.get());
-        KeepMountedPluginAlive(instance);
-        tolvik_audio_engine_bypass_plugin_at_slot(
-            &engine_, track_index, slot_index,
-            dovren_controller_get_is_plugin_bypassed(&controller_, slot));
-        loader_.LoadPlugin(slot, instance);
-        Q_EMIT loadedPluginsChanged();
-    }
-    UpdateFxSlots();
-    dovren_plugin_slot_list_release(slots);
-    // Gains and effects reach the engine with the project, whoever shows its tracks.
-    engineSync_.SendTrackChannels();
-
+void ProjectViewModel::ShowReloadedProject() {
+    Q_EMIT loadedPluginsChanged();
     Q_EMIT chaptersDidReload();
     Q_EMIT tracksDidReload();
     Q_EMIT clipsDidReload({});
-
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
     Q_EMIT pixelsPerSecondChanged();
     Q_EMIT endOfProjectInSecondsChanged();
-
-    DovrenAudioBufferList* buffers = dovren_controller_copy_audio_buffers_in_use(&controller_);
-    const std::uint64_t buffer_count = dovren_audio_buffer_list_get_size(buffers);
-    for (std::uint64_t i = 0; i < buffer_count; ++i) {
-        const std::string id =
-            q_string_from_owning_c_string(dovren_audio_buffer_list_copy_at_index(buffers, i),
-                                          &dovren_c_string_release)
-                .toStdString();
-        pendingBufferIds_.insert(id);
-        tolvik_audio_engine_create_buffer_from_file(&engine_, id.c_str());
-    }
-
     RefreshUndoState();
     Q_EMIT canPasteChanged();
     Q_EMIT hasSelectedClipsChanged();
-    if (!GetIsRecording())
-        MovePlayheadTo(dovren_project_get_playhead_position_in_seconds(&controller_));
-    // The engine plays the opened project's master gain, not the one before it.
-    tolvik_audio_engine_set_master_output_gain(
-        &engine_, static_cast<float>(dovren_project_get_master_gain(&controller_)));
+    playheadPosition_ = dovren_project_get_playhead_position_in_seconds(&controller_);
+    Q_EMIT playheadPositionInSecondsChanged();
     Q_EMIT masterGainChanged();
-    dovren_audio_buffer_list_destroy(buffers);
 }
 
 }  // namespace quorvin::marnic

@@ -58,9 +58,8 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // A 16-bit mono WAV of `frames` frames whose every sample is `level`, loaded
-    // into the engine completely.
-    std::string LoadLevelWav(const std::string& name, std::uint32_t frames, double level) {
+    // A 16-bit mono WAV of `frames` frames whose every sample is `level`.
+    std::string WriteLevelWav(const std::string& name, std::uint32_t frames, double level) {
         const std::string path = (std::filesystem::path(folder) / name).string();
         std::FILE* file = std::fopen(path.c_str(), "wb");
         const auto u32 = [file](std::uint32_t v) { std::fwrite(&v, 4, 1, file); };
@@ -81,6 +80,12 @@ protected:
         for (std::uint32_t i = 0; i < frames; ++i)
             std::fwrite(&sample, 2, 1, file);
         std::fclose(file);
+        return path;
+    }
+
+    // The same, loaded into the engine completely.
+    std::string LoadLevelWav(const std::string& name, std::uint32_t frames, double level) {
+        const std::string path = WriteLevelWav(name, frames, level);
         tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
         EXPECT_TRUE(AwaitUpdate(TOLVIK_UPDATE_IMPORT_FINISHED)) << path;
         return path;

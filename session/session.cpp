@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "session.h"
+
+#include <memory>
+#include <vector>
+
+#include "dovren.h"
+#include "effect_host.h"
+#include "tolvik.h"
+
+namespace morvane::session {
+
+namespace {
+
+std::string TakeString(char* owned) {
+    std::string text = owned != nullptr ? owned : "";
+    dovren_c_string_release(owned);
+    return text;
+}
+
+std::string TextOf(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+}  // namespace
+
+Session::Session(DovrenController& controller, TolvikAudioEngine& engine, EffectHost& effects)
+    : controller_(controller),
+      engine_(engine),
+      effects_(effects),
+      sync_(controller, engine, effects),
+      exporter_(controller, engine, effects) {}
+
+// ---- files ------------------------------------------------------------------
+
+OpenResult Session::Open(const std::string& path, const std::function<void()>& before_change) {
+    // Read first: a file that cannot be opened leaves the open project, its engine
+    // and its effects exactly as they are.
+    OpenResult result;
+    result.state = DOVREN_PROJECT_FILE_IO_FILE_CORRUPTED;
+    char* error = nullptr;
+    const std::unique_ptr<DovrenProjectSnapshot, void (*)(DovrenProjectSnapshot*)> snapshot(
+        dovren_project_snapshot_read_from(path.c_str(), &result.state, &error),
+        &dovren_project_snapshot_release);
+    result.error = TakeString(error);
+    if (!snapshot) {
+        if (result.state == DOVREN_PROJECT_FILE_IO_SUCCESS)
+            result.state = DOVREN_PROJECT_FILE_IO_FILE_CORRUPTED;
+        return result;
+    }
+    Reload([&] {
+        if (before_change)
+            before_change();
+        dovren_controller_reset_project_to_snapshot(&controller_, snapshot.get());
+    });
+    result.opened = true;
+    return result;
+}
+
+void Session::Reload(const std::function<void()>& change_model) {
+    effects_.UnloadAllEffects();
+    tolvik_audio_engine_unmount_all_plugins(&engine_);
+    tolvik_audio_engine_reset(&engine_);
+    // The files of a project opened before are no longer awaited.
+    awaiting_.clear();
+    reading_.clear();
+    change_model();
+    MountProjectEffects();
+    // Gains and effects reach the engine with the project, whoever shows its tracks.
+    sync_.SendTrackChannels();
+    LoadProjectAudio();
+    // The engine plays the opened project's master gain, not the one before it.
+    tolvik_audio_engine_set_master_output_gain(
+        &engine_, static_cast<float>(dovren_project_get_master_gain(&controller_)));
+    if (!Recording())
+        MovePlayhead(dovren_project_get_playhead_position_in_seconds(&controller_));
+}
+
+void Session::MountProjectEffects() {
+    const std::unique_ptr<DovrenPluginSlotList, void (*)(DovrenPluginSlotList*)> slots(
+        dovren_controller_create_plugin_slot_list(&controller_), &dovren_plugin_slot_list_release);
+    const std::uint64_t count = dovren_plugin_slot_list_get_size(slots.get());
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t slot = dovren_plugin_slot_list_get_slot_id_at_index(slots.get(), i);
+        const auto track = static_cast<std::int64_t>(
+            dovren_plugin_slot_list_get_track_id_at_index(slots.get(), i));
+        const std::int64_t track_index =
+            track == -1
+                ? -1
+                : dovren_controller_index_of_track(&controller_, static_cast<std::uint64_t>(track));
+        if (track != -1 && track_index == -1)
+            continue;
+        const std::int64_t size = dovren_controller_get_plugin_state_size(&controller_, slot);
+        if (size < 0)
+            continue;
+        std::vector<std::uint8_t> state(static_cast<std::size_t>(size), 0);
+        if (!dovren_controller_copy_plugin_state(&controller_, slot, state.size(), state.data()))
+            continue;
+        // An effect that cannot be made now leaves its slot empty; the others still load.
+        void* handle = effects_.LoadEffect(
+            slot, TakeString(dovren_controller_copy_plugin_description_id(&controller_, slot)),
+            state, tolvik_audio_engine_get_sample_rate(&engine_),
+            static_cast<int>(tolvik_audio_engine_get_master_output_channel_count(&engine_)),
+            static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_)));
+        if (handle == nullptr)
+            continue;
+        const auto slot_index = static_cast<std::size_t>(
+            dovren_plugin_slot_list_get_slot_index_at_index(slots.get(), i));
+        tolvik_audio_engine_mount_plugin_at_slot(&engine_, track_index, slot_index, handle);
+        tolvik_audio_engine_bypass_plugin_at_slot(
+            &engine_, track_index, slot_index,
+            dovren_controller_get_is_plugin_bypassed(&controller_, slot));
+    }
+}
+
+void Session::LoadProjectAudio() {
+    const std::unique_ptr<DovrenAudioBufferList, void (*)(DovrenAudioBufferList*)> buffers(
+        dovren_controller_copy_audio_buffers_in_use(&controller_),
+        &dovren_audio_buffer_list_destroy);
+    const std::uint64_t count = dovren_audio_buffer_list_get_size(buffers.get());
+    for (std::uint64_t i = 0; i < count; ++i) {
+        ReloadProjectAudio(TakeString(dovren_audio_buffer_list_copy_at_index(buffers.get(), i)));
+    }
+}
+
+void Session::ReloadProjectAudio(const std::string& path) {
+    awaiting_.insert(path);
+    reading_.insert(path);
+    tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
+}
+
+bool Session::Save(const std::string& path) {
+    for (const auto& [slot, state] : effects_.TakeChangedStates())
+        dovren_controller_set_plugin_state(&controller_, slot, state.data(), state.size());
+    return dovren_controller_save_project_to(&controller_, path.c_str());
+}
+
+bool Session::HasUnsavedChanges(const std::string& path) const {
+    return effects_.AnyStateChanged() ||
+           dovren_controller_has_project_changed(&controller_, path.c_str());
+}
+
+// ---- the engine's updates ---------------------------------------------------
+
+void Session::Poll(SessionListener& listener) {
+    const std::unique_ptr<TolvikAudioEngineUpdates, void (*)(TolvikAudioEngineUpdates*)> updates(
+        tolvik_audio_engine_update(&engine_), &tolvik_audio_engine_updates_release);
+    const std::size_t count = tolvik_audio_engine_updates_get_size(updates.get());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::unique_ptr<TolvikAudioEngineUpdate, void (*)(TolvikAudioEngineUpdate*)> update(
+            tolvik_audio_engine_update_copy_at_index(updates.get(), i),
+            &tolvik_audio_engine_update_release);
+        if (update)
+            Handle(*update, listener);
+    }
+}
+
+void Session::AudioTried(const std::string& path, SessionListener& listener) {
+    if (awaiting_.erase(path) > 0 && awaiting_.empty())
+        listener.ProjectAudioPlaced(sync_.SendPlaybackSequence());
+}
+
+void Session::Handle(const TolvikAudioEngineUpdate& update, SessionListener& listener) {
+    std::optional<ExportResult> exported;
+    if (exporter_.Handle(update, exported)) {
+        listener.ExportProgressed(exporter_.Progress());
+        if (exported)
+            listener.ExportFinished(*exported);
+        return;
+    }
+    // The first field is a text only for the updates about files.
+    std::string first;
+    if (update.type == TOLVIK_UPDATE_AUDIO_BUFFER_CREATED ||
+        update.type == TOLVIK_UPDATE_IMPORT_FINISHED || update.type == TOLVIK_UPDATE_IMPORT_FAILED)
+        first = TextOf(update.first.string);
+    switch (update.type) {
+        case TOLVIK_UPDATE_AUDIO_BUFFER_CREATED:
+            if (awaiting_.contains(first)) {
+                listener.ProjectAudioLoaded(first);
+                AudioTried(first, listener);
+                return;
+            }
+            break;
+        case TOLVIK_UPDATE_IMPORT_FINISHED:
+            reading_.erase(first);
+            break;
+        case TOLVIK_UPDATE_IMPORT_FAILED:
+            // A file that cannot be read must not keep the project from playing.
+            reading_.erase(first);
+            if (awaiting_.contains(first)) {
+                listener.ProjectAudioFailed(first, TextOf(update.second.string));
+                AudioTried(first, listener);
+                return;
+            }
+            break;
+        case TOLVIK_UPDATE_PLUGIN_DROPPED:
+            if (update.first.handle != nullptr)
+                effects_.EffectDropped(update.first.handle);
+            return;
+        default:
+            break;
+    }
+    listener.EngineUpdated(update);
+}
+
+// ---- transport and recording -------------------------------------------------
+
+void Session::Play() {
+    tolvik_audio_engine_start_playback(&engine_);
+}
+
+void Session::Stop() {
+    tolvik_audio_engine_stop_playback(&engine_);
+}
+
+bool Session::Playing() const {
+    return tolvik_audio_engine_is_playing(&engine_);
+}
+
+bool Session::Recording() const {
+    return tolvik_audio_engine_is_recording(&engine_);
+}
+
+double Session::MovePlayhead(double seconds) {
+    const double accepted =
+        dovren_controller_set_playhead_position_in_seconds(&controller_, seconds);
+    tolvik_audio_engine_set_playhead_position(&engine_, accepted);
+    return accepted;
+}
+
+std::optional<RecordRefusal> Session::StartRecording(const std::string& path,
+                                                     const std::function<void()>& before_change) {
+    const std::int64_t armed = dovren_controller_index_of_armed_track(&controller_);
+    if (!DeviceOpen())
+        return RecordRefusal::NoDevice;
+    if (armed < 0)
+        return RecordRefusal::NoArmedTrack;
+    if (path.empty())
+        return RecordRefusal::NoFolder;
+    if (!tolvik_audio_engine_start_recording(&engine_, static_cast<std::size_t>(armed),
+                                             path.c_str()))
+        return RecordRefusal::DeviceRefused;
+    if (before_change)
+        before_change();
+    dovren_controller_start_recording(&controller_, path.c_str());
+    return std::nullopt;
+}
+
+void Session::StopRecording() {
+    tolvik_audio_engine_stop_recording(&engine_);
+    dovren_controller_end_recording(&controller_);
+}
+
+// ---- history and mixing -----------------------------------------------------
+
+bool Session::Undo() {
+    if (Recording())
+        return false;
+    dovren_controller_undo(&controller_);
+    sync_.SendTrackChannels();
+    return true;
+}
+
+bool Session::Redo() {
+    if (Recording())
+        return false;
+    dovren_controller_redo(&controller_);
+    sync_.SendTrackChannels();
+    return true;
+}
+
+void Session::SetMasterGain(double gain) {
+    const double stored = dovren_controller_set_master_gain(&controller_, gain);
+    tolvik_audio_engine_set_master_output_gain(&engine_, static_cast<float>(stored));
+}
+
+void Session::UnloadAllEffects() {
+    effects_.UnloadAllEffects();
+    tolvik_audio_engine_unmount_all_plugins(&engine_);
+}
+
+}  // namespace morvane::session

@@ -1,0 +1,130 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "engine_sync.h"
+#include "exporter.h"
+
+struct DovrenController;
+struct TolvikAudioEngine;
+struct TolvikAudioEngineUpdate;
+
+namespace morvane::session {
+
+class EffectHost;
+
+// What the session has to tell whoever shows it, from the engine's updates.
+class SessionListener {
+public:
+    virtual ~SessionListener() = default;
+    // An audio file of the opened project can play.
+    virtual void ProjectAudioLoaded(const std::string& /*path*/) {}
+    // An audio file of the opened project cannot be read; the rest plays without it.
+    virtual void ProjectAudioFailed(const std::string& /*path*/, const std::string& /*error*/) {}
+    // Every audio file of the opened project was tried, and the engine plays what
+    // loaded; `end` is where the last clip ends.
+    virtual void ProjectAudioPlaced(double /*end*/) {}
+    virtual void ExportProgressed(double /*progress*/) {}
+    virtual void ExportFinished(const ExportResult& /*result*/) {}
+    // Every other update, as the engine sent it.
+    virtual void EngineUpdated(const TolvikAudioEngineUpdate& /*update*/) {}
+};
+
+// Why a recording did not start.
+enum class RecordRefusal { NoDevice, NoArmedTrack, NoFolder, DeviceRefused };
+
+// How opening a project file went. A refused file leaves the open project as it was.
+struct OpenResult {
+    bool opened = false;
+    std::uint64_t state = 0;  // the model's DOVREN_PROJECT_FILE_IO_* answer
+    std::string error;        // the model's reason, when it gave one
+};
+
+// One project as the application works on it, without a window: the model, the
+// engine that plays it and the effects the host made for it, kept in step. Files,
+// transport, recording, history and export go through it; the user interface and
+// the command-line render both sit on it. Main thread only, except where noted.
+class Session {
+public:
+    Session(DovrenController& controller, TolvikAudioEngine& engine, EffectHost& effects);
+
+    DovrenController& Controller() const { return controller_; }
+    TolvikAudioEngine& Engine() const { return engine_; }
+    EngineSync& Sync() { return sync_; }
+    Exporter& Export() { return exporter_; }
+
+    // ---- files
+    // Reads `path`; when it is a project, replaces the open one with it: effects
+    // made and mounted, gains and slots sent, its audio files set loading.
+    // `before_change` runs just before the model changes.
+    OpenResult Open(const std::string& path, const std::function<void()>& before_change = {});
+    // Replaces the project as `change_model` does (a new project, a recovered
+    // autosave), then brings the engine and the effects in step with it.
+    void Reload(const std::function<void()>& change_model);
+    // Stores the effects' changed states in the project, then writes it.
+    bool Save(const std::string& path);
+    bool HasUnsavedChanges(const std::string& path) const;
+    // Some audio file of the opened project is not yet playing / not yet read to
+    // its end.
+    // An audio file of the project that could not be read, tried again (it is back
+    // where it was).
+    void ReloadProjectAudio(const std::string& path);
+    std::size_t AwaitedAudioCount() const { return awaiting_.size(); }
+    bool ReadingAudio() const { return !reading_.empty(); }
+
+    // ---- the engine's updates
+    // Takes the engine's updates and acts on those that are the session's own
+    // business (the project's audio files, exports, dropped effects); tells
+    // `listener` what came of them and hands it every other update.
+    void Poll(SessionListener& listener);
+    void Handle(const TolvikAudioEngineUpdate& update, SessionListener& listener);
+
+    // ---- transport and recording
+    void Play();
+    void Stop();
+    bool Playing() const;
+    bool Recording() const;
+    // Moves the playhead; answers where the model put it (never before the start).
+    double MovePlayhead(double seconds);
+    // Starts a take on the armed track into `path` (empty: no folder for it);
+    // `before_change` runs once the device records, just before the model gets
+    // the take's clip.
+    std::optional<RecordRefusal> StartRecording(const std::string& path,
+                                                const std::function<void()>& before_change = {});
+    void StopRecording();
+    // The device opens and closes on its own threads' terms: any thread.
+    void SetDeviceOpen(bool open) { deviceOpen_.store(open); }
+    bool DeviceOpen() const { return deviceOpen_.load(); }
+
+    // ---- history and mixing
+    // Nothing while recording: the take is not an edit yet.
+    bool Undo();
+    bool Redo();
+    void SetMasterGain(double gain);
+    // Every effect leaves the engine and the host (before the process ends).
+    void UnloadAllEffects();
+
+private:
+    void MountProjectEffects();
+    void LoadProjectAudio();
+    void AudioTried(const std::string& path, SessionListener& listener);
+
+    DovrenController& controller_;
+    TolvikAudioEngine& engine_;
+    EffectHost& effects_;
+    EngineSync sync_;
+    Exporter exporter_;
+    // The opened project's audio files not yet playing, and not yet read through.
+    std::unordered_set<std::string> awaiting_;
+    std::unordered_set<std::string> reading_;
+    std::atomic<bool> deviceOpen_{false};
+};
+
+}  // namespace morvane::session

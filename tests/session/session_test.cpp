@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A project as the session opens, plays, records and saves it, against the real
+// model and engine; the effects are the tests' own.
+#include "session.h"
+
+#include <fstream>
+#include <utility>
+
+#include "effect_host.h"
+#include "session_fixture.h"
+
+namespace morvane::session::test {
+namespace {
+
+// Effects named "scale" multiply by their state's first byte over ten.
+class FakeHost : public EffectHost {
+public:
+    void* LoadedEffect(std::uint64_t slot_id) const override {
+        const auto found = loaded.find(slot_id);
+        return found == loaded.end() ? nullptr : found->second;
+    }
+    std::vector<std::pair<void*, void*>> MakeCopies(int, int, int) override { return {}; }
+    void ReleaseCopies() override {}
+    void* LoadEffect(std::uint64_t slot_id, const std::string& description_id,
+                     const std::vector<std::uint8_t>& state, double, int, int) override {
+        if (description_id != "scale")
+            return nullptr;
+        auto effect = std::make_unique<ScaleEffect>();
+        effect->factor = state.empty() ? 1.0f : static_cast<float>(state[0]) / 10.0f;
+        loaded[slot_id] = effect.get();
+        owned.push_back(std::move(effect));
+        return loaded[slot_id];
+    }
+    void EffectDropped(void* handle) override { dropped.push_back(handle); }
+    void UnloadAllEffects() override {
+        loaded.clear();
+        ++unloads;
+    }
+    bool AnyStateChanged() const override { return !changed.empty(); }
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> TakeChangedStates() override {
+        return std::exchange(changed, {});
+    }
+
+    std::map<std::uint64_t, ScaleEffect*> loaded;
+    std::vector<std::unique_ptr<ScaleEffect>> owned;
+    std::vector<void*> dropped;
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> changed;
+    int unloads = 0;
+};
+
+class Heard : public SessionListener {
+public:
+    void ProjectAudioLoaded(const std::string& path) override { loaded.push_back(path); }
+    void ProjectAudioFailed(const std::string& path, const std::string&) override {
+        failed.push_back(path);
+    }
+    void ProjectAudioPlaced(double at) override {
+        end = at;
+        ++placed;
+    }
+    std::vector<std::string> loaded, failed;
+    double end = -1.0;
+    int placed = 0;
+};
+
+class SessionFilesTest : public SessionTest {
+protected:
+    // A project file: its one track's clip (0.5 throughout, 1 s) plays from `wav`
+    // through a "scale" effect of `factor_tenths`; the open project is then a
+    // new, empty one.
+    std::string SaveProject(const std::string& wav, std::uint8_t factor_tenths) {
+        dovren_controller_add_clip(controller.get(), Track(0), wav.c_str(), 1.0, 0.0, 1.0, 0.0,
+                                   1.0);
+        std::uint64_t added = 0, replaced = 0;
+        dovren_controller_mount_plugin(controller.get(), static_cast<std::int64_t>(Track(0)), 0,
+                                       "scale", "Scale", &factor_tenths, 1, &added, &replaced);
+        const std::string path = folder + "/show.morvane";
+        EXPECT_TRUE(dovren_controller_save_project_to(controller.get(), path.c_str()));
+        dovren_controller_reset_project(controller.get());
+        return path;
+    }
+
+    bool PollUntil(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            session.Poll(heard);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    FakeHost host;
+    Heard heard;
+    Session session{*controller, *engine, host};
+};
+
+TEST_F(SessionFilesTest, AnOpenedProjectPlaysThroughItsEffectsOnceItsAudioIsRead) {
+    const std::string wav = WriteLevelWav("voice.wav", 44100, 0.5);
+    const OpenResult opened = session.Open(SaveProject(wav, 20));
+    ASSERT_TRUE(opened.opened) << opened.error;
+    EXPECT_EQ(host.loaded.size(), 1u);
+    EXPECT_EQ(session.AwaitedAudioCount(), 1u);
+
+    ASSERT_TRUE(PollUntil([&] { return heard.placed == 1 && !session.ReadingAudio(); }));
+    EXPECT_EQ(heard.loaded, std::vector<std::string>{wav});
+    EXPECT_DOUBLE_EQ(heard.end, 1.0);
+    EXPECT_NEAR(PlayAt(0.5), 1.0f, 1e-3f);  // 0.5 through an effect that doubles
+
+    // The engine lets go of an unmounted effect; the host hears which.
+    void* effect = host.loaded.begin()->second;
+    tolvik_audio_engine_unmount_plugin_at_slot(engine.get(), 0, 0);
+    EXPECT_NEAR(PlayAt(0.5), 0.5f, 1e-3f);
+    ASSERT_TRUE(PollUntil([&] { return !host.dropped.empty(); }));
+    EXPECT_EQ(host.dropped.front(), effect);
+}
+
+TEST_F(SessionFilesTest, AFileThatIsNotAProjectLeavesTheOpenOneAsItWas) {
+    const std::string wav = WriteLevelWav("voice.wav", 44100, 0.5);
+    ASSERT_TRUE(session.Open(SaveProject(wav, 10)).opened);
+    const std::string junk = folder + "/junk.morvane";
+    std::ofstream(junk) << "not a project";
+
+    const OpenResult refused = session.Open(junk, [] { ADD_FAILURE() << "the model changed"; });
+    EXPECT_FALSE(refused.opened);
+    EXPECT_EQ(refused.state, std::uint64_t{DOVREN_PROJECT_FILE_IO_FILE_CORRUPTED});
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), 1u);
+    EXPECT_EQ(host.unloads, 1);  // only for the first opening
+}
+
+TEST_F(SessionFilesTest, AnUnreadableAudioFileIsSaidAndTheRestStillPlays) {
+    const std::string wav = WriteLevelWav("voice.wav", 44100, 0.5);
+    const std::string path = SaveProject(wav, 10);
+    std::filesystem::remove(wav);
+    ASSERT_TRUE(session.Open(path).opened);
+    ASSERT_TRUE(PollUntil([&] { return heard.placed == 1; }));
+    EXPECT_EQ(heard.failed, std::vector<std::string>{wav});
+    EXPECT_TRUE(heard.loaded.empty());
+    EXPECT_FALSE(session.ReadingAudio());
+}
+
+TEST_F(SessionFilesTest, SavingKeepsTheEffectsChangedStates) {
+    const std::string wav = WriteLevelWav("voice.wav", 44100, 0.5);
+    ASSERT_TRUE(session.Open(SaveProject(wav, 10)).opened);
+    const std::uint64_t slot = host.loaded.begin()->first;
+    const std::string saved = folder + "/saved.morvane";
+    EXPECT_FALSE(session.HasUnsavedChanges(folder + "/show.morvane"));
+    host.changed = {{slot, {30}}};
+    EXPECT_TRUE(session.HasUnsavedChanges(folder + "/show.morvane"));
+
+    ASSERT_TRUE(session.Save(saved));
+    EXPECT_FALSE(session.HasUnsavedChanges(saved));
+    ASSERT_TRUE(session.Open(saved).opened);
+    ASSERT_TRUE(PollUntil([&] { return heard.placed >= 1 && !session.ReadingAudio(); }));
+    EXPECT_NEAR(PlayAt(0.5), 1.5f, 1e-3f);
+}
+
+TEST_F(SessionTest, ARecordingStartsOnlyWhenItCanAndSaysWhyNot) {
+    FakeHost host;
+    Session session(*controller, *engine, host);
+    const std::string take = folder + "/take.wav";
+    EXPECT_EQ(session.StartRecording(take), RecordRefusal::NoDevice);
+    session.SetDeviceOpen(true);
+    dovren_controller_delete_track(controller.get(), 0);  // a new project's only track
+    EXPECT_EQ(session.StartRecording(take), RecordRefusal::NoArmedTrack);
+    dovren_controller_add_track(controller.get(), 0);
+    if (dovren_controller_index_of_armed_track(controller.get()) < 0)
+        dovren_controller_arm_track_for_recording(controller.get(), Track(0));
+    EXPECT_EQ(session.StartRecording(""), RecordRefusal::NoFolder);
+    EXPECT_FALSE(session.Recording());
+
+    bool told = false;
+    EXPECT_EQ(session.StartRecording(
+                  take, [&] { told = !dovren_controller_is_recording(controller.get()); }),
+              std::nullopt);
+    EXPECT_TRUE(told);  // before the model holds the take
+    EXPECT_TRUE(session.Recording());
+    EXPECT_TRUE(dovren_controller_is_recording(controller.get()));
+    EXPECT_FALSE(session.Undo());  // the take is not an edit yet
+    session.StopRecording();
+    EXPECT_FALSE(session.Recording());
+    EXPECT_FALSE(dovren_controller_is_recording(controller.get()));
+    EXPECT_TRUE(session.Undo());
+}
+
+}  // namespace
+}  // namespace morvane::session::test
