@@ -5,26 +5,26 @@
 #include <cstdint>
 #include <string>
 
-#include "audio_plugin_loader.h"
+#include "effect_host.h"
 #include "process_plugin.h"
-#include "project_view_model.h"
+#include "session.h"
 #include "tolvik.h"
 
 namespace quorvin::marnic {
 
-AudioCallback make_engine_audio_callback(AudioPluginLoader& loader, TolvikAudioEngine& engine,
-                                         ProjectViewModel& project) {
-    TolvikAudioEngine* const handle = &engine;
+AudioCallback make_engine_audio_callback(morvane::session::Session& session,
+                                         morvane::session::EffectHost& effects) {
+    TolvikAudioEngine* const handle = &session.Engine();
     return AudioCallback(
-        [&loader, handle, &project](double sample_rate, int buffer_size, int inputs, int outputs,
-                                    int input_latency, int output_latency) {
-            loader.PrepareAllPluginsForPlayback(sample_rate, outputs, buffer_size);
+        [&effects, handle, &session](double sample_rate, int buffer_size, int inputs, int outputs,
+                                     int input_latency, int output_latency) {
+            effects.PrepareForDevice(sample_rate, outputs, buffer_size);
             tolvik_audio_engine_prepare_audio_io(
                 handle, static_cast<std::uint32_t>(buffer_size), static_cast<std::uint32_t>(inputs),
                 static_cast<std::uint32_t>(outputs), &process_plugin, sample_rate);
             // On the device's thread: the window learns of it on its own tick.
-            project.SetDeviceLatencies(input_latency, output_latency);
-            project.SetAudioDeviceOpen(true);
+            session.SetDeviceLatencies(input_latency, output_latency);
+            session.SetDeviceOpen(true);
         },
         [handle](const float* const* input, int inputs, float* const* output, int outputs,
                  int frames) {
@@ -32,9 +32,9 @@ AudioCallback make_engine_audio_callback(AudioPluginLoader& loader, TolvikAudioE
                                                  output, static_cast<std::size_t>(outputs),
                                                  static_cast<std::size_t>(frames));
         },
-        [handle, &project] {
+        [handle, &session] {
             tolvik_audio_engine_stop_audio_io(handle);
-            project.SetAudioDeviceOpen(false);
+            session.SetDeviceOpen(false);
         },
         [](const std::string&) {});
 }

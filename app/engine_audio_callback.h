@@ -3,18 +3,19 @@
 
 #include "audio_callback.h"
 
-struct TolvikAudioEngine;
+namespace morvane::session {
+class EffectHost;
+class Session;
+}  // namespace morvane::session
 
 namespace quorvin::marnic {
 
-class AudioPluginLoader;
-class ProjectViewModel;
-
 // The device's callbacks as the application wires them: a device that starts
-// prepares the plug-ins and the engine and tells the project its latencies; its
-// blocks go to the engine; a device that stops stops the engine. The three
-// objects must outlive the callback.
-AudioCallback make_engine_audio_callback(AudioPluginLoader& loader, TolvikAudioEngine& engine,
-                                         ProjectViewModel& project);
+// prepares the effects and the engine and tells the session it is open and its
+// latencies (the window learns them on its own tick); its blocks go to the
+// engine; a device that stops stops the engine. Both objects must outlive the
+// callback.
+AudioCallback make_engine_audio_callback(morvane::session::Session& session,
+                                         morvane::session::EffectHost& effects);
 
 }  // namespace quorvin::marnic

@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
     ProjectViewModel project(application, *controller, *engine, scanner, loader);
 
     // The devices the user chose last time, or the defaults when they are gone.
-    AudioConnection connection(make_engine_audio_callback(loader, *engine, project),
-                               read_audio_device_setup());
+    AudioConnection connection(
+        make_engine_audio_callback(project.GetSession(), project.GetEffectHost()),
+        read_audio_device_setup());
     if (!connection.GetRestoreProblem().empty())
         std::printf("[WARN] %s\n", connection.GetRestoreProblem().c_str());
     QmlAudioEngine audio_engine(*engine, connection);

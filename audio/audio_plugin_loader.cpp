@@ -47,22 +47,35 @@ std::vector<std::pair<void*, void*>> AudioPluginLoader::MakeCopies(int sample_ra
 void AudioPluginLoader::LoadPlugin(uint64_t slotId,
                                    std::shared_ptr<AbstractPluginInstance> instance) {
     plugins_[slotId] = std::move(instance);
+    Publish();
 }
 
 void AudioPluginLoader::UnloadPlugin(uint64_t slotId) {
     plugins_.erase(slotId);
+    Publish();
 }
 
 void AudioPluginLoader::UnloadAllPlugins() {
     plugins_.clear();
+    Publish();
+}
+
+void AudioPluginLoader::Publish() {
+    auto list = std::make_shared<InstanceList>();
+    list->reserve(plugins_.size());
+    for (const auto& [slot, instance] : plugins_) {
+        if (instance)
+            list->push_back(instance);
+    }
+    published_.store(std::move(list));
 }
 
 void AudioPluginLoader::PrepareAllPluginsForPlayback(double sampleRate, int numChannels,
                                                      int maximumBlockSize) {
-    for (auto& [slotId, instance] : plugins_) {
-        if (instance)
-            instance->Prepare(sampleRate, numChannels, maximumBlockSize);
-    }
+    // The list as last published: the main thread may be changing the map.
+    const std::shared_ptr<const InstanceList> list = published_.load();
+    for (const auto& instance : *list)
+        instance->Prepare(sampleRate, numChannels, maximumBlockSize);
 }
 
 std::vector<std::shared_ptr<AbstractPluginInstance>> AudioPluginLoader::GetLoadedPlugins() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -13,8 +14,10 @@
 
 namespace quorvin::marnic {
 
-// The live effect instances, keyed by the model's plug-in slot id. Main thread only:
-// the engine holds raw handles and never touches this map.
+// The live effect instances, keyed by the model's plug-in slot id. Main thread only
+// (the engine holds raw handles and never touches this map), except
+// PrepareAllPluginsForPlayback, which a device restarting on its own thread calls:
+// it reads a copy of the list that every change publishes, never the map.
 class AudioPluginLoader : public morvane::session::EffectLookup,
                           public morvane::session::OfflineEffects {
 public:
@@ -34,6 +37,7 @@ public:
     void LoadPlugin(uint64_t slotId, std::shared_ptr<AbstractPluginInstance> instance);
     void UnloadPlugin(uint64_t slotId);
     void UnloadAllPlugins();
+    // Any thread.
     void PrepareAllPluginsForPlayback(double sampleRate, int numChannels, int maximumBlockSize);
 
     std::vector<std::shared_ptr<AbstractPluginInstance>> GetLoadedPlugins() const;
@@ -44,6 +48,9 @@ private:
     // JUCE creates instances through a non-const manager; the loader lends it out.
     std::unique_ptr<juce::AudioPluginFormatManager> formatManager_;
     PluginMap plugins_;
+    using InstanceList = std::vector<std::shared_ptr<AbstractPluginInstance>>;
+    std::atomic<std::shared_ptr<const InstanceList>> published_{std::make_shared<InstanceList>()};
+    void Publish();
     std::vector<std::unique_ptr<AbstractPluginInstance>> copies_;
 };
 

@@ -55,6 +55,10 @@ void PluginEffectHost::UnloadAllEffects() {
     loader_.UnloadAllPlugins();
 }
 
+void PluginEffectHost::PrepareForDevice(double sample_rate, int channel_count, int block_size) {
+    loader_.PrepareAllPluginsForPlayback(sample_rate, channel_count, block_size);
+}
+
 bool PluginEffectHost::AnyStateChanged() const {
     return std::any_of(
         loader_.GetLoadedPluginPairs().begin(), loader_.GetLoadedPluginPairs().end(),

@@ -33,6 +33,7 @@ public:
                      int block_size) override;
     void EffectDropped(void* handle) override;
     void UnloadAllEffects() override;
+    void PrepareForDevice(double sample_rate, int channel_count, int block_size) override;
     bool AnyStateChanged() const override;
     std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> TakeChangedStates() override;
 

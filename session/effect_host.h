@@ -26,6 +26,10 @@ public:
     // destroy it now.
     virtual void EffectDropped(void* handle) = 0;
     virtual void UnloadAllEffects() = 0;
+    // The device (re)starts at this rate, channel count and block size: the loaded
+    // effects get ready for it before its first block. Any thread, the device's
+    // own included, while the main thread goes on changing effects.
+    virtual void PrepareForDevice(double sample_rate, int channel_count, int block_size) = 0;
     // Whether a loaded effect's own state changed since it was last stored.
     virtual bool AnyStateChanged() const = 0;
     // The states that changed, by slot id; they count as stored from now on.

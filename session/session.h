@@ -102,6 +102,13 @@ public:
     // The device opens and closes on its own threads' terms: any thread.
     void SetDeviceOpen(bool open) { deviceOpen_.store(open); }
     bool DeviceOpen() const { return deviceOpen_.load(); }
+    // The open device's latencies in samples (input, output); any thread.
+    void SetDeviceLatencies(int input, int output) {
+        inputLatency_.store(input);
+        outputLatency_.store(output);
+    }
+    int DeviceInputLatency() const { return inputLatency_.load(); }
+    int DeviceOutputLatency() const { return outputLatency_.load(); }
 
     // ---- history and mixing
     // Nothing while recording: the take is not an edit yet.
@@ -125,6 +132,8 @@ private:
     std::unordered_set<std::string> awaiting_;
     std::unordered_set<std::string> reading_;
     std::atomic<bool> deviceOpen_{false};
+    std::atomic<int> inputLatency_{0};
+    std::atomic<int> outputLatency_{0};
 };
 
 }  // namespace morvane::session

@@ -169,10 +169,7 @@ public:
     void SetAudioDeviceOpen(bool open) { session_.SetDeviceOpen(open); }
     // The device's latencies in samples, from the thread that prepares it; the
     // properties follow on the next tick.
-    void SetDeviceLatencies(int input, int output) {
-        deviceInputLatency_.store(input);
-        deviceOutputLatency_.store(output);
-    }
+    void SetDeviceLatencies(int input, int output) { session_.SetDeviceLatencies(input, output); }
 
     // Property accessors.
     QUrl GetProjectLoadPath() const { return projectLoadPath_; }
@@ -486,8 +483,6 @@ private:
     int importTargetTrackIndex_ = 0;
     double importTargetStart_ = 0.0;
     bool isPluginScanInProgress_ = false;
-    std::atomic<int> deviceInputLatency_{0};
-    std::atomic<int> deviceOutputLatency_{0};
     bool audioDeviceOpenShown_ = false;
     bool audioDeviceStateAnnounced_ = false;
     bool noAudioDeviceWarningShown_ = false;

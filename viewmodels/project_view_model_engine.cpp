@@ -62,8 +62,8 @@ void ProjectViewModel::Update() {
     UpdateAppVersionChecking();
     UpdatePluginScanner();
     // The device opens and closes on other threads' terms; the window learns it here.
-    SetInputLatencyInSamples(deviceInputLatency_.load());
-    SetOutputLatencyInSamples(deviceOutputLatency_.load());
+    SetInputLatencyInSamples(session_.DeviceInputLatency());
+    SetOutputLatencyInSamples(session_.DeviceOutputLatency());
     const bool open = session_.DeviceOpen();
     const bool changed = open != audioDeviceOpenShown_;
     if (changed) {

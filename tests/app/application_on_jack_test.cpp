@@ -69,7 +69,7 @@ public:
           controller_(dovren_controller_create()),
           project_(TheApplication(), *controller_, *engine_, scanner_, loader_) {
         connection_ = std::make_unique<AudioConnection>(
-            make_engine_audio_callback(loader_, *engine_, project_));
+            make_engine_audio_callback(project_.GetSession(), project_.GetEffectHost()));
 
         tick_.setInterval(8);
         QObject::connect(&tick_, &QTimer::timeout, &project_, [this] { project_.Update(); });

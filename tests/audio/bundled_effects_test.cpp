@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "audio_plugin_loader.h"
@@ -221,6 +223,41 @@ TEST(BundledEffects, LimiterAndGateActOnMatchingBlocks) {
     std::vector<float> quiet(2 * 4096, 0.001f);
     process_plugin(gate.get(), quiet.data(), 2, 4096);
     EXPECT_LT(std::abs(quiet.back()), 0.0001f) << "a signal far below the threshold is gated";
+}
+
+}  // namespace
+}  // namespace quorvin::marnic
+
+namespace quorvin::marnic {
+namespace {
+
+// A device restarting on its own thread prepares the effects as last published
+// while the main thread goes on loading and unloading them.
+TEST(BundledEffects, ADeviceThreadPreparesTheLoadedEffectsWhileTheyChange) {
+    AudioPluginLoader loader;
+    const std::shared_ptr<AbstractPluginInstance> limiter =
+        Create(BundledLimiterInstance::CreatePluginDescription(), 2, 256);
+    limiter->SetPluginState(StateOf({-10, 300}));
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        while (!done.load())
+            loader.PrepareAllPluginsForPlayback(44100.0, 2, 256);
+    });
+    for (std::uint64_t i = 0; i < 200; ++i) {
+        loader.LoadPlugin(i % 4, Create(BundledGainInstance::CreatePluginDescription()));
+        loader.UnloadPlugin((i + 2) % 4);
+    }
+    loader.LoadPlugin(99, limiter);
+    done = true;
+    device.join();
+
+    // Prepared for blocks of 512 from then on: such a block is limited, where an
+    // effect prepared for 256 leaves it as it was.
+    std::thread([&] { loader.PrepareAllPluginsForPlayback(44100.0, 2, 512); }).join();
+    const auto input = Noise(2 * 512);
+    auto samples = input;
+    process_plugin(limiter.get(), samples.data(), 2, 512);
+    EXPECT_NE(samples, input);
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         return 1;
     ProjectViewModel project(application, *controller, *engine, scanner, loader);
 
-    AudioConnection connection(make_engine_audio_callback(loader, *engine, project));
+    AudioConnection connection(
+        make_engine_audio_callback(project.GetSession(), project.GetEffectHost()));
     QmlAudioEngine audio_engine(*engine, connection);
     QmlViewContext view_context;
     register_qml_types(view_context, audio_engine, project);

@@ -32,6 +32,7 @@ public:
         return loaded[slot_id];
     }
     void EffectDropped(void* handle) override { dropped.push_back(handle); }
+    void PrepareForDevice(double, int, int) override {}
     void UnloadAllEffects() override {
         loaded.clear();
         ++unloads;
@@ -151,8 +152,9 @@ TEST_F(SessionFilesTest, SavingKeepsTheEffectsChangedStates) {
 
     ASSERT_TRUE(session.Save(saved));
     EXPECT_FALSE(session.HasUnsavedChanges(saved));
+    heard.placed = 0;
     ASSERT_TRUE(session.Open(saved).opened);
-    ASSERT_TRUE(PollUntil([&] { return heard.placed >= 1 && !session.ReadingAudio(); }));
+    ASSERT_TRUE(PollUntil([&] { return heard.placed == 1 && !session.ReadingAudio(); }));
     EXPECT_NEAR(PlayAt(0.5), 1.5f, 1e-3f);
 }
 
