@@ -15,6 +15,7 @@
 #include "file_chooser.h"
 #include "level_meter_view.h"
 #include "main_window_view_model.h"
+#include "menu_bar_view_model.h"
 #include "plugin_slot_data_adaptor.h"
 #include "preferences_view_model.h"
 #include "project_mini_map_view.h"
@@ -56,12 +57,16 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<PreferencesViewModel>("Marnic.ViewModels", 1, 0, "PreferencesViewModel");
     qmlRegisterType<TrackListViewModel>("Marnic.ViewModels", 1, 0, "TrackListViewModel");
     qmlRegisterType<MainWindowViewModel>("Marnic.ViewModels", 1, 0, "MainWindowViewModel");
+    qmlRegisterType<MenuBarViewModel>("Marnic.ViewModels", 1, 0, "MenuBarViewModel");
     qmlRegisterType<VisibleClipFilter>("Marnic.ViewModels", 1, 0, "VisibleClipFilter");
     // Handed out by list models and the project, named so that QML can declare
     // typed properties of them.
     const QString handed_out = QStringLiteral("Created by its list model or the project.");
     qmlRegisterUncreatableType<PluginSlotDataAdaptor>("Marnic.ViewModels", 1, 0,
                                                       "PluginSlotDataAdaptor", handed_out);
+    qmlRegisterUncreatableType<ActionItem>("Marnic.ViewModels", 1, 0, "ActionItem", handed_out);
+    qmlRegisterUncreatableType<ActionMenuSection>("Marnic.ViewModels", 1, 0, "ActionMenuSection",
+                                                  handed_out);
     qmlRegisterUncreatableType<TrackViewModel>("Marnic.ViewModels", 1, 0, "TrackViewModel",
                                                handed_out);
     qmlRegisterUncreatableType<ClipViewModel>("Marnic.ViewModels", 1, 0, "ClipViewModel",

@@ -95,30 +95,57 @@ ApplicationWindow {
         project: Project
     }
 
+    RecentFileListViewModel {
+        id: recentFiles
+        project: Project
+    }
+
+    // Every command of the menus and shortcuts; what the project and the window's
+    // model run is run there, the rest comes here.
+    MenuBarViewModel {
+        id: menuModel
+        project: Project
+        window: windowModel
+        recentProjectCount: recentFiles.count
+        onTriggered: id => window.runCommand(id)
+        onRecentProjectChosen: fileUrl => window.openUrlGuarded(fileUrl)
+    }
+
+    function runCommand(id) {
+        switch (id) {
+        case "file.new": window.guard(() => Project.resetProject()); break
+        case "file.open": window.guard(() => openDialog.open()); break
+        case "file.reopen-last": window.openUrlGuarded("file:" + recentFiles.getFirstEntry()); break
+        case "file.clear-recent": recentFiles.clearAllEntries(); break
+        case "file.save": window.save(null); break
+        case "file.save-as": window.saveAs(); break
+        case "file.import": importDialog.open(); break
+        case "file.export": window.showWindow(exportWindow); break
+        case "file.quit": window.close(); break
+        case "edit.preferences": window.showWindow(preferencesWindow); break
+        case "clips.select-from-playhead": windowModel.selectClipsFromPlayhead(tracksArea.trackList); break
+        case "view.zoom-in": tracksArea.changeZoomLevel(0.5, -1); break
+        case "view.zoom-out": tracksArea.changeZoomLevel(-0.5, -1); break
+        case "view.zoom-default": tracksArea.resetZoomLevel(); break
+        case "help.about": window.showWindow(aboutWindow); break
+        case "help.website": Project.openUrlInBrowser(Links.projectSite); break
+        case "help.report-problem": Project.openUrlInBrowser(Links.issueTracker); break
+        }
+    }
+
     menuBar: MainMenu {
         id: inWindowMenu
         objectName: "inWindowMenu"
+        actions: menuModel
         windowModel: windowModel
-        trackList: tracksArea.trackList
-        onNewProjectRequested: window.guard(() => Project.resetProject())
-        onOpenRequested: window.guard(() => openDialog.open())
-        onOpenUrlRequested: fileUrl => window.openUrlGuarded(fileUrl)
-        onSaveRequested: window.save(null)
-        onSaveAsRequested: window.saveAs()
-        onImportRequested: importDialog.open()
-        onExportRequested: window.showWindow(exportWindow)
-        onPreferencesRequested: window.showWindow(preferencesWindow)
-        onAboutRequested: window.showWindow(aboutWindow)
-        onQuitRequested: window.close()
-        onZoomRequested: steps => tracksArea.changeZoomLevel(steps, -1)
-        onDefaultZoomRequested: tracksArea.resetZoomLevel()
+        recentFiles: recentFiles
     }
 
-    // macOS's own menu bar, raising the in-window bar's signals.
+    // macOS's own menu bar, from the same model.
     Loader {
         Component.onCompleted: {
             if (inWindowMenu.nativeMenus)
-                setSource("MainMenuNative.qml", { menu: inWindowMenu })
+                setSource("MainMenuNative.qml", { actions: menuModel, recentFiles: recentFiles })
         }
     }
 

@@ -15,6 +15,7 @@
 #include "enumerations.h"
 #include "file_chooser.h"
 #include "main_window_view_model.h"
+#include "menu_bar_view_model.h"
 #include "plugin_slot_data_adaptor.h"
 #include "preferences_view_model.h"
 #include "project_view_model.h"
@@ -94,9 +95,26 @@ struct MainWindowViewModelDeclaration {
     QML_FOREIGN(quorvin::marnic::MainWindowViewModel)
     QML_NAMED_ELEMENT(MainWindowViewModel)
 };
+struct MenuBarViewModelDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::MenuBarViewModel)
+    QML_NAMED_ELEMENT(MenuBarViewModel)
+};
 
 // Reached through models' roles and properties, never created in QML, but named
 // so that QML can declare typed properties of them.
+struct ActionItemDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::ActionItem)
+    QML_NAMED_ELEMENT(ActionItem)
+    QML_UNCREATABLE("Created by the menu bar's model.")
+};
+struct ActionMenuSectionDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::ActionMenuSection)
+    QML_NAMED_ELEMENT(ActionMenuSection)
+    QML_UNCREATABLE("Created by the menu bar's model.")
+};
 struct TrackViewModelDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::TrackViewModel)

@@ -82,7 +82,7 @@ TestCase {
         Project.exportProgress = 0.25
         const cancel = child("cancelExportButton")
         verify(cancel.visible)
-        verify(!child("exportItem").enabled)
+        verify(!child("file.export").enabled)
         if (data.key)
             keyClick(Qt.Key_Escape)
         else
@@ -90,7 +90,7 @@ TestCase {
         // The engine's word that it ended comes with a tick.
         tryCompare(Project, "exportProgress", -1, 5000)
         verify(!cancel.visible)
-        verify(child("exportItem").enabled)
+        verify(child("file.export").enabled)
     }
 
     function test_footer_hides_transient_messages_only() {
@@ -240,8 +240,8 @@ TestCase {
     function test_menus_while_recording() {
         if (!Project.isAudioDeviceOpen)
             skip("no audio device")
-        const always = ["newProjectItem", "playItem", "recordItem", "preferencesItem"]
-        const notWhileRecording = ["importItem", "exportItem", "selectAllItem", "seekToStartItem", "backItem"]
+        const always = ["file.new", "control.play", "control.record", "edit.preferences"]
+        const notWhileRecording = ["file.import", "file.export", "clips.select-all", "control.seek-start", "control.back-1s"]
         mouseClick(child("recordButton"))
         verify(Project.isRecording)
         verify(Project.isPlaying)

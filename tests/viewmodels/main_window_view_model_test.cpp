@@ -9,6 +9,7 @@
 
 #include "file_chooser.h"
 #include "main_window_view_model.h"
+#include "menu_bar_view_model.h"
 #include "view_model_fixture.h"
 
 namespace quorvin::marnic::test {
@@ -68,6 +69,54 @@ TEST_F(MainWindowTest, TransportToggles) {
         if (project->GetIsPlaying())
             project->stopPlayback();
     }
+}
+
+// The menus' commands follow the project and run what the project and the
+// window's model answer for; the rest is handed to the window.
+TEST_F(MainWindowTest, TheMenuBarFollowsTheProjectAndRunsItsCommands) {
+    Prepare();
+    MenuBarViewModel menu;
+    menu.SetProject(project.get());
+    menu.setProperty("window", QVariant::fromValue(&window));
+    QSignalSpy handedOn(&menu, &MenuBarViewModel::triggered);
+    const auto item = [&](const char* id) { return menu.action(QString::fromUtf8(id)); };
+    ASSERT_NE(item("edit.undo"), nullptr);
+    EXPECT_EQ(item("no.such-command"), nullptr);
+
+    menu.trigger(QStringLiteral("view.zoom-in"));
+    ASSERT_EQ(handedOn.count(), 1);
+    EXPECT_EQ(handedOn.at(0).at(0).toString(), QStringLiteral("view.zoom-in"));
+    EXPECT_FALSE(item("edit.copy")->IsEnabled());
+    menu.trigger(QStringLiteral("edit.copy"));  // nothing selected: nothing runs
+    EXPECT_EQ(handedOn.count(), 1);
+
+    QSignalSpy changed(item("control.record"), &ActionItem::changed);
+    menu.trigger(QStringLiteral("control.record"));
+    ASSERT_TRUE(TickUntil([&] { return changed.count() > 0; }));
+    EXPECT_TRUE(project->GetIsRecording());
+    EXPECT_EQ(item("control.record")->GetText(), QStringLiteral("Stop Recording"));
+    EXPECT_EQ(item("control.play")->GetText(), QStringLiteral("Stop"));
+    EXPECT_FALSE(item("file.import")->IsEnabled());
+    Render(8, 0.25f);
+    menu.trigger(QStringLiteral("control.record"));  // the take ends, playback goes on
+    ASSERT_TRUE(TickUntil([&] { return !project->GetIsRecording(); }));
+    EXPECT_EQ(item("control.record")->GetText(), QStringLiteral("Start Recording"));
+    EXPECT_TRUE(item("file.import")->IsEnabled());
+    menu.trigger(QStringLiteral("control.play"));
+    ASSERT_TRUE(
+        TickUntil([&] { return item("control.play")->GetText() == QStringLiteral("Play"); }));
+
+    // The take is one undo step.
+    ASSERT_TRUE(item("edit.undo")->IsEnabled());
+    ASSERT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 1u);
+    menu.trigger(QStringLiteral("edit.undo"));
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 0u);
+    EXPECT_FALSE(item("edit.undo")->IsEnabled());
+
+    EXPECT_FALSE(item("file.reopen-last")->IsEnabled());
+    menu.SetRecentProjectCount(1);
+    EXPECT_TRUE(item("file.reopen-last")->IsEnabled());
+    EXPECT_EQ(handedOn.count(), 1);
 }
 
 TEST_F(MainWindowTest, ARefusedTakeFromRestStartsNoPlayback) {
