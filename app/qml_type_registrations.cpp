@@ -24,6 +24,7 @@
 #include "qml_view_context.h"
 #include "recent_file_list_view_model.h"
 #include "time_ruler_view.h"
+#include "timeline_state.h"
 #include "track_list_view_model.h"
 #include "track_view_model.h"
 #include "visible_clip_filter.h"
@@ -46,6 +47,9 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     qmlRegisterType<LevelMeterView>("Marnic.Views", 1, 0, "LevelMeterView");
     qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "AudioEngine", &audio_engine);
     qmlRegisterSingletonInstance("Marnic.ViewModels", 1, 0, "Project", &project);
+    qmlRegisterSingletonType<TimelineState>(
+        "Marnic.ViewModels", 1, 0, "Timeline",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new TimelineState(); });
     qmlRegisterType<AudioPluginListViewModel>("Marnic.ViewModels", 1, 0,
                                               "AudioPluginListViewModel");
     qmlRegisterType<ChapterListViewModel>("Marnic.ViewModels", 1, 0, "ChapterListViewModel");

@@ -21,6 +21,7 @@
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
 #include "recent_file_list_view_model.h"
+#include "timeline_state.h"
 #include "track_list_view_model.h"
 #include "track_view_model.h"
 #include "visible_clip_filter.h"
@@ -37,6 +38,13 @@ struct ProjectDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::ProjectViewModel)
     QML_NAMED_ELEMENT(Project)
+    QML_SINGLETON
+};
+
+struct TimelineDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::TimelineState)
+    QML_NAMED_ELEMENT(Timeline)
     QML_SINGLETON
 };
 

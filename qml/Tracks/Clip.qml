@@ -53,9 +53,9 @@ Item {
 
     objectName: "clip-" + root.clipModel.clipId
     x: (root.trackStart + root.moveSeconds) * root.pixelsPerSecond
-    y: 4 + root.moveTracks * 150
+    y: 4 + root.moveTracks * Timeline.rowHeight
     width: Math.max(2, root.trackEnd * root.pixelsPerSecond - root.trackStart * root.pixelsPerSecond)
-    height: 150 - 8
+    height: Timeline.rowHeight - 8
 
     Connections {
         target: Project

@@ -54,7 +54,7 @@ Item {
     // A missing clip's menu asks where its audio file went.
     signal locateRequested(string source)
 
-    height: 150
+    height: Timeline.rowHeight
 
     ClipListViewModel {
         id: clips

@@ -46,7 +46,7 @@ Rectangle {
     }
 
     width: 360
-    height: 150
+    height: Timeline.rowHeight
     color: root.track.isSelected ? "#312f3d" : (hover.hovered ? "#2a2834" : Theme.windowBackground)
     // Tab reaches the header before its buttons: Return selects the track, F2
     // renames it.
