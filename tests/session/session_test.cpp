@@ -144,6 +144,8 @@ TEST_F(SessionFilesTest, AnUnreadableAudioFileIsSaidAndTheRestStillPlays) {
 TEST_F(SessionFilesTest, SavingKeepsTheEffectsChangedStates) {
     const std::string wav = WriteLevelWav("voice.wav", 44100, 0.5);
     ASSERT_TRUE(session.Open(SaveProject(wav, 10)).opened);
+    // Read through first: the second opening below must not take this one's news.
+    ASSERT_TRUE(PollUntil([&] { return heard.placed == 1 && !session.ReadingAudio(); }));
     const std::uint64_t slot = host.loaded.begin()->first;
     const std::string saved = folder + "/saved.morvane";
     EXPECT_FALSE(session.HasUnsavedChanges(folder + "/show.morvane"));
