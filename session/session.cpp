@@ -129,9 +129,13 @@ void Session::ReloadProjectAudio(const std::string& path) {
     tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
 }
 
-bool Session::Save(const std::string& path) {
+void Session::StoreEffectStates() {
     for (const auto& [slot, state] : effects_.TakeChangedStates())
         dovren_controller_set_plugin_state(&controller_, slot, state.data(), state.size());
+}
+
+bool Session::Save(const std::string& path) {
+    StoreEffectStates();
     return dovren_controller_save_project_to(&controller_, path.c_str());
 }
 

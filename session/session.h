@@ -70,6 +70,9 @@ public:
     void Reload(const std::function<void()>& change_model);
     // Stores the effects' changed states in the project, then writes it.
     bool Save(const std::string& path);
+    // The effects' states that changed since they were last stored go into the
+    // project (before it is written anywhere).
+    void StoreEffectStates();
     bool HasUnsavedChanges(const std::string& path) const;
     // Some audio file of the opened project is not yet playing / not yet read to
     // its end.

@@ -44,8 +44,7 @@ ProjectViewModel::ProjectViewModel(Application& application, DovrenController& c
       loader_(loader),
       effectHost_(scanner, loader),
       session_(controller, engine, effectHost_),
-      savedChangeCount_(dovren_controller_get_change_count(&controller)),
-      autoSaveWriter_(std::make_unique<AutoSaveWriter>()) {
+      autoSaver_(session_) {
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
     connect(&application_, &Application::fileOpenEvent, this,
             &ProjectViewModel::receivedFileOpenEvent);
@@ -377,7 +376,7 @@ bool ProjectViewModel::hasUnsavedChanges() const {
 }
 
 void ProjectViewModel::MarkSaved() {
-    savedChangeCount_ = dovren_controller_get_change_count(&controller_);
+    autoSaver_.MarkSaved();
     // The file and the project are the same now: asked again at the next tick.
     unsavedCheckedAt_ = ~std::uint64_t{0};
     unsavedClock_.invalidate();
@@ -447,106 +446,60 @@ QString ProjectViewModel::GetAutoSavePath() const {
     return auto_save_path_for(projectLoadPath_.toLocalFile());
 }
 
-// Writes the autosave only when something changed since the project was last
-// saved, autosaved or opened, and only the snapshot is taken here: the file is
-// serialised and written on the writer's thread, so a large project costs the
-// window a copy of its model, not a save.
+// Only a snapshot is taken here: the file is serialised and written on the
+// autosave's own thread, so a large project costs the window a copy of its model.
 void ProjectViewModel::PerformAutoSave() {
-    // A write still under way (a large project on a slow disk): the next round.
-    if (autoSaveWriter_->IsSaving())
-        return;
-    // Work offered back and not yet answered is the only copy of it: writing the
-    // project shown now over it would leave nothing to recover.
-    if (!pendingRecoveryPath_.isEmpty() && GetAutoSavePath() == pendingRecoveryPath_)
-        return;
-    for (const auto& [slot, state] : effectHost_.TakeChangedStates())
-        dovren_controller_set_plugin_state(&controller_, slot, state.data(), state.size());
-    const std::uint64_t count = dovren_controller_get_change_count(&controller_);
-    const bool retry = autoSaveFailed_.exchange(false);
-    if (count == savedChangeCount_ && !retry)
-        return;
-    AutoSaveWriter::Snapshot snapshot(dovren_controller_snapshot_project(&controller_),
-                                      &dovren_project_snapshot_release);
-    if (!snapshot) {
-        autoSaveFailed_ = true;
-        return;
-    }
-    savedChangeCount_ = count;
-    // A failure is retried with the next autosave.
-    autoSaveWriter_->Save(std::move(snapshot), GetAutoSavePath(), [this](bool written) {
-        if (!written)
-            autoSaveFailed_ = true;
-    });
+    autoSaver_.Save(to_utf8(GetAutoSavePath()));
 }
 
 void ProjectViewModel::cleanupAutoSave() {
-    const QString path = GetAutoSavePath();
-    // Work offered back and not yet answered stays until it is recovered or discarded.
-    if (path == pendingRecoveryPath_)
-        return;
-    QFile::remove(path);
-    // And once more after an autosave still being written.
-    autoSaveWriter_->Remove(path);
+    autoSaver_.Remove(to_utf8(GetAutoSavePath()));
 }
 
 void ProjectViewModel::WaitForAutoSave() {
-    autoSaveWriter_->Wait();
+    autoSaver_.Wait();
 }
 
 void ProjectViewModel::checkForUnsavedWork() {
     const QString autosave = GetAutoSavePath();
-    const QFileInfo found(autosave);
-    if (!found.exists())
-        return;
     const QString project = projectLoadPath_.toLocalFile();
-    // An autosave older than the project was saved over; the next change rewrites it.
-    if (!project.isEmpty() && found.lastModified() <= QFileInfo(project).lastModified())
+    if (!autoSaver_.FindUnsavedWork(to_utf8(autosave), to_utf8(project)))
         return;
-    // One that holds just what was opened (a change undone before the crash, say)
-    // has nothing to give back.
-    const std::string autosave_utf8 = to_utf8(autosave);
-    if (!dovren_controller_has_project_changed(&controller_, autosave_utf8.c_str())) {
-        QFile::remove(autosave);
-        return;
-    }
-    pendingRecoveryPath_ = autosave;
     const QString name = project.isEmpty() ? QStringLiteral("Untitled Project")
                                            : QFileInfo(project).completeBaseName();
     Q_EMIT unsavedWorkFound(
         QStringLiteral("Recover Unsaved Work"),
         QStringLiteral("\"%1\" has changes that were autosaved at %2 but never saved.\n"
                        "Would you like to recover them?")
-            .arg(name, found.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+            .arg(name, QFileInfo(autosave).lastModified().toString(
+                           QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
 }
 
 void ProjectViewModel::recoverUnsavedWork() {
-    const QString autosave = std::exchange(pendingRecoveryPath_, QString());
-    if (autosave.isEmpty())
-        return;
+    const QString autosave = QString::fromStdString(autoSaver_.Offered());
     // The autosave becomes the project's unsaved state: the title, the load path and
     // "Save" stay the real project's.
-    const QUrl project = projectLoadPath_;
-    const std::string utf8 = to_utf8(autosave);
-    std::uint64_t result = DOVREN_PROJECT_FILE_IO_SUCCESS;
-    ReloadProject(
-        [&] { result = dovren_controller_load_project_from(&controller_, utf8.c_str()); });
-    if (result != DOVREN_PROJECT_FILE_IO_SUCCESS) {
-        // Never removed: it may be the only copy of that work.
-        Q_EMIT errorMessageOccurred(
-            QStringLiteral("Recover Unsaved Work"),
-            QStringLiteral("The unsaved work in '%1' could not be read. The file is kept.")
-                .arg(autosave));
-        return;
+    switch (autoSaver_.Recover([this] { BeforeReload(); })) {
+        case morvane::session::AutoSaver::Recovery::NothingOffered:
+            return;
+        case morvane::session::AutoSaver::Recovery::Unreadable:
+            ShowReloadedProject();
+            // Never removed: it may be the only copy of that work.
+            Q_EMIT errorMessageOccurred(
+                QStringLiteral("Recover Unsaved Work"),
+                QStringLiteral("The unsaved work in '%1' could not be read. The file is kept.")
+                    .arg(autosave));
+            return;
+        case morvane::session::AutoSaver::Recovery::Recovered:
+            ShowReloadedProject();
+            // The autosave on disk holds what is shown now.
+            MarkSaved();
+            return;
     }
-    SetProjectLoadPath(project);
-    // The autosave on disk holds what is shown now.
-    MarkSaved();
 }
 
 void ProjectViewModel::discardUnsavedWork() {
-    const QString autosave = std::exchange(pendingRecoveryPath_, QString());
-    if (!autosave.isEmpty())
-        QFile::remove(autosave);
+    autoSaver_.Discard();
 }
 
 // ---- audio files ------------------------------------------------------------

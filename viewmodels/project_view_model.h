@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "auto_save_writer.h"
+#include "auto_saver.h"
 #include "engine_sync.h"
 #include "enumerations.h"
 #include "exporter.h"
@@ -446,6 +446,7 @@ private:
     SourceRelinker relinker_{controller_};
     PluginEffectHost effectHost_;
     morvane::session::Session session_;
+    morvane::session::AutoSaver autoSaver_;
     std::optional<morvane::session::ExportResult> lastExport_;
     // Says how an export ended, in a dialog or the footer.
     void ReportExport(const morvane::session::ExportResult& result);
@@ -486,15 +487,6 @@ private:
     bool audioDeviceOpenShown_ = false;
     bool audioDeviceStateAnnounced_ = false;
     bool noAudioDeviceWarningShown_ = false;
-    // The controller's change count when the project was last saved, autosaved or
-    // opened: an autosave writes only after a change.
-    std::uint64_t savedChangeCount_ = 0;
-    // Set by the writer's thread; declared before the writer, which finishes its
-    // jobs when it goes.
-    std::atomic<bool> autoSaveFailed_{false};
-    // The autosave offered back and not yet answered.
-    QString pendingRecoveryPath_;
-    std::unique_ptr<AutoSaveWriter> autoSaveWriter_;
 };
 
 }  // namespace quorvin::marnic

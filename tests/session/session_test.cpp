@@ -3,6 +3,8 @@
 // model and engine; the effects are the tests' own.
 #include "session.h"
 
+#include "auto_saver.h"
+
 #include <fstream>
 #include <utility>
 
@@ -186,6 +188,82 @@ TEST_F(SessionTest, ARecordingStartsOnlyWhenItCanAndSaysWhyNot) {
     EXPECT_FALSE(session.Recording());
     EXPECT_FALSE(dovren_controller_is_recording(controller.get()));
     EXPECT_TRUE(session.Undo());
+}
+
+class AutoSaverTest : public SessionFilesTest {
+protected:
+    std::size_t Tracks() { return dovren_controller_get_number_of_tracks(controller.get()); }
+    bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    AutoSaver saver{session};
+    std::string project = folder + "/show.morvane";
+    std::string autosave = folder + "/.show.morvane.autosave";
+};
+
+TEST_F(AutoSaverTest, WritesOnlyAfterAChange) {
+    saver.Save(autosave);
+    saver.Wait();
+    EXPECT_FALSE(Exists(autosave));
+    dovren_controller_add_track(controller.get(), 1);
+    saver.Save(autosave);
+    saver.Wait();
+    EXPECT_TRUE(Exists(autosave));
+    std::filesystem::remove(autosave);
+    saver.Save(autosave);  // nothing changed since
+    saver.Wait();
+    EXPECT_FALSE(Exists(autosave));
+}
+
+// Work autosaved and never saved, found when its project opens again.
+TEST_F(AutoSaverTest, UnsavedWorkIsOfferedKeptAndRecovered) {
+    ASSERT_TRUE(session.Save(project));
+    saver.MarkSaved();
+    dovren_controller_add_track(controller.get(), 1);
+    saver.Save(autosave);
+    saver.Wait();
+    ASSERT_TRUE(session.Open(project).opened);  // as after a crash
+    saver.MarkSaved();
+    ASSERT_EQ(Tracks(), 1u);
+
+    ASSERT_TRUE(saver.FindUnsavedWork(autosave, project));
+    EXPECT_EQ(saver.Offered(), autosave);
+    // While the question is open the work on offer is never written over nor removed.
+    dovren_controller_add_track(controller.get(), 1);
+    dovren_controller_add_track(controller.get(), 1);
+    saver.Save(autosave);
+    saver.Remove(autosave);
+    saver.Wait();
+    EXPECT_EQ(saver.Recover(), AutoSaver::Recovery::Recovered);
+    EXPECT_EQ(Tracks(), 2u);
+    EXPECT_TRUE(saver.Offered().empty());
+    EXPECT_EQ(saver.Recover(), AutoSaver::Recovery::NothingOffered);
+}
+
+TEST_F(AutoSaverTest, NothingIsOfferedThatHasNothingToGiveBack) {
+    ASSERT_TRUE(session.Save(project));
+    // Older than the project: saved over since.
+    std::ofstream(autosave) << "{}";
+    std::filesystem::last_write_time(
+        autosave, std::filesystem::last_write_time(project) - std::chrono::seconds(5));
+    EXPECT_FALSE(saver.FindUnsavedWork(autosave, project));
+    EXPECT_TRUE(Exists(autosave));
+    // Newer, but just what is open: removed.
+    ASSERT_TRUE(dovren_controller_save_project_to(controller.get(), autosave.c_str()));
+    EXPECT_FALSE(saver.FindUnsavedWork(autosave, project));
+    EXPECT_FALSE(Exists(autosave));
+    EXPECT_FALSE(saver.FindUnsavedWork(autosave, project));  // none at all
+}
+
+TEST_F(AutoSaverTest, UnreadableWorkIsKeptAndDiscardRemovesIt) {
+    std::ofstream(autosave) << "not a project";
+    ASSERT_TRUE(saver.FindUnsavedWork(autosave, ""));
+    EXPECT_EQ(saver.Recover(), AutoSaver::Recovery::Unreadable);
+    EXPECT_TRUE(Exists(autosave));  // it may be the only copy
+
+    ASSERT_TRUE(saver.FindUnsavedWork(autosave, ""));
+    saver.Discard();
+    EXPECT_FALSE(Exists(autosave));
+    EXPECT_TRUE(saver.Offered().empty());
 }
 
 }  // namespace

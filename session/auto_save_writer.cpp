@@ -2,11 +2,11 @@
 #include "auto_save_writer.h"
 
 #include <pthread.h>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
-namespace quorvin::marnic {
+#include <filesystem>
+#include <system_error>
+
+namespace morvane::session {
 
 AutoSaveWriter::AutoSaveWriter() : thread_([this] { Run(); }) {}
 
@@ -19,7 +19,7 @@ AutoSaveWriter::~AutoSaveWriter() {
     thread_.join();
 }
 
-void AutoSaveWriter::Save(Snapshot snapshot, const QString& path, Done done) {
+void AutoSaveWriter::Save(Snapshot snapshot, const std::string& path, Done done) {
     // std::function needs a copyable callable: the snapshot rides in a shared_ptr.
     auto shared = std::make_shared<Snapshot>(std::move(snapshot));
     {
@@ -27,9 +27,9 @@ void AutoSaveWriter::Save(Snapshot snapshot, const QString& path, Done done) {
         ++saves_;
         jobs_.emplace_back([this, shared, path, done = std::move(done)] {
             // The never-saved project's folder is made on first use.
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            const bool written =
-                dovren_project_snapshot_save_to(shared->get(), path.toUtf8().constData());
+            std::error_code ignored;  // a folder that cannot be made fails the write
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+            const bool written = dovren_project_snapshot_save_to(shared->get(), path.c_str());
             if (done)
                 done(written);
             const std::lock_guard done_lock(mutex_);
@@ -39,10 +39,13 @@ void AutoSaveWriter::Save(Snapshot snapshot, const QString& path, Done done) {
     wake_.notify_one();
 }
 
-void AutoSaveWriter::Remove(const QString& path) {
+void AutoSaveWriter::Remove(const std::string& path) {
     {
         const std::lock_guard lock(mutex_);
-        jobs_.emplace_back([path] { QFile::remove(path); });
+        jobs_.emplace_back([path] {
+            std::error_code ignored;  // already gone is as good
+            std::filesystem::remove(path, ignored);
+        });
     }
     wake_.notify_one();
 }
@@ -77,4 +80,4 @@ void AutoSaveWriter::Run() {
     }
 }
 
-}  // namespace quorvin::marnic
+}  // namespace morvane::session

@@ -1,17 +1,17 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
-#include <QString>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "dovren.h"
 
-namespace quorvin::marnic {
+namespace morvane::session {
 
 // Writes autosave files on a thread of its own, from snapshots of the project, so
 // that a large project's serialisation and disk write never stall the window. Jobs
@@ -30,8 +30,8 @@ public:
     AutoSaveWriter(const AutoSaveWriter&) = delete;
     AutoSaveWriter& operator=(const AutoSaveWriter&) = delete;
 
-    void Save(Snapshot snapshot, const QString& path, Done done);
-    void Remove(const QString& path);
+    void Save(Snapshot snapshot, const std::string& path, Done done);
+    void Remove(const std::string& path);
     // Whether a save is waiting or running (removals are quick, and what follows them
     // runs after them anyway).
     bool IsSaving() const;
@@ -51,4 +51,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace quorvin::marnic
+}  // namespace morvane::session
