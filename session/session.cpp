@@ -61,9 +61,10 @@ void Session::Reload(const std::function<void()>& change_model) {
     effects_.UnloadAllEffects();
     tolvik_audio_engine_unmount_all_plugins(&engine_);
     tolvik_audio_engine_reset(&engine_);
-    // The files of a project opened before are no longer awaited.
+    // The files of a project opened before are no longer awaited, nor imported.
     awaiting_.clear();
     reading_.clear();
+    imports_.clear();
     change_model();
     MountProjectEffects();
     // Gains and effects reach the engine with the project, whoever shows its tracks.
@@ -144,6 +145,16 @@ bool Session::HasUnsavedChanges(const std::string& path) const {
            dovren_controller_has_project_changed(&controller_, path.c_str());
 }
 
+// ---- import -------------------------------------------------------------------
+
+bool Session::Import(const std::string& path, int track_index, double start) {
+    if (Recording() || path.empty())
+        return false;
+    imports_.emplace(path, ImportTarget{track_index, start});
+    tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
+    return true;
+}
+
 // ---- the engine's updates ---------------------------------------------------
 
 void Session::Poll(SessionListener& listener) {
@@ -184,6 +195,16 @@ void Session::Handle(const TolvikAudioEngineUpdate& update, SessionListener& lis
                 AudioTried(first, listener);
                 return;
             }
+            if (const auto import = imports_.find(first); import != imports_.end()) {
+                const ImportTarget target = import->second;
+                imports_.erase(import);
+                listener.ImportWillPlace(target.track_index);
+                dovren_controller_import_clip(&controller_,
+                                              static_cast<std::uint64_t>(target.track_index),
+                                              first.c_str(), update.second.number, target.start);
+                listener.ImportPlaced(target.track_index);
+                return;
+            }
             break;
         case TOLVIK_UPDATE_IMPORT_FINISHED:
             reading_.erase(first);
@@ -191,6 +212,8 @@ void Session::Handle(const TolvikAudioEngineUpdate& update, SessionListener& lis
         case TOLVIK_UPDATE_IMPORT_FAILED:
             // A file that cannot be read must not keep the project from playing.
             reading_.erase(first);
+            if (const auto import = imports_.find(first); import != imports_.end())
+                imports_.erase(import);
             if (awaiting_.contains(first)) {
                 listener.ProjectAudioFailed(first, TextOf(update.second.string));
                 AudioTried(first, listener);

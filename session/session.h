@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine_sync.h"
@@ -31,6 +32,10 @@ public:
     // Every audio file of the opened project was tried, and the engine plays what
     // loaded; `end` is where the last clip ends.
     virtual void ProjectAudioPlaced(double /*end*/) {}
+    // An imported file becomes a clip on the track at `track_index`: just before
+    // the model changes, and once it did.
+    virtual void ImportWillPlace(int /*track_index*/) {}
+    virtual void ImportPlaced(int /*track_index*/) {}
     virtual void ExportProgressed(double /*progress*/) {}
     virtual void ExportFinished(const ExportResult& /*result*/) {}
     // Every other update, as the engine sent it.
@@ -81,6 +86,12 @@ public:
     void ReloadProjectAudio(const std::string& path);
     std::size_t AwaitedAudioCount() const { return awaiting_.size(); }
     bool ReadingAudio() const { return !reading_.empty(); }
+
+    // ---- import
+    // Reads `path` and places it as a new clip on the track at `track_index` from
+    // `start` seconds once its length is known; refused while recording. A file
+    // that cannot be read comes back as the engine's IMPORT_FAILED update.
+    bool Import(const std::string& path, int track_index, double start);
 
     // ---- the engine's updates
     // Takes the engine's updates and acts on those that are the session's own
@@ -134,6 +145,12 @@ private:
     // The opened project's audio files not yet playing, and not yet read through.
     std::unordered_set<std::string> awaiting_;
     std::unordered_set<std::string> reading_;
+    // Files being imported: where each goes (the same file may be on its way twice).
+    struct ImportTarget {
+        int track_index;
+        double start;
+    };
+    std::unordered_multimap<std::string, ImportTarget> imports_;
     std::atomic<bool> deviceOpen_{false};
     std::atomic<int> inputLatency_{0};
     std::atomic<int> outputLatency_{0};

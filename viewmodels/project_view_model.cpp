@@ -507,12 +507,12 @@ void ProjectViewModel::discardUnsavedWork() {
 void ProjectViewModel::importAudioFile(const QUrl& file_url, int at_index, double at_start_in_sec) {
     if (GetIsRecording())
         return;
-    importTargetTrackIndex_ =
+    const int track =
         at_index >= 0 ? at_index
                       : static_cast<int>(dovren_controller_index_of_selected_track(&controller_));
-    importTargetStart_ = at_start_in_sec >= 0.0 ? at_start_in_sec : playheadPosition_;
-    const std::string path = to_utf8(file_url.toLocalFile());
-    tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
+    if (!session_.Import(to_utf8(file_url.toLocalFile()), track,
+                         at_start_in_sec >= 0.0 ? at_start_in_sec : playheadPosition_))
+        return;
     Q_EMIT promptMessageOccurred(
         PromptMessageType::Info,
         QStringLiteral("Importing '%1'...").arg(file_url.fileName(QUrl::FullyDecoded)));

@@ -405,6 +405,8 @@ private:
     void ProjectAudioLoaded(const std::string& path) override;
     void ProjectAudioFailed(const std::string& path, const std::string& error) override;
     void ProjectAudioPlaced(double end) override;
+    void ImportWillPlace(int track_index) override;
+    void ImportPlaced(int track_index) override;
     void ExportProgressed(double progress) override;
     void ExportFinished(const morvane::session::ExportResult& result) override;
     void EngineUpdated(const TolvikAudioEngineUpdate& update) override;
@@ -481,8 +483,6 @@ private:
     bool playheadFollowModeOn_ = false;
     bool selectionRegionOn_ = false;
     QString lastPromptedAppVersion_;
-    int importTargetTrackIndex_ = 0;
-    double importTargetStart_ = 0.0;
     bool isPluginScanInProgress_ = false;
     bool audioDeviceOpenShown_ = false;
     bool audioDeviceStateAnnounced_ = false;

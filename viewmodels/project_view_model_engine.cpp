@@ -102,6 +102,14 @@ void ProjectViewModel::ProjectAudioPlaced(double end) {
     Q_EMIT endOfProjectInSecondsChanged();
 }
 
+void ProjectViewModel::ImportWillPlace(int track_index) {
+    Q_EMIT importWillStart(track_index);
+}
+
+void ProjectViewModel::ImportPlaced(int track_index) {
+    Q_EMIT importHasStarted(track_index);
+}
+
 void ProjectViewModel::ExportProgressed(double progress) {
     SetExportProgress(progress);
 }
@@ -128,17 +136,9 @@ void ProjectViewModel::EngineUpdated(const TolvikAudioEngineUpdate& update) {
         case TOLVIK_UPDATE_AUDIO_BUFFER_CREATED: {
             const std::string id = update.first.string != nullptr ? update.first.string : "";
             SetSourceMissing(QString::fromStdString(id), false);
-            // A file located for missing audio: not a new clip.
-            const bool located = relinker_.Awaits(id);
-            if (located)
+            // A file located for missing audio.
+            if (relinker_.Awaits(id))
                 FinishRelink(relinker_.Loaded(id, update.second.number));
-            if (located)
-                break;
-            Q_EMIT importWillStart(importTargetTrackIndex_);
-            dovren_controller_import_clip(&controller_,
-                                          static_cast<std::uint64_t>(importTargetTrackIndex_),
-                                          id.c_str(), update.second.number, importTargetStart_);
-            Q_EMIT importHasStarted(importTargetTrackIndex_);
             break;
         }
         case TOLVIK_UPDATE_AUDIO_BUFFER_UPDATED:

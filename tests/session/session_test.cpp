@@ -53,6 +53,14 @@ public:
 
 class Heard : public SessionListener {
 public:
+    void ImportWillPlace(int track) override { importing.push_back(track); }
+    void ImportPlaced(int track) override { placedOn.push_back(track); }
+    void EngineUpdated(const TolvikAudioEngineUpdate& update) override {
+        if (update.type == TOLVIK_UPDATE_IMPORT_FAILED)
+            importFailed.emplace_back(update.first.string);
+    }
+    std::vector<int> importing, placedOn;
+    std::vector<std::string> importFailed;
     void ProjectAudioLoaded(const std::string& path) override { loaded.push_back(path); }
     void ProjectAudioFailed(const std::string& path, const std::string&) override {
         failed.push_back(path);
@@ -188,6 +196,33 @@ TEST_F(SessionTest, ARecordingStartsOnlyWhenItCanAndSaysWhyNot) {
     EXPECT_FALSE(session.Recording());
     EXPECT_FALSE(dovren_controller_is_recording(controller.get()));
     EXPECT_TRUE(session.Undo());
+}
+
+// Files imported together each land where they were sent, the same one twice too.
+TEST_F(SessionFilesTest, ImportsBecomeClipsWhereTheyWereSent) {
+    dovren_controller_add_track(controller.get(), 1);
+    const std::string host_voice = WriteLevelWav("host.wav", 44100, 0.5);
+    const std::string guest_voice = WriteLevelWav("guest.wav", 22050, 0.5);
+    ASSERT_TRUE(session.Import(host_voice, 0, 2.0));
+    ASSERT_TRUE(session.Import(guest_voice, 1, 3.0));
+    ASSERT_TRUE(session.Import(guest_voice, 0, 10.0));
+    ASSERT_TRUE(session.Import(folder + "/missing.wav", 1, 0.0));
+    ASSERT_TRUE(
+        PollUntil([&] { return heard.placedOn.size() == 3 && !heard.importFailed.empty(); }));
+    EXPECT_EQ(heard.importing, heard.placedOn);
+    EXPECT_EQ(heard.importFailed, std::vector<std::string>{folder + "/missing.wav"});
+
+    const auto clip_at = [&](std::uint64_t track, std::uint64_t index) {
+        const std::uint64_t clip =
+            dovren_controller_get_clip_id_at_index(controller.get(), Track(track), index);
+        const DovrenAudioRegion region = dovren_clip_get_track_region(controller.get(), clip);
+        return std::pair{region.from, region.to};
+    };
+    ASSERT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(0)), 2u);
+    ASSERT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(1)), 1u);
+    EXPECT_EQ(clip_at(0, 0), std::pair(2.0, 3.0));
+    EXPECT_EQ(clip_at(0, 1), std::pair(10.0, 10.5));
+    EXPECT_EQ(clip_at(1, 0), std::pair(3.0, 3.5));
 }
 
 class AutoSaverTest : public SessionFilesTest {
