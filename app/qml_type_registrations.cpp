@@ -16,6 +16,7 @@
 #include "level_meter_view.h"
 #include "main_window_view_model.h"
 #include "menu_bar_view_model.h"
+#include "meters_view_model.h"
 #include "plugin_slot_data_adaptor.h"
 #include "preferences_view_model.h"
 #include "project_mini_map_view.h"
@@ -68,6 +69,8 @@ void register_qml_types(QmlViewContext& view_context, QmlAudioEngine& audio_engi
     const QString handed_out = QStringLiteral("Created by its list model or the project.");
     qmlRegisterUncreatableType<PluginSlotDataAdaptor>("Marnic.ViewModels", 1, 0,
                                                       "PluginSlotDataAdaptor", handed_out);
+    qmlRegisterUncreatableType<MetersViewModel>("Marnic.ViewModels", 1, 0, "MetersViewModel",
+                                                handed_out);
     qmlRegisterUncreatableType<ActionItem>("Marnic.ViewModels", 1, 0, "ActionItem", handed_out);
     qmlRegisterUncreatableType<ActionMenuSection>("Marnic.ViewModels", 1, 0, "ActionMenuSection",
                                                   handed_out);

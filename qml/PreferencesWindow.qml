@@ -122,13 +122,13 @@ CustomWindow {
                 ValueRow {
                     objectName: "outputChannels"
                     label: "Output Channels"
-                    value: Project.masterOutputChannelCount + " (with latency "
+                    value: Project.meters.masterOutputChannelCount + " (with latency "
                            + root.windowModel.latencyText(Project.outputLatencyInSamples, Project.samplesPerSecond) + ")"
                 }
                 ValueRow {
                     objectName: "inputChannels"
                     label: "Input Channels"
-                    value: Project.inputChannelCount + " (with latency "
+                    value: Project.meters.inputChannelCount + " (with latency "
                            + root.windowModel.latencyText(Project.inputLatencyInSamples, Project.samplesPerSecond) + ")"
                 }
                 ValueRow {

@@ -99,14 +99,6 @@ void ProjectViewModel::SetOutputLatencyInSamples(int value) {
     if (store(outputLatencyInSamples_, value))
         Q_EMIT outputLatencyInSamplesChanged();
 }
-void ProjectViewModel::SetInputChannelCount(int value) {
-    if (store(inputChannelCount_, value))
-        Q_EMIT inputChannelCountChanged();
-}
-void ProjectViewModel::SetMasterOutputChannelCount(int value) {
-    if (store(masterOutputChannelCount_, value))
-        Q_EMIT masterOutputChannelCountChanged();
-}
 void ProjectViewModel::SetTimelineVisibleStart(double value) {
     if (store(timelineVisibleStart_, value))
         Q_EMIT timelineVisibleStartChanged();

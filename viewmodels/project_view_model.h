@@ -19,6 +19,7 @@
 #include "engine_sync.h"
 #include "enumerations.h"
 #include "exporter.h"
+#include "meters_view_model.h"
 #include "plugin_effect_host.h"
 #include "plugin_slot_data_adaptor.h"
 #include "session.h"
@@ -62,23 +63,8 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
     Q_PROPERTY(bool isRecording READ GetIsRecording NOTIFY isRecordingChanged)
     Q_PROPERTY(bool isAudioDeviceOpen READ GetIsAudioDeviceOpen NOTIFY isAudioDeviceOpenChanged)
     Q_PROPERTY(double masterGain READ GetMasterGain NOTIFY masterGainChanged)
-    Q_PROPERTY(int inputChannelCount READ GetInputChannelCount WRITE SetInputChannelCount NOTIFY
-                   inputChannelCountChanged)
-    Q_PROPERTY(int masterOutputChannelCount READ GetMasterOutputChannelCount WRITE
-                   SetMasterOutputChannelCount NOTIFY masterOutputChannelCountChanged)
-    Q_PROPERTY(float inputLevelLeftPeak MEMBER inputLevelLeftPeak_ NOTIFY inputLevelLeftPeakChanged)
-    Q_PROPERTY(
-        float inputLevelRightPeak MEMBER inputLevelRightPeak_ NOTIFY inputLevelRightPeakChanged)
-    Q_PROPERTY(float inputLevelLeftAvg MEMBER inputLevelLeftAvg_ NOTIFY inputLevelLeftAvgChanged)
-    Q_PROPERTY(float inputLevelRightAvg MEMBER inputLevelRightAvg_ NOTIFY inputLevelRightAvgChanged)
-    Q_PROPERTY(float masterOutputLevelLeftPeak MEMBER masterOutputLevelLeftPeak_ NOTIFY
-                   masterOutputLevelLeftPeakChanged)
-    Q_PROPERTY(float masterOutputLevelRightPeak MEMBER masterOutputLevelRightPeak_ NOTIFY
-                   masterOutputLevelRightPeakChanged)
-    Q_PROPERTY(float masterOutputLevelLeftAvg MEMBER masterOutputLevelLeftAvg_ NOTIFY
-                   masterOutputLevelLeftAvgChanged)
-    Q_PROPERTY(float masterOutputLevelRightAvg MEMBER masterOutputLevelRightAvg_ NOTIFY
-                   masterOutputLevelRightAvgChanged)
+    // The input's and the master's meters.
+    Q_PROPERTY(quorvin::marnic::MetersViewModel* meters READ GetMeters CONSTANT)
     Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY
                    pixelsPerSecondChanged)
     Q_PROPERTY(double timelineVisibleStart READ GetTimelineVisibleStart WRITE
@@ -150,8 +136,6 @@ public:
 
     // Engine synchronisation.
     void UpdateProjectStateWithAudioEngineState();
-    void UpdateInputChannel();
-    void UpdateMasterOutputChannel();
     void UpdateRecordingSession();
     void ResetPlaybackSequence();
     void ResetPlaybackSequenceIfNeeded();
@@ -188,10 +172,7 @@ public:
     bool GetIsRecording() const;
     bool GetIsAudioDeviceOpen() const { return audioDeviceOpenShown_; }
     double GetMasterGain() const;
-    int GetInputChannelCount() const { return inputChannelCount_; }
-    void SetInputChannelCount(int value);
-    int GetMasterOutputChannelCount() const { return masterOutputChannelCount_; }
-    void SetMasterOutputChannelCount(int value);
+    MetersViewModel* GetMeters() { return &meters_; }
     double GetPixelsPerSecond() const { return pixelsPerSecond_; }
     void SetPixelsPerSecond(double value);
     double GetTimelineVisibleStart() const { return timelineVisibleStart_; }
@@ -329,16 +310,6 @@ Q_SIGNALS:
     void isRecordingChanged();
     void isAudioDeviceOpenChanged();
     void masterGainChanged();
-    void inputChannelCountChanged();
-    void masterOutputChannelCountChanged();
-    void inputLevelLeftPeakChanged();
-    void inputLevelRightPeakChanged();
-    void inputLevelLeftAvgChanged();
-    void inputLevelRightAvgChanged();
-    void masterOutputLevelLeftPeakChanged();
-    void masterOutputLevelRightPeakChanged();
-    void masterOutputLevelLeftAvgChanged();
-    void masterOutputLevelRightAvgChanged();
     void pixelsPerSecondChanged();
     void timelineVisibleStartChanged();
     void timelineVisibleEndChanged();
@@ -432,13 +403,6 @@ private:
     int inputLatencyInSamples_ = 0;
     int outputLatencyInSamples_ = 0;
     double playheadPosition_ = 0.0;
-    int inputChannelCount_ = 0;
-    float inputLevelLeftPeak_ = 0.0f;
-    float inputLevelRightPeak_ = 0.0f;
-    float inputLevelLeftAvg_ = 0.0f;
-    float inputLevelRightAvg_ = 0.0f;
-    int masterOutputChannelCount_ = 0;
-    float masterOutputLevelLeftPeak_ = 0.0f;
     // The last levels the track meters were told of: peak left, right, average
     // left, right per output strip.
     std::array<float, 4 * 16> trackLevels_{};
@@ -446,6 +410,7 @@ private:
     QStringList missingSources_;
     void SetSourceMissing(const QString& path, bool missing);
     SourceRelinker relinker_{controller_};
+    MetersViewModel meters_;
     PluginEffectHost effectHost_;
     morvane::session::Session session_;
     morvane::session::AutoSaver autoSaver_;
@@ -469,9 +434,6 @@ private:
     // An effect's own state changed since it was last stored in the project.
     bool AnyPluginStateChanged() const;
     QElapsedTimer meterClock_;
-    float masterOutputLevelRightPeak_ = 0.0f;
-    float masterOutputLevelLeftAvg_ = 0.0f;
-    float masterOutputLevelRightAvg_ = 0.0f;
     double exportProgress_ = -1.0;
     bool canRedo_ = false;
     bool canUndo_ = false;

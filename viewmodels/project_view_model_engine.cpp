@@ -50,8 +50,7 @@ void ProjectViewModel::Update() {
     if (meterRefreshMs_ <= 0 || !meterClock_.isValid() ||
         meterClock_.elapsed() >= meterRefreshMs_) {
         meterClock_.start();
-        UpdateInputChannel();
-        UpdateMasterOutputChannel();
+        meters_.Update(engine_);
         UpdateTrackOutputLevels();
     }
     UpdateRecordingSession();
@@ -191,58 +190,6 @@ void ProjectViewModel::UpdateProjectStateWithAudioEngineState() {
         dovren_controller_set_playhead_position_in_seconds(
             &controller_, tolvik_audio_engine_get_playhead_position(&engine_));
     }
-}
-
-namespace {
-
-// Stores a meter's new value and tells QML only when it moved: at rest the tick
-// would otherwise make every bound meter re-evaluate the same value.
-template <class Signal>
-void set_level(ProjectViewModel& project, float& stored, float value, Signal changed) {
-    if (stored == value)
-        return;
-    stored = value;
-    Q_EMIT(project.*changed)();
-}
-
-}  // namespace
-
-void ProjectViewModel::UpdateInputChannel() {
-    const int channels = tolvik_audio_engine_get_input_channel_count(&engine_);
-    if (channels != inputChannelCount_) {
-        inputChannelCount_ = channels;
-        Q_EMIT inputChannelCountChanged();
-    }
-    const bool open = channels > 0;
-    const TolvikLevelPair peak = tolvik_audio_engine_get_input_peak_level(&engine_);
-    set_level(*this, inputLevelLeftPeak_, meter_level(peak.left, open),
-              &ProjectViewModel::inputLevelLeftPeakChanged);
-    set_level(*this, inputLevelRightPeak_, meter_level(peak.right, open),
-              &ProjectViewModel::inputLevelRightPeakChanged);
-    const TolvikLevelPair average = tolvik_audio_engine_get_input_average_level(&engine_);
-    set_level(*this, inputLevelLeftAvg_, meter_level(average.left, open),
-              &ProjectViewModel::inputLevelLeftAvgChanged);
-    set_level(*this, inputLevelRightAvg_, meter_level(average.right, open),
-              &ProjectViewModel::inputLevelRightAvgChanged);
-}
-
-void ProjectViewModel::UpdateMasterOutputChannel() {
-    const int channels = tolvik_audio_engine_get_master_output_channel_count(&engine_);
-    if (channels != masterOutputChannelCount_) {
-        masterOutputChannelCount_ = channels;
-        Q_EMIT masterOutputChannelCountChanged();
-    }
-    const bool open = channels > 0;
-    const TolvikLevelPair peak = tolvik_audio_engine_get_master_output_peak_level(&engine_);
-    set_level(*this, masterOutputLevelLeftPeak_, meter_level(peak.left, open),
-              &ProjectViewModel::masterOutputLevelLeftPeakChanged);
-    set_level(*this, masterOutputLevelRightPeak_, meter_level(peak.right, open),
-              &ProjectViewModel::masterOutputLevelRightPeakChanged);
-    const TolvikLevelPair average = tolvik_audio_engine_get_master_output_average_level(&engine_);
-    set_level(*this, masterOutputLevelLeftAvg_, meter_level(average.left, open),
-              &ProjectViewModel::masterOutputLevelLeftAvgChanged);
-    set_level(*this, masterOutputLevelRightAvg_, meter_level(average.right, open),
-              &ProjectViewModel::masterOutputLevelRightAvgChanged);
 }
 
 void ProjectViewModel::UpdateTrackOutputLevels() {

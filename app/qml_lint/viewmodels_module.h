@@ -16,6 +16,7 @@
 #include "file_chooser.h"
 #include "main_window_view_model.h"
 #include "menu_bar_view_model.h"
+#include "meters_view_model.h"
 #include "plugin_slot_data_adaptor.h"
 #include "preferences_view_model.h"
 #include "project_view_model.h"
@@ -111,6 +112,12 @@ struct MenuBarViewModelDeclaration {
 
 // Reached through models' roles and properties, never created in QML, but named
 // so that QML can declare typed properties of them.
+struct MetersViewModelDeclaration {
+    Q_GADGET
+    QML_FOREIGN(quorvin::marnic::MetersViewModel)
+    QML_NAMED_ELEMENT(MetersViewModel)
+    QML_UNCREATABLE("Created by the project.")
+};
 struct ActionItemDeclaration {
     Q_GADGET
     QML_FOREIGN(quorvin::marnic::ActionItem)

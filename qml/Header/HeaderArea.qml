@@ -98,11 +98,11 @@ Rectangle {
         HorizontalLevelMeter {
             objectName: "masterMeter"
             anchors.verticalCenter: parent.verticalCenter
-            channelCount: Project.masterOutputChannelCount
-            leftAvg: Project.masterOutputLevelLeftAvg
-            leftPeak: Project.masterOutputLevelLeftPeak
-            rightAvg: Project.masterOutputLevelRightAvg
-            rightPeak: Project.masterOutputLevelRightPeak
+            channelCount: Project.meters.masterOutputChannelCount
+            leftAvg: Project.meters.masterOutputLevelLeftAvg
+            leftPeak: Project.meters.masterOutputLevelLeftPeak
+            rightAvg: Project.meters.masterOutputLevelRightAvg
+            rightPeak: Project.meters.masterOutputLevelRightPeak
             gain: Project.masterGain
             onGainUpdated: gain => Project.setMasterGain(gain)
         }

@@ -46,11 +46,11 @@ Rectangle {
         y: 8
         height: parent.height - 16
         text: "OUT"
-        channelCount: Project.masterOutputChannelCount
-        leftAvg: Project.masterOutputLevelLeftAvg
-        leftPeak: Project.masterOutputLevelLeftPeak
-        rightAvg: Project.masterOutputLevelRightAvg
-        rightPeak: Project.masterOutputLevelRightPeak
+        channelCount: Project.meters.masterOutputChannelCount
+        leftAvg: Project.meters.masterOutputLevelLeftAvg
+        leftPeak: Project.meters.masterOutputLevelLeftPeak
+        rightAvg: Project.meters.masterOutputLevelRightAvg
+        rightPeak: Project.meters.masterOutputLevelRightPeak
         gain: Project.masterGain
         onGainUpdated: gain => Project.setMasterGain(gain)
     }

@@ -159,11 +159,11 @@ Rectangle {
             objectName: "inputMeter"
             height: parent.height
             text: "IN"
-            channelCount: Project.inputChannelCount
-            leftAvg: root.showsInput ? Project.inputLevelLeftAvg : 0
-            leftPeak: root.showsInput ? Project.inputLevelLeftPeak : 0
-            rightAvg: root.showsInput ? Project.inputLevelRightAvg : 0
-            rightPeak: root.showsInput ? Project.inputLevelRightPeak : 0
+            channelCount: Project.meters.inputChannelCount
+            leftAvg: root.showsInput ? Project.meters.inputLevelLeftAvg : 0
+            leftPeak: root.showsInput ? Project.meters.inputLevelLeftPeak : 0
+            rightAvg: root.showsInput ? Project.meters.inputLevelRightAvg : 0
+            rightPeak: root.showsInput ? Project.meters.inputLevelRightPeak : 0
             gain: root.track.inputGain
             onGainUpdated: gain => root.track.setInputGain(gain)
         }

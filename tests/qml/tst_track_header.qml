@@ -307,8 +307,8 @@ TestCase {
         mouseClick(child(header(data.armed), "armButton"))
         const meter = child(header(1), "inputMeter")
         // Written and read in one go, before the tick replaces the device's levels.
-        Project.inputLevelLeftPeak = 0.5
-        Project.inputLevelRightAvg = 0.25
+        Project.meters.inputLevelLeftPeak = 0.5
+        Project.meters.inputLevelRightAvg = 0.25
         compare(meter.leftPeak, data.shown ? 0.5 : 0)
         compare(meter.rightAvg, data.shown ? 0.25 : 0)
         if (data.playing)

@@ -61,7 +61,7 @@ TEST_F(ViewModelTest, ANormalisedExportReportsItsLoudness) {
 TEST_F(ViewModelTest, ACancelledExportLeavesNoFile) {
     Prepare();
     const std::string wav = write_level_wav(dir.path() + QStringLiteral("/level.wav"), 4410, 0.5);
-    tolvik_audio_engine_create_buffer_from_file(engine.get(), wav.c_str());
+    project->importAudioFile(QUrl::fromLocalFile(QString::fromStdString(wav)), 0, 0.0);
     QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
     ASSERT_TRUE(TickUntil(
         [&] { return dovren_controller_get_number_of_clips(controller.get(), TrackId(0)) == 1; }));
@@ -84,7 +84,7 @@ TEST_F(ViewModelTest, ACancelledExportLeavesNoFile) {
 TEST_F(ViewModelTest, ExportWithATargetAndJsonChaptersThroughTheEngine) {
     Prepare();
     const std::string wav = write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.05);
-    tolvik_audio_engine_create_buffer_from_file(engine.get(), wav.c_str());
+    project->importAudioFile(QUrl::fromLocalFile(QString::fromStdString(wav)), 0, 0.0);
     QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
     QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
     // Loaded completely once the footer's "Importing" text is cleared.

@@ -186,14 +186,15 @@ TEST_F(ViewModelTest, TheFooterWarnsWhileNoAudioDeviceIsOpen) {
 }
 
 TEST_F(ViewModelTest, MetersShowSilenceWithoutADeviceAndStayQuietAtRest) {
-    QSignalSpy master(project.get(), &ProjectViewModel::masterOutputLevelLeftPeakChanged);
-    QSignalSpy input(project.get(), &ProjectViewModel::inputLevelLeftPeakChanged);
+    MetersViewModel* meters = project->GetMeters();
+    QSignalSpy master(meters, &MetersViewModel::masterOutputLevelLeftPeakChanged);
+    QSignalSpy input(meters, &MetersViewModel::inputLevelLeftPeakChanged);
     QSignalSpy tracks(project.get(), &ProjectViewModel::trackOutputChannelsLevelChanged);
     // Without a device the engine answers 0 dB; the meters must not read full scale.
     for (int tick = 0; tick < 3; ++tick)
         project->Update();
-    EXPECT_EQ(project->property("masterOutputLevelLeftPeak").toFloat(), 0.0f);
-    EXPECT_EQ(project->property("inputLevelLeftPeak").toFloat(), 0.0f);
+    EXPECT_EQ(meters->property("masterOutputLevelLeftPeak").toFloat(), 0.0f);
+    EXPECT_EQ(meters->property("inputLevelLeftPeak").toFloat(), 0.0f);
     EXPECT_EQ(master.count() + input.count() + tracks.count(), 0);
 
     // Silence through a device leaves them at rest too; sound moves them.
@@ -205,7 +206,7 @@ TEST_F(ViewModelTest, MetersShowSilenceWithoutADeviceAndStayQuietAtRest) {
     Render(8, 0.5f);
     project->Update();
     EXPECT_EQ(input.count(), 1);
-    EXPECT_GT(project->property("inputLevelLeftPeak").toFloat(), 0.5f);
+    EXPECT_GT(meters->property("inputLevelLeftPeak").toFloat(), 0.5f);
 
     // At the application's pace, the ticks between two refreshes leave the
     // meters alone however the levels move.

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "meters_view_model.h"
+
+#include "meter_level.h"
+#include "tolvik.h"
+
+namespace quorvin::marnic {
+
+namespace {
+
+// Stores a value and tells QML only when it moved: at rest the tick would
+// otherwise make every bound meter evaluate the same value again.
+template <class T>
+void Set(MetersViewModel& meters, T& stored, T value, void (MetersViewModel::*changed)()) {
+    if (stored == value)
+        return;
+    stored = value;
+    Q_EMIT(meters.*changed)();
+}
+
+}  // namespace
+
+void MetersViewModel::Update(TolvikAudioEngine& engine) {
+    const int inputs = static_cast<int>(tolvik_audio_engine_get_input_channel_count(&engine));
+    Set(*this, inputChannelCount_, inputs, &MetersViewModel::inputChannelCountChanged);
+    const bool input_open = inputs > 0;
+    const TolvikLevelPair input_peak = tolvik_audio_engine_get_input_peak_level(&engine);
+    const TolvikLevelPair input_average = tolvik_audio_engine_get_input_average_level(&engine);
+    Set(*this, inputLevelLeftPeak_, meter_level(input_peak.left, input_open),
+        &MetersViewModel::inputLevelLeftPeakChanged);
+    Set(*this, inputLevelRightPeak_, meter_level(input_peak.right, input_open),
+        &MetersViewModel::inputLevelRightPeakChanged);
+    Set(*this, inputLevelLeftAvg_, meter_level(input_average.left, input_open),
+        &MetersViewModel::inputLevelLeftAvgChanged);
+    Set(*this, inputLevelRightAvg_, meter_level(input_average.right, input_open),
+        &MetersViewModel::inputLevelRightAvgChanged);
+
+    const int outputs =
+        static_cast<int>(tolvik_audio_engine_get_master_output_channel_count(&engine));
+    Set(*this, masterOutputChannelCount_, outputs,
+        &MetersViewModel::masterOutputChannelCountChanged);
+    const bool output_open = outputs > 0;
+    const TolvikLevelPair peak = tolvik_audio_engine_get_master_output_peak_level(&engine);
+    const TolvikLevelPair average = tolvik_audio_engine_get_master_output_average_level(&engine);
+    Set(*this, masterOutputLevelLeftPeak_, meter_level(peak.left, output_open),
+        &MetersViewModel::masterOutputLevelLeftPeakChanged);
+    Set(*this, masterOutputLevelRightPeak_, meter_level(peak.right, output_open),
+        &MetersViewModel::masterOutputLevelRightPeakChanged);
+    Set(*this, masterOutputLevelLeftAvg_, meter_level(average.left, output_open),
+        &MetersViewModel::masterOutputLevelLeftAvgChanged);
+    Set(*this, masterOutputLevelRightAvg_, meter_level(average.right, output_open),
+        &MetersViewModel::masterOutputLevelRightAvgChanged);
+}
+
+}  // namespace quorvin::marnic

@@ -1,0 +1,65 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
+#pragma once
+
+#include <QObject>
+
+struct TolvikAudioEngine;
+
+namespace quorvin::marnic {
+
+// The levels the header's and the tracks' meters show for the device's input
+// and the master output (0 to 1 on the meters' scale), and how many channels
+// each has (0 without a device). The project's tick refreshes them at the meters'
+// pace; a level that did not move says nothing.
+class MetersViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int inputChannelCount MEMBER inputChannelCount_ NOTIFY inputChannelCountChanged)
+    Q_PROPERTY(int masterOutputChannelCount MEMBER masterOutputChannelCount_ NOTIFY
+                   masterOutputChannelCountChanged)
+    Q_PROPERTY(float inputLevelLeftPeak MEMBER inputLevelLeftPeak_ NOTIFY inputLevelLeftPeakChanged)
+    Q_PROPERTY(
+        float inputLevelRightPeak MEMBER inputLevelRightPeak_ NOTIFY inputLevelRightPeakChanged)
+    Q_PROPERTY(float inputLevelLeftAvg MEMBER inputLevelLeftAvg_ NOTIFY inputLevelLeftAvgChanged)
+    Q_PROPERTY(float inputLevelRightAvg MEMBER inputLevelRightAvg_ NOTIFY inputLevelRightAvgChanged)
+    Q_PROPERTY(float masterOutputLevelLeftPeak MEMBER masterOutputLevelLeftPeak_ NOTIFY
+                   masterOutputLevelLeftPeakChanged)
+    Q_PROPERTY(float masterOutputLevelRightPeak MEMBER masterOutputLevelRightPeak_ NOTIFY
+                   masterOutputLevelRightPeakChanged)
+    Q_PROPERTY(float masterOutputLevelLeftAvg MEMBER masterOutputLevelLeftAvg_ NOTIFY
+                   masterOutputLevelLeftAvgChanged)
+    Q_PROPERTY(float masterOutputLevelRightAvg MEMBER masterOutputLevelRightAvg_ NOTIFY
+                   masterOutputLevelRightAvgChanged)
+
+public:
+    using QObject::QObject;
+
+    void Update(TolvikAudioEngine& engine);
+    int GetInputChannelCount() const { return inputChannelCount_; }
+    int GetMasterOutputChannelCount() const { return masterOutputChannelCount_; }
+
+Q_SIGNALS:
+    void inputChannelCountChanged();
+    void masterOutputChannelCountChanged();
+    void inputLevelLeftPeakChanged();
+    void inputLevelRightPeakChanged();
+    void inputLevelLeftAvgChanged();
+    void inputLevelRightAvgChanged();
+    void masterOutputLevelLeftPeakChanged();
+    void masterOutputLevelRightPeakChanged();
+    void masterOutputLevelLeftAvgChanged();
+    void masterOutputLevelRightAvgChanged();
+
+private:
+    int inputChannelCount_ = 0;
+    int masterOutputChannelCount_ = 0;
+    float inputLevelLeftPeak_ = 0.0f;
+    float inputLevelRightPeak_ = 0.0f;
+    float inputLevelLeftAvg_ = 0.0f;
+    float inputLevelRightAvg_ = 0.0f;
+    float masterOutputLevelLeftPeak_ = 0.0f;
+    float masterOutputLevelRightPeak_ = 0.0f;
+    float masterOutputLevelLeftAvg_ = 0.0f;
+    float masterOutputLevelRightAvg_ = 0.0f;
+};
+
+}  // namespace quorvin::marnic
