@@ -122,8 +122,14 @@ ApplicationWindow {
         case "file.import": importDialog.open(); break
         case "file.export": window.showWindow(exportWindow); break
         case "file.quit": window.close(); break
+        case "edit.copy": tracksArea.editRegion("copy"); break
+        case "edit.cut": tracksArea.editRegion("cut"); break
+        case "edit.delete": tracksArea.editRegion("delete"); break
         case "edit.preferences": window.showWindow(preferencesWindow); break
+        case "clips.select-all": tracksArea.selectAllClips(); break
         case "clips.select-from-playhead": windowModel.selectClipsFromPlayhead(tracksArea.trackList); break
+        case "control.seek-start": tracksArea.seekToStart(); break
+        case "control.seek-end": tracksArea.seekToEnd(); break
         case "view.zoom-in": tracksArea.changeZoomLevel(0.5, -1); break
         case "view.zoom-out": tracksArea.changeZoomLevel(-0.5, -1); break
         case "view.zoom-default": tracksArea.resetZoomLevel(); break

@@ -137,34 +137,28 @@ void MenuBarViewModel::Run(const morvane::session::Action& action) {
     const std::string_view id = action.id;
     ProjectViewModel* project = project_;
     if (project != nullptr) {
-        // A time region, when there is one, is what the edit commands act on.
-        const bool region = project->GetSelectionRegionOn();
+        // A time region, when there is one, is what the edit commands act on: the
+        // tracks area that shows it runs them.
+        if (!project->GetSelectionRegionOn()) {
+            if (id == "edit.copy")
+                return project->copySelectedClips();
+            if (id == "edit.cut")
+                return project->cutSelectedClips();
+            if (id == "edit.delete") {
+                project->deleteAllSelectedClips();
+                return Q_EMIT project->deleteSelectedChapter();
+            }
+        }
         if (id == "edit.undo")
             return project->undo();
         if (id == "edit.redo")
             return project->redo();
-        if (id == "edit.copy")
-            return region ? Q_EMIT project->selectionRegionCopied() : project->copySelectedClips();
-        if (id == "edit.cut")
-            return region ? Q_EMIT project->selectionRegionCut() : project->cutSelectedClips();
         if (id == "edit.paste")
             return project->pasteSelectedClips();
-        if (id == "edit.delete") {
-            if (region)
-                return Q_EMIT project->selectionRegionDeleted();
-            project->deleteAllSelectedClips();
-            return Q_EMIT project->deleteSelectedChapter();
-        }
-        if (id == "clips.select-all")
-            return Q_EMIT project->allClipsSelected();
         if (id == "clips.split-at-playhead")
             return Q_EMIT project->selectedClipsCutAtPlayhead(true);
         if (id == "clips.split-all-at-playhead")
             return Q_EMIT project->selectedClipsCutAtPlayhead(false);
-        if (id == "control.seek-start")
-            return Q_EMIT project->seekToStart();
-        if (id == "control.seek-end")
-            return Q_EMIT project->seekToEnd();
         const struct {
             std::string_view id;
             double seconds;

@@ -73,7 +73,8 @@ private:
 // The menus and shortcuts of the main window, made from the action table. It
 // keeps each command's text and enabled state in step with the project and runs
 // the commands the project and the window's model answer for; the others (dialogs,
-// zoom, the links) it hands to the window as `triggered`.
+// zoom, seeking and selecting in the tracks area, a time region's edits, the
+// links) it hands to the window as `triggered`.
 class MenuBarViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY

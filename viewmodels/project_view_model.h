@@ -358,17 +358,11 @@ Q_SIGNALS:
     void trackOutputChannelsLevelChanged();
 
     // Broadcast by one QML component to the others through the singleton.
-    void seekToStart();
-    void seekToEnd();
     void deleteSelectedChapter();
     void deselectChapter();
-    void allClipsSelected();
     void marqueeChanged(int start_index, int end_index, double start_time, double end_time,
                         quorvin::marnic::SelectionStyleClass::Value selection_style);
     void selectedClipsCutAtPlayhead(bool should_selected);
-    void selectionRegionCopied();
-    void selectionRegionCut();
-    void selectionRegionDeleted();
     void indicatorLinePositionUpdated(double position_in_pixels, bool released);
 
 private:

@@ -67,6 +67,31 @@ Item {
         root.writeVisibleRange()
     }
 
+    function seekToStart() {
+        if (Project.isRecording)
+            return
+        Project.playheadPositionInSeconds = 0
+        root.scrollTo(0)
+    }
+
+    function seekToEnd() {
+        if (Project.isRecording)
+            return
+        Project.playheadPositionInSeconds = Timeline.timeAt(lanes.contentWidth - 1, root.pixelsPerSecond)
+        root.scrollTo(lanes.contentWidth)
+    }
+
+    function selectAllClips() {
+        trackList.selectClips(0, trackList.numberOfTracks - 1, 0, -1, SelectionStyle.Mono)
+    }
+
+    // The time region's edits: "copy", "cut" or "delete".
+    function editRegion(edit: string) {
+        lanes.regionCommand((a, b, c, d) => edit === "copy" ? trackList.copyClipsInRegion(a, b, c, d)
+                                          : edit === "cut" ? trackList.cutClipsInRegion(a, b, c, d)
+                                          : trackList.deleteClipsInRegion(a, b, c, d))
+    }
+
     focus: true
     onActiveFocusChanged: {
         if (!activeFocus && lanes.regionShown)
@@ -93,30 +118,6 @@ Item {
         // The zoom may change from elsewhere too (a project opened).
         function onPixelsPerSecondChanged() {
             root.writeViewportWidth()
-        }
-        function onSeekToStart() {
-            if (Project.isRecording)
-                return
-            Project.playheadPositionInSeconds = 0
-            root.scrollTo(0)
-        }
-        function onSeekToEnd() {
-            if (Project.isRecording)
-                return
-            Project.playheadPositionInSeconds = Timeline.timeAt(lanes.contentWidth - 1, root.pixelsPerSecond)
-            root.scrollTo(lanes.contentWidth)
-        }
-        function onAllClipsSelected() {
-            trackList.selectClips(0, trackList.numberOfTracks - 1, 0, -1, SelectionStyle.Mono)
-        }
-        function onSelectionRegionCopied() {
-            lanes.regionCommand((a, b, c, d) => trackList.copyClipsInRegion(a, b, c, d))
-        }
-        function onSelectionRegionCut() {
-            lanes.regionCommand((a, b, c, d) => trackList.cutClipsInRegion(a, b, c, d))
-        }
-        function onSelectionRegionDeleted() {
-            lanes.regionCommand((a, b, c, d) => trackList.deleteClipsInRegion(a, b, c, d))
         }
         function onClipsWillReload() {
             if (lanes.regionShown)

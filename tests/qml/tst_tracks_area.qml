@@ -179,7 +179,7 @@ TestCase {
         addTracks(2)
         Fixture.addClip(0, "/missing/a.wav", 10, 0, 2, 1)
         Fixture.addClip(0, "/missing/b.wav", 10, 0, 2, 4)
-        Project.allClipsSelected()
+        area.selectAllClips()
         // New lanes take their places in the next frame.
         waitForRendering(area)
         const first = findClipId()
@@ -229,7 +229,7 @@ TestCase {
 
     function test_marquee_with_control_previews_selected_clips_unselected() {
         Fixture.addClip(0, "/missing/take.wav", 10, 0, 2, 1)
-        Project.allClipsSelected()
+        area.selectAllClips()
         const clip = clipItem(findClipId())
         verify(clip.clipModel.isSelected)
         verify(clip.highlighted)
