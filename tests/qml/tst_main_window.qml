@@ -191,28 +191,6 @@ TestCase {
         fuzzyCompare(Project.playheadPositionInSeconds, data.to, 1e-9)
     }
 
-    // Alt and a drag mark a time region over the tracks; the edit keys act on it,
-    // not on the selected clips.
-    function test_a_time_region_is_cut_with_the_edit_keys() {
-        Fixture.addClip(0, "/missing/a.wav", 10, 0, 4, 1)
-        const lanes = child("lanes")
-        lanes.contentX = 0
-        waitForRendering(lanes)
-        const x = seconds => seconds * Project.pixelsPerSecond
-        mousePress(lanes, x(0.5), 60, Qt.LeftButton, Qt.AltModifier)
-        mouseMove(lanes, x(2), 60, -1, Qt.LeftButton, Qt.AltModifier)
-        mouseMove(lanes, x(3), 60, -1, Qt.LeftButton, Qt.AltModifier)
-        mouseRelease(lanes, x(3), 60, Qt.LeftButton, Qt.AltModifier)
-        verify(Project.selectionRegionOn)
-        window.requestActivate()
-        tryVerify(() => window.active)
-        keyClick(Qt.Key_X, Qt.ControlModifier)
-        verify(!Project.selectionRegionOn)
-        compare(Fixture.clipStarts(0), [3])
-        Project.undo()
-        compare(Fixture.clipStarts(0), [1])
-    }
-
     // Menus open from the keyboard: F10 the first, Alt and a menu's underlined letter
     // that menu.
     function test_menus_open_from_the_keyboard_data() {

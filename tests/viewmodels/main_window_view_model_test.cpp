@@ -113,10 +113,17 @@ TEST_F(MainWindowTest, TheMenuBarFollowsTheProjectAndRunsItsCommands) {
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 0u);
     EXPECT_FALSE(item("edit.undo")->IsEnabled());
 
+    // A time region's edits belong to the tracks area that shows it.
+    project->SetSelectionRegionOn(true);
+    menu.trigger(QStringLiteral("edit.cut"));
+    ASSERT_EQ(handedOn.count(), 2);
+    EXPECT_EQ(handedOn.at(1).at(0).toString(), QStringLiteral("edit.cut"));
+    project->SetSelectionRegionOn(false);
+
     EXPECT_FALSE(item("file.reopen-last")->IsEnabled());
     menu.SetRecentProjectCount(1);
     EXPECT_TRUE(item("file.reopen-last")->IsEnabled());
-    EXPECT_EQ(handedOn.count(), 1);
+    EXPECT_EQ(handedOn.count(), 2);
 }
 
 TEST_F(MainWindowTest, ARefusedTakeFromRestStartsNoPlayback) {
