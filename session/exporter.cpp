@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "c_text.h"
 #include "dovren.h"
 #include "tolvik.h"
 
@@ -62,10 +63,9 @@ std::optional<std::string> Exporter::Start(const ExportChoices& choices) {
     const std::uint64_t chapter_count = dovren_controller_get_number_of_chapters(&controller_);
     for (std::uint64_t i = 0; i < chapter_count; ++i) {
         const std::uint64_t id = dovren_controller_get_chapter_id_at_index(&controller_, i);
-        char* title = dovren_chapter_copy_title(&controller_, id);
-        tolvik_chapter_sequence_add_chapter(chapters, title != nullptr ? title : "",
+        const std::string title = TakeModelString(dovren_chapter_copy_title(&controller_, id));
+        tolvik_chapter_sequence_add_chapter(chapters, title.c_str(),
                                             dovren_chapter_from_sec(&controller_, id));
-        dovren_c_string_release(title);
     }
     TolvikPluginSubstitutionMap* substitutions = tolvik_plugin_substitution_map_create();
     effects_.ReleaseCopies();
@@ -119,8 +119,8 @@ bool Exporter::Handle(const TolvikAudioEngineUpdate& update,
             progress_ = -1.0;
             effects_.ReleaseCopies();
             ExportResult result = std::exchange(result_, ExportResult{});
-            const std::string path = update.first.string != nullptr ? update.first.string : "";
-            const std::string error = update.second.string != nullptr ? update.second.string : "";
+            const std::string path = TextOf(update.first.string);
+            const std::string error = TextOf(update.second.string);
             // The engine names no file for an export it stopped before the end.
             if (!error.empty()) {
                 result.outcome = ExportResult::Outcome::Failed;

@@ -4,25 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "c_text.h"
 #include "dovren.h"
 #include "effect_host.h"
 #include "tolvik.h"
 
 namespace morvane::session {
-
-namespace {
-
-std::string TakeString(char* owned) {
-    std::string text = owned != nullptr ? owned : "";
-    dovren_c_string_release(owned);
-    return text;
-}
-
-std::string TextOf(const char* text) {
-    return text != nullptr ? text : "";
-}
-
-}  // namespace
 
 Session::Session(DovrenController& controller, TolvikAudioEngine& engine, EffectHost& effects)
     : controller_(controller),
@@ -42,7 +29,7 @@ OpenResult Session::Open(const std::string& path, const std::function<void()>& b
     const std::unique_ptr<DovrenProjectSnapshot, void (*)(DovrenProjectSnapshot*)> snapshot(
         dovren_project_snapshot_read_from(path.c_str(), &result.state, &error),
         &dovren_project_snapshot_release);
-    result.error = TakeString(error);
+    result.error = TakeModelString(error);
     if (!snapshot) {
         if (result.state == DOVREN_PROJECT_FILE_IO_SUCCESS)
             result.state = DOVREN_PROJECT_FILE_IO_FILE_CORRUPTED;
@@ -99,7 +86,7 @@ void Session::MountProjectEffects() {
             continue;
         // An effect that cannot be made now leaves its slot empty; the others still load.
         void* handle = effects_.LoadEffect(
-            slot, TakeString(dovren_controller_copy_plugin_description_id(&controller_, slot)),
+            slot, TakeModelString(dovren_controller_copy_plugin_description_id(&controller_, slot)),
             state, tolvik_audio_engine_get_sample_rate(&engine_),
             static_cast<int>(tolvik_audio_engine_get_master_output_channel_count(&engine_)),
             static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_)));
@@ -120,7 +107,8 @@ void Session::LoadProjectAudio() {
         &dovren_audio_buffer_list_destroy);
     const std::uint64_t count = dovren_audio_buffer_list_get_size(buffers.get());
     for (std::uint64_t i = 0; i < count; ++i) {
-        ReloadProjectAudio(TakeString(dovren_audio_buffer_list_copy_at_index(buffers.get(), i)));
+        ReloadProjectAudio(
+            TakeModelString(dovren_audio_buffer_list_copy_at_index(buffers.get(), i)));
     }
 }
 
@@ -281,17 +269,18 @@ void Session::StopRecording() {
 // ---- history and mixing -----------------------------------------------------
 
 bool Session::Undo() {
-    if (Recording())
-        return false;
-    dovren_controller_undo(&controller_);
-    sync_.SendTrackChannels();
-    return true;
+    return StepHistory(&dovren_controller_undo);
 }
 
 bool Session::Redo() {
+    return StepHistory(&dovren_controller_redo);
+}
+
+bool Session::StepHistory(void (*step)(DovrenController*)) {
     if (Recording())
         return false;
-    dovren_controller_redo(&controller_);
+    step(&controller_);
+    // A step may bring back tracks, gains or effect slots.
     sync_.SendTrackChannels();
     return true;
 }

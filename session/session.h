@@ -136,6 +136,7 @@ private:
     void MountProjectEffects();
     void LoadProjectAudio();
     void AudioTried(const std::string& path, SessionListener& listener);
+    bool StepHistory(void (*step)(DovrenController*));
 
     DovrenController& controller_;
     TolvikAudioEngine& engine_;
