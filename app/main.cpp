@@ -28,8 +28,7 @@
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
 #include "qml_logger.h"
-#include "qml_type_registrations.h"
-#include "qml_view_context.h"
+#include "qml_modules.h"
 #include "scene_graph_choice.h"
 #include "termination_signal_watcher.h"
 #include "tolvik.h"
@@ -81,8 +80,7 @@ int main(int argc, char** argv) {
     std::printf("[INFO] scene graph: %s\n", ChooseSceneGraph().toLocal8Bit().constData());
     std::fflush(stdout);
     QQmlApplicationEngine qml_engine;
-    QmlViewContext view_context;
-    register_qml_types(view_context, audio_engine, project);
+    load_qml_modules(project, audio_engine);
     qml_engine.load(QUrl(QStringLiteral("qrc:/MainWindow.qml")));
     // How long a user waits for the window: one line, at its first frame. The
     // render thread may report two frames before this thread hears of the first.

@@ -51,6 +51,8 @@ set(MORVANE_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/morvane)
 file(RELATIVE_PATH MORVANE_DATA_FOLDER_FROM_EXECUTABLE
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/morvane)
 
+# Where the QML modules' qmldir and type information are written, for qmllint.
+set(MORVANE_QML_MODULES_DIR ${PROJECT_BINARY_DIR}/qml_modules)
 add_subdirectory(audio)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/audio/plugin_file_locations.cpp
   TARGET_DIRECTORY marnic_audio
@@ -67,7 +69,7 @@ add_subdirectory(scanner)
 if(TARGET marnic_viewmodels)
   add_subdirectory(qml)
   add_executable(morvane ${PROJECT_SOURCE_DIR}/app/main.cpp)
-  target_link_libraries(morvane PRIVATE marnic_qml marnic_qml_types)
+  target_link_libraries(morvane PRIVATE marnic_qml marnic_qml_modules)
   set_target_properties(morvane PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MORVANE_RUNTIME_OUTPUT_DIRECTORY})
   add_dependencies(morvane MorvanePluginScanner)
   morvane_warnings(morvane)
@@ -75,6 +77,6 @@ if(TARGET marnic_viewmodels)
   add_subdirectory(${PROJECT_SOURCE_DIR}/desktop ${PROJECT_BINARY_DIR}/desktop)
 endif()
 
-if(TARGET marnic_qml_types AND TARGET marnic_views)
+if(TARGET marnic_qml_modules)
   include(${PROJECT_SOURCE_DIR}/cmake/MorvaneQmlLint.cmake)
 endif()

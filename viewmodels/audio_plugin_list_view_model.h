@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QMetaObject>
 #include <QPointer>
@@ -20,6 +21,7 @@ class AbstractPluginDescription;
 // name from the keyboard.
 class AudioPluginListViewModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
                    projectChanged)
     Q_PROPERTY(bool isEmpty READ GetIsEmpty NOTIFY isEmptyChanged)

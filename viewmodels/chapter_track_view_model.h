@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,7 @@ class ChapterViewModel;
 // in-place rename does when it ends. Main thread only.
 class ChapterTrackViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(quorvin::marnic::ChapterListViewModel* chapterList READ GetChapterList WRITE
                    SetChapterList NOTIFY chapterListChanged)
 

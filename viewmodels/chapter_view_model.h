@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +12,8 @@ namespace quorvin::marnic {
 // One chapter marker, read from the model whenever QML reads a property.
 class ChapterViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by its list model or the project.")
     Q_PROPERTY(int chapterId READ GetChapterId NOTIFY chapterIdChanged)
     Q_PROPERTY(QString title READ GetTitle NOTIFY titleChanged)
     Q_PROPERTY(double startAt READ GetStartAt NOTIFY startAtChanged)

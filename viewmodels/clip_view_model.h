@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +12,8 @@ namespace quorvin::marnic {
 // One clip, read from the model whenever QML reads a property. Times in seconds.
 class ClipViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by its list model or the project.")
     Q_PROPERTY(int clipId READ GetClipId NOTIFY clipIdChanged)
     Q_PROPERTY(QString sourceAudioId READ GetSourceAudioId NOTIFY sourceAudioIdChanged)
     Q_PROPERTY(

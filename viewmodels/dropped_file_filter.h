@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -14,6 +15,7 @@ namespace quorvin::marnic {
 // files is refused even when each of them would match, because a drop opens one.
 class DroppedFileFilter : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QStringList fileExtensions READ GetFileExtensions WRITE SetFileExtensions NOTIFY
                    fileExtensionsChanged)
 

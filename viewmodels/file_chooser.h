@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,7 @@ namespace quorvin::marnic {
 // one is open at a time; it is modal to the application.
 class FileChooser : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString title MEMBER title_ NOTIFY changed)
     Q_PROPERTY(QString acceptLabel MEMBER acceptLabel_ NOTIFY changed)
     Q_PROPERTY(QStringList nameFilters MEMBER nameFilters_ NOTIFY changed)

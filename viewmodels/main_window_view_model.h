@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,7 @@ namespace quorvin::marnic {
 // texts the window and its secondary windows compute from the project's state.
 class MainWindowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
                    projectChanged)
     Q_PROPERTY(bool hasCompletionAction READ HasCompletionAction NOTIFY hasCompletionActionChanged)

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,8 @@ class ProjectViewModel;
 // whether it can run now), a separator, or the place of the recent projects.
 class ActionItem : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by its list model or the project.")
     Q_PROPERTY(QString actionId READ GetId CONSTANT)
     Q_PROPERTY(QString text READ GetText NOTIFY changed)
     Q_PROPERTY(QString shortcut READ GetShortcut CONSTANT)
@@ -56,6 +59,8 @@ private:
 // One menu of the bar: its title and entries, as the action table lays them out.
 class ActionMenuSection : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by its list model or the project.")
     Q_PROPERTY(QString menuId MEMBER id_ CONSTANT)
     Q_PROPERTY(QString title MEMBER title_ CONSTANT)
     Q_PROPERTY(QList<quorvin::marnic::ActionItem*> entries MEMBER entries_ CONSTANT)
@@ -77,6 +82,7 @@ private:
 // links) it hands to the window as `triggered`.
 class MenuBarViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
                    projectChanged)
     Q_PROPERTY(quorvin::marnic::MainWindowViewModel* window MEMBER window_ NOTIFY windowChanged)

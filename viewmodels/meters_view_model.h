@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 struct TolvikAudioEngine;
@@ -13,6 +14,8 @@ namespace quorvin::marnic {
 // pace; a level that did not move says nothing.
 class MetersViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by its list model or the project.")
     Q_PROPERTY(int inputChannelCount MEMBER inputChannelCount_ NOTIFY inputChannelCountChanged)
     Q_PROPERTY(int masterOutputChannelCount MEMBER masterOutputChannelCount_ NOTIFY
                    masterOutputChannelCountChanged)

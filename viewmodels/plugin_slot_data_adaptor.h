@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -14,6 +15,8 @@ class ProjectViewModel;
 // cached: each read asks the model and the plug-in loader.
 class PluginSlotDataAdaptor : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by its list model or the project.")
     Q_PROPERTY(QList<bool> fxSlotReadyList READ GetFxSlotReadyList NOTIFY fxSlotReadyListChanged)
     Q_PROPERTY(QStringList fxSlotNameList READ GetFxSlotNameList NOTIFY fxSlotNameListChanged)
     Q_PROPERTY(QList<bool> fxSlotBypassList READ GetFxSlotBypassList NOTIFY fxSlotBypassListChanged)

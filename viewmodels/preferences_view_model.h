@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,6 +20,7 @@ namespace quorvin::marnic {
 // stored: every start opens the default devices.
 class PreferencesViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(quorvin::marnic::QmlAudioEngine* audioEngine READ GetAudioEngine WRITE SetAudioEngine
                    NOTIFY audioEngineChanged)
     Q_PROPERTY(QStringList inputDevices READ GetInputDevices NOTIFY inputDevicesChanged)

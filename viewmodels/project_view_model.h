@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -22,6 +23,7 @@
 #include "meters_view_model.h"
 #include "plugin_effect_host.h"
 #include "plugin_slot_data_adaptor.h"
+#include "qml_singleton_instance.h"
 #include "session.h"
 #include "source_relinker.h"
 
@@ -49,6 +51,8 @@ class AudioPluginScanner;
 class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
                          private morvane::session::SessionListener {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Project)
+    QML_SINGLETON
     Q_PROPERTY(QUrl projectLoadPath READ GetProjectLoadPath NOTIFY projectLoadPathChanged)
     Q_PROPERTY(int samplesPerSecond READ GetSamplesPerSecond WRITE SetSamplesPerSecond NOTIFY
                    samplesPerSecondChanged)
@@ -102,6 +106,10 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
                    SetIsPluginScanInProgress NOTIFY isPluginScanInProgressChanged)
 
 public:
+    // QML's "Project" is the one start-up made (QmlSingletonInstance).
+    static ProjectViewModel* create(QQmlEngine* qml, QJSEngine* js) {
+        return QmlSingletonInstance<ProjectViewModel>::Get(qml, js);
+    }
     ProjectViewModel(Application& application, DovrenController& controller,
                      TolvikAudioEngine& engine, AudioPluginScanner& scanner,
                      AudioPluginLoader& loader);

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QPointer>
 #include <vector>
@@ -14,6 +15,7 @@ namespace quorvin::marnic {
 // fails to open leaves the list.
 class RecentFileListViewModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(quorvin::marnic::ProjectViewModel* project READ GetProject WRITE SetProject NOTIFY
                    projectChanged)
     // The number of entries, for bindings (menu items enabled while there are any).

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 
 namespace quorvin::marnic {
@@ -11,6 +12,8 @@ namespace quorvin::marnic {
 // zoom (pixels per second) and the scroll position are passed in.
 class TimelineState : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Timeline)
+    QML_SINGLETON
     Q_PROPERTY(int rowHeight READ RowHeight CONSTANT)
     Q_PROPERTY(double minimumPixelsPerSecond READ MinimumPixelsPerSecond CONSTANT)
     Q_PROPERTY(double maximumPixelsPerSecond READ MaximumPixelsPerSecond CONSTANT)

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include "plugin_slot_data_adaptor.h"
@@ -17,6 +18,8 @@ class ProjectViewModel;
 // The base is named in full so that the QML tools, which read moc's output, find it.
 class TrackViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by its list model or the project.")
     Q_PROPERTY(int trackId READ GetTrackId NOTIFY trackIdChanged)
     Q_PROPERTY(QString name READ GetName NOTIFY nameChanged)
     Q_PROPERTY(bool isSelected READ GetIsSelected NOTIFY isSelectedChanged)

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QQuickPaintedItem>
 
 namespace quorvin::marnic {
@@ -10,6 +11,7 @@ namespace quorvin::marnic {
 // Repaints itself when a property or its size changes.
 class FadesOverlay : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY
                    pixelsPerSecondChanged)
     Q_PROPERTY(double sourceRegionStart READ GetSourceRegionStart WRITE SetSourceRegionStart NOTIFY

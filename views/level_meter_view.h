@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickItem>
 
@@ -14,6 +15,7 @@ namespace quorvin::marnic {
 // a pixel or changed colour, and then only its own nodes are redrawn.
 class LevelMeterView : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double avgLevel READ GetAvgLevel WRITE SetAvgLevel NOTIFY avgLevelChanged)
     Q_PROPERTY(double peakLevel READ GetPeakLevel WRITE SetPeakLevel NOTIFY peakLevelChanged)
     Q_PROPERTY(bool vertical READ IsVertical WRITE SetVertical NOTIFY verticalChanged)

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
 #include <QQuickPaintedItem>
@@ -14,6 +15,7 @@ namespace quorvin::marnic {
 // a property or its size changes.
 class TimeRulerView : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double offsetX READ GetOffsetX WRITE SetOffsetX NOTIFY offsetXChanged)
     Q_PROPERTY(
         double visibleStart READ GetVisibleStart WRITE SetVisibleStart NOTIFY visibleStartChanged)

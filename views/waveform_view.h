@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -26,6 +27,7 @@ namespace quorvin::marnic {
 // for every clip, and its collection stalled the window.)
 class WaveformView : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(quorvin::marnic::QmlAudioEngine* audioEngine READ GetAudioEngine WRITE SetAudioEngine
                    NOTIFY audioEngineChanged)
     Q_PROPERTY(QString sourceAudioId READ GetSourceAudioId WRITE SetSourceAudioId NOTIFY

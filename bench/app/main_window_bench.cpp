@@ -45,8 +45,7 @@
 #include "process_plugin.h"
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
-#include "qml_type_registrations.h"
-#include "qml_view_context.h"
+#include "qml_modules.h"
 #include "tolvik.h"
 
 using namespace quorvin::marnic;
@@ -383,7 +382,7 @@ public:
                                     [](const float* const*, int, float* const*, int, int) {}, [] {},
                                     [](const std::string&) {})),
           audio_engine_(*engine_, connection_) {
-        register_qml_types(view_context_, audio_engine_, project_);
+        load_qml_modules(project_, audio_engine_);
         tolvik_audio_engine_prepare_audio_io(engine_.get(), 256, 2, 2, &process_plugin, 44100.0);
         project_.SetAudioDeviceOpen(true);
 
@@ -520,7 +519,6 @@ private:
     ProjectViewModel project_;
     AudioConnection connection_;
     QmlAudioEngine audio_engine_;
-    QmlViewContext view_context_;
     QQmlApplicationEngine qml_;
     QQuickWindow* window_ = nullptr;
     QQuickItem* tracks_area_ = nullptr;

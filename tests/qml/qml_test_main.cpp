@@ -26,8 +26,7 @@
 #include "project_fixture.h"
 #include "project_view_model.h"
 #include "qml_audio_engine.h"
-#include "qml_type_registrations.h"
-#include "qml_view_context.h"
+#include "qml_modules.h"
 #include "tolvik.h"
 
 using namespace quorvin::marnic;
@@ -75,8 +74,7 @@ int main(int argc, char** argv) {
     AudioConnection connection(
         make_engine_audio_callback(project.GetSession(), project.GetEffectHost()));
     QmlAudioEngine audio_engine(*engine, connection);
-    QmlViewContext view_context;
-    register_qml_types(view_context, audio_engine, project);
+    load_qml_modules(project, audio_engine);
     qmlRegisterType<test::DragEvents>("MorvaneTest", 1, 0, "DragEvents");
     test::AutoSaveProbe auto_save(project);
     qmlRegisterSingletonInstance("MorvaneTest", 1, 0, "AutoSave", &auto_save);

@@ -1,11 +1,13 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <vector>
 
 #include "audio_connection.h"
+#include "qml_singleton_instance.h"
 #include "tolvik.h"
 
 namespace quorvin::marnic {
@@ -15,8 +17,14 @@ namespace quorvin::marnic {
 // alive longer than this object.
 class QmlAudioEngine : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AudioEngine)
+    QML_SINGLETON
 
 public:
+    // QML's "AudioEngine" is the one start-up made (QmlSingletonInstance).
+    static QmlAudioEngine* create(QQmlEngine* qml, QJSEngine* js) {
+        return QmlSingletonInstance<QmlAudioEngine>::Get(qml, js);
+    }
     QmlAudioEngine(TolvikAudioEngine& engine, AudioConnection& connection);
 
     AudioConnection& GetAudioConnection() const { return connection_; }

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -11,6 +12,8 @@ namespace quorvin::marnic {
 // names, font sizes and file names shown in titles and lists.
 class QmlViewContext : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ViewContext)
+    QML_SINGLETON
 
 public:
     explicit QmlViewContext(QObject* parent = nullptr);
