@@ -38,17 +38,23 @@ TestCase {
         }
     }
 
+    // These two outlive every test, and without hovering they never show their
+    // tooltips: a test that lingers on one past the tooltip's delay would leave
+    // it open over the first header (here the pointer's leaving does not close
+    // it), taking the next test's presses for itself.
     AddTrackButton {
         id: addButton
         x: 4
         y: 4
         trackList: tracks
+        hoverEnabled: false
     }
 
     FollowButton {
         id: followButton
         x: 48
         y: 4
+        hoverEnabled: false
     }
 
     SignalSpy {
@@ -223,6 +229,9 @@ TestCase {
         verify(!child(menu.contentItem, "insertTrackBelowItem").enabled)
         verify(child(menu.contentItem, "deleteTrackItem").enabled)
         keyClick(Qt.Key_Escape)
+        // A menu still closing takes the next press for itself: the next test's
+        // first press would be lost.
+        tryVerify(() => !menu.visible)
     }
 
     function test_add_button_appends_selects_and_reports_the_index() {
