@@ -50,6 +50,12 @@ void ChapterListViewModel::SetProject(ProjectViewModel* project) {
                                        &ChapterListViewModel::beginChaptersReset));
         connections_.push_back(connect(project, &ProjectViewModel::chaptersDidReload, this,
                                        &ChapterListViewModel::endChaptersReset));
+        // Selecting a clip or a track deselects the chapter, from elsewhere.
+        connections_.push_back(
+            connect(project, &ProjectViewModel::hasSelectedChaptersChanged, this, [this] {
+                for (const auto& chapter : chapters_)
+                    Q_EMIT chapter->isSelectedChanged();
+            }));
     }
     Q_EMIT projectChanged();
     // The project may already hold chapters (a list made after a project was opened).
@@ -131,16 +137,12 @@ void ChapterListViewModel::selectChapter(int chapter_id) {
     dovren_controller_select_chapter(&project_->GetDataModelController(),
                                      static_cast<std::uint64_t>(chapter_id));
     project_->deselectAllClips();
-    for (const auto& chapter : chapters_)
-        Q_EMIT chapter->isSelectedChanged();
+    Q_EMIT project_->hasSelectedChaptersChanged();
 }
 
 void ChapterListViewModel::deselectChapter() {
-    if (!project_)
-        return;
-    dovren_controller_deselect_chapter(&project_->GetDataModelController());
-    for (const auto& chapter : chapters_)
-        Q_EMIT chapter->isSelectedChanged();
+    if (project_)
+        project_->deselectChapter();
 }
 
 void ChapterListViewModel::shiftChapter(int chapter_id, double position) {

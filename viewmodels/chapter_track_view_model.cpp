@@ -20,19 +20,6 @@ ChapterViewModel* ChapterTrackViewModel::ChapterAt(int row) const {
     return qobject_cast<ChapterViewModel*>(value.value<QObject*>());
 }
 
-void ChapterTrackViewModel::deleteSelectedChapter() {
-    if (!chapterList_)
-        return;
-    for (int row = 0; row < chapterList_->rowCount(); ++row) {
-        const ChapterViewModel* chapter = ChapterAt(row);
-        if (chapter != nullptr && chapter->GetIsSelected()) {
-            // The list is rebuilt by the deletion: nothing of it is read afterwards.
-            chapterList_->deleteChapter(chapter->GetChapterId());
-            return;
-        }
-    }
-}
-
 void ChapterTrackViewModel::finishRenaming(int chapter_id, const QString& text) {
     if (!chapterList_)
         return;

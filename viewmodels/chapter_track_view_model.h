@@ -27,8 +27,6 @@ public:
     ChapterListViewModel* GetChapterList() const { return chapterList_; }
     void SetChapterList(ChapterListViewModel* chapter_list);
 
-    // Deletes the selected chapter; nothing when none is selected.
-    Q_INVOKABLE void deleteSelectedChapter();
     // Ends a rename with the edited text: a title that is empty once trimmed
     // deletes the chapter (a chapter without a title would export as an empty
     // tag); a trimmed title that differs from the current one is stored; an

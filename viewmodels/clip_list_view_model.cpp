@@ -233,7 +233,7 @@ void ClipListViewModel::selectClip(int clip_id) {
         return;
     dovren_controller_select_clip(&project_->GetDataModelController(),
                                   static_cast<std::uint64_t>(clip_id));
-    Q_EMIT project_->deselectChapter();
+    project_->deselectChapter();
     Q_EMIT project_->clipsUpdated({});
     Q_EMIT project_->hasSelectedClipsChanged();
 }

@@ -146,7 +146,7 @@ void MenuBarViewModel::Run(const morvane::session::Action& action) {
                 return project->cutSelectedClips();
             if (id == "edit.delete") {
                 project->deleteAllSelectedClips();
-                return Q_EMIT project->deleteSelectedChapter();
+                return project->deleteSelectedChapter();
             }
         }
         if (id == "edit.undo")
@@ -156,9 +156,9 @@ void MenuBarViewModel::Run(const morvane::session::Action& action) {
         if (id == "edit.paste")
             return project->pasteSelectedClips();
         if (id == "clips.split-at-playhead")
-            return Q_EMIT project->selectedClipsCutAtPlayhead(true);
+            return project->splitClipsAtPlayhead(true);
         if (id == "clips.split-all-at-playhead")
-            return Q_EMIT project->selectedClipsCutAtPlayhead(false);
+            return project->splitClipsAtPlayhead(false);
         const struct {
             std::string_view id;
             double seconds;

@@ -610,14 +610,67 @@ void ProjectViewModel::requestMoveSelectedClips(double offset_in_sec, int offset
                                                 bool released) {
     if (GetIsRecording())
         return;
-    if (released) {
-        Q_EMIT selectedClipsMoved(0, 0, true);
+    const double seconds =
+        released ? 0.0 : dovren_controller_shift_clip_offset_in_time(&controller_, offset_in_sec);
+    const int tracks = released ? 0
+                                : static_cast<int>(dovren_controller_shift_clip_offset_in_index(
+                                      &controller_, offset_in_index));
+    if (seconds == moveSeconds_ && tracks == moveTracks_)
         return;
+    moveSeconds_ = seconds;
+    moveTracks_ = tracks;
+    Q_EMIT selectedClipsMoveChanged();
+}
+
+void ProjectViewModel::splitClipsAtPlayhead(bool selected_only) {
+    if (GetIsRecording())
+        return;
+    const double playhead = playheadPosition_;
+    std::vector<std::uint64_t> clips;
+    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
+    for (std::uint64_t t = 0; t < tracks; ++t) {
+        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller_, t);
+        const std::uint64_t count = dovren_controller_get_number_of_clips(&controller_, track);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t clip =
+                dovren_controller_get_clip_id_at_index(&controller_, track, i);
+            const DovrenAudioRegion region = dovren_clip_get_track_region(&controller_, clip);
+            if ((!selected_only || dovren_clip_is_selected(&controller_, clip)) &&
+                playhead > region.from && playhead < region.to)
+                clips.push_back(clip);
+        }
     }
-    const double seconds = dovren_controller_shift_clip_offset_in_time(&controller_, offset_in_sec);
-    const std::int64_t tracks =
-        dovren_controller_shift_clip_offset_in_index(&controller_, offset_in_index);
-    Q_EMIT selectedClipsMoved(seconds, static_cast<int>(tracks), false);
+    if (clips.empty())
+        return;
+    Q_EMIT clipsWillReload({});
+    for (const std::uint64_t clip : clips)
+        dovren_controller_cut_clip_by_region(&controller_, clip, playhead, playhead);
+    Q_EMIT clipsDidReload({});
+    RefreshUndoState();
+}
+
+// ---- chapters -----------------------------------------------------------------
+
+void ProjectViewModel::deselectChapter() {
+    if (!dovren_controller_has_selected_chapters(&controller_))
+        return;
+    dovren_controller_deselect_chapter(&controller_);
+    Q_EMIT hasSelectedChaptersChanged();
+}
+
+void ProjectViewModel::deleteSelectedChapter() {
+    const std::uint64_t count = dovren_controller_get_number_of_chapters(&controller_);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t chapter = dovren_controller_get_chapter_id_at_index(&controller_, i);
+        if (dovren_chapter_is_selected(&controller_, chapter)) {
+            Q_EMIT chaptersWillReload();
+            dovren_controller_delete_chapter(&controller_, chapter);
+            Q_EMIT chaptersDidReload();
+            Q_EMIT hasSelectedChaptersChanged();
+            RefreshUndoState();
+            return;
+        }
+    }
 }
 
 // ---- update check -------------------------------------------------------------

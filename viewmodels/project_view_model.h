@@ -100,6 +100,11 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
         bool hasSelectedChapters READ GetHasSelectedChapters NOTIFY hasSelectedChaptersChanged)
     Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn
                    NOTIFY playheadFollowModeOnChanged)
+    // While selected clips are dragged: how far (seconds, tracks) they would go.
+    Q_PROPERTY(double selectedClipsMoveSeconds READ GetSelectedClipsMoveSeconds NOTIFY
+                   selectedClipsMoveChanged)
+    Q_PROPERTY(
+        int selectedClipsMoveTracks READ GetSelectedClipsMoveTracks NOTIFY selectedClipsMoveChanged)
     Q_PROPERTY(bool selectionRegionOn READ GetSelectionRegionOn WRITE SetSelectionRegionOn NOTIFY
                    selectionRegionOnChanged)
     Q_PROPERTY(bool isPluginScanInProgress READ GetIsPluginScanInProgress WRITE
@@ -275,8 +280,20 @@ public:
     Q_INVOKABLE void copySelectedClips();
     Q_INVOKABLE void cutSelectedClips();
     Q_INVOKABLE void pasteSelectedClips();
+    // Previews a drag of the selected clips by the offsets, as far as they can go;
+    // released: the preview ends.
     Q_INVOKABLE void requestMoveSelectedClips(double offset_in_sec, int offset_in_index,
                                               bool released);
+    double GetSelectedClipsMoveSeconds() const { return moveSeconds_; }
+    int GetSelectedClipsMoveTracks() const { return moveTracks_; }
+    // Splits every clip the playhead is strictly inside there (only the selected
+    // ones when `selected_only`).
+    Q_INVOKABLE void splitClipsAtPlayhead(bool selected_only);
+
+    // Chapters. Every change of the chapter selection is told by
+    // hasSelectedChaptersChanged, wherever it was made.
+    Q_INVOKABLE void deselectChapter();
+    Q_INVOKABLE void deleteSelectedChapter();
 
     // Update check.
     Q_INVOKABLE void startCheckingVersionProcess();
@@ -362,16 +379,8 @@ Q_SIGNALS:
     void masterCacheUpdated();
     void pluginSwapped();
     void receivedFileOpenEvent(QUrl project_file_path);
-    void selectedClipsMoved(double offset_in_pixels, int offset_in_index, bool released);
     void trackOutputChannelsLevelChanged();
-
-    // Broadcast by one QML component to the others through the singleton.
-    void deleteSelectedChapter();
-    void deselectChapter();
-    void marqueeChanged(int start_index, int end_index, double start_time, double end_time,
-                        quorvin::marnic::SelectionStyleClass::Value selection_style);
-    void selectedClipsCutAtPlayhead(bool should_selected);
-    void indicatorLinePositionUpdated(double position_in_pixels, bool released);
+    void selectedClipsMoveChanged();
 
 private:
     // What the session makes of the engine's updates.
@@ -446,6 +455,8 @@ private:
     double endOfProject_ = 0.0;
     bool playheadFollowModeOn_ = false;
     bool selectionRegionOn_ = false;
+    double moveSeconds_ = 0.0;
+    int moveTracks_ = 0;
     QString lastPromptedAppVersion_;
     bool isPluginScanInProgress_ = false;
     bool audioDeviceOpenShown_ = false;

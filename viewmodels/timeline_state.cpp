@@ -64,4 +64,23 @@ double TimelineState::rowBottomAt(double y) {
     return std::ceil(y / kRowHeight) * kRowHeight;
 }
 
+void TimelineState::setMarquee(int first_track, int last_track, double start, double end,
+                               int style) {
+    if (first_track == marqueeFirstTrack_ && last_track == marqueeLastTrack_ &&
+        start == marqueeStart_ && end == marqueeEnd_ && style == marqueeStyle_)
+        return;
+    marqueeFirstTrack_ = first_track;
+    marqueeLastTrack_ = last_track;
+    marqueeStart_ = start;
+    marqueeEnd_ = end;
+    marqueeStyle_ = style;
+    Q_EMIT marqueeChanged();
+}
+
+void TimelineState::placeGuide(double x, bool shown) {
+    guideX_ = x;
+    guideShown_ = shown;
+    Q_EMIT guideChanged(x, shown);
+}
+
 }  // namespace quorvin::marnic

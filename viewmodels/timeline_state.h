@@ -8,8 +8,11 @@ namespace quorvin::marnic {
 
 // The tracks area's geometry and its rules, in one place for QML and the tests
 // (the QML singleton "Timeline"): the row height, the zoom steps and limits,
-// time <-> x, y <-> track and how the view follows the playhead. Stateless: the
-// zoom (pixels per second) and the scroll position are passed in.
+// time <-> x, y <-> track and how the view follows the playhead. The zoom (pixels
+// per second) and the scroll position are passed in; the only state is what one
+// gesture shows across items it does not own: the rectangle a marquee drag covers
+// (each clip highlights itself under it) and a dragged chapter's guide line
+// through the lanes.
 class TimelineState : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Timeline)
@@ -18,6 +21,16 @@ class TimelineState : public QObject {
     Q_PROPERTY(double minimumPixelsPerSecond READ MinimumPixelsPerSecond CONSTANT)
     Q_PROPERTY(double maximumPixelsPerSecond READ MaximumPixelsPerSecond CONSTANT)
     Q_PROPERTY(double defaultPixelsPerSecond READ DefaultPixelsPerSecond CONSTANT)
+    // The marquee under way: the tracks and the time span it covers and what it
+    // will do to the clips there (SelectionStyle; Empty: no marquee).
+    Q_PROPERTY(int marqueeFirstTrack READ MarqueeFirstTrack NOTIFY marqueeChanged)
+    Q_PROPERTY(int marqueeLastTrack READ MarqueeLastTrack NOTIFY marqueeChanged)
+    Q_PROPERTY(double marqueeStart READ MarqueeStart NOTIFY marqueeChanged)
+    Q_PROPERTY(double marqueeEnd READ MarqueeEnd NOTIFY marqueeChanged)
+    Q_PROPERTY(int marqueeStyle READ MarqueeStyle NOTIFY marqueeChanged)
+    // A dragged chapter's guide: its x in the lanes' content, and whether it shows.
+    Q_PROPERTY(double guideX READ GuideX NOTIFY guideChanged)
+    Q_PROPERTY(bool guideShown READ GuideShown NOTIFY guideChanged)
 
 public:
     // Every track's height, header and lane alike.
@@ -56,6 +69,32 @@ public:
     // last: a region always covers whole tracks, at least one.
     Q_INVOKABLE static double rowTopAt(double y);
     Q_INVOKABLE static double rowBottomAt(double y);
+
+    int MarqueeFirstTrack() const { return marqueeFirstTrack_; }
+    int MarqueeLastTrack() const { return marqueeLastTrack_; }
+    double MarqueeStart() const { return marqueeStart_; }
+    double MarqueeEnd() const { return marqueeEnd_; }
+    int MarqueeStyle() const { return marqueeStyle_; }
+    Q_INVOKABLE void setMarquee(int first_track, int last_track, double start, double end,
+                                int style);
+    Q_INVOKABLE void clearMarquee() { setMarquee(0, -1, 0.0, 0.0, 0); }
+    double GuideX() const { return guideX_; }
+    bool GuideShown() const { return guideShown_; }
+    Q_INVOKABLE void placeGuide(double x, bool shown);
+
+Q_SIGNALS:
+    void marqueeChanged();
+    // Every placement is told, the same one again too: the guide follows a drag.
+    void guideChanged(double x, bool shown);
+
+private:
+    int marqueeFirstTrack_ = 0;
+    int marqueeLastTrack_ = -1;
+    double marqueeStart_ = 0.0;
+    double marqueeEnd_ = 0.0;
+    int marqueeStyle_ = 0;
+    double guideX_ = 0.0;
+    bool guideShown_ = false;
 };
 
 }  // namespace quorvin::marnic

@@ -158,7 +158,7 @@ void TrackListViewModel::selectTrack(int track_id) {
                                    static_cast<std::uint64_t>(track_id));
     for (const auto& track : tracks_)
         Q_EMIT track->isSelectedChanged();
-    Q_EMIT project_->deselectChapter();
+    project_->deselectChapter();
 }
 
 void TrackListViewModel::armTrackForRecording(int track_id) {

@@ -55,7 +55,7 @@ Item {
     }
 
     function reportGuide(released: bool) {
-        Project.indicatorLinePositionUpdated(gesture.x, released)
+        Timeline.placeGuide(gesture.x, !released)
     }
 
     function endGesture() {

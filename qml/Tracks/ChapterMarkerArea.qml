@@ -30,19 +30,6 @@ Item {
         chapterList: chapters
     }
 
-    // Other parts of the window act on the chapter through the project: the
-    // Edit menu's Delete, and selecting a clip or a track.
-    Connections {
-        target: Project
-
-        function onDeleteSelectedChapter() {
-            trackModel.deleteSelectedChapter()
-        }
-        function onDeselectChapter() {
-            chapters.deselectChapter()
-        }
-    }
-
     MouseArea {
         id: emptySpace
 

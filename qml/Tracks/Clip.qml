@@ -29,11 +29,15 @@ Item {
                                     && Project.isSourceMissing(root.clipModel.sourceAudioId)
 
     // What the marquee in progress makes of this clip (a SelectionStyle).
-    property int marqueeStyle: SelectionStyle.Empty
+    readonly property int marqueeStyle: root.trackIndex >= Timeline.marqueeFirstTrack
+                                        && root.trackIndex <= Timeline.marqueeLastTrack
+                                        && root.clipModel.trackRegionStart < Timeline.marqueeEnd
+                                        && root.clipModel.trackRegionEnd > Timeline.marqueeStart
+                                        ? Timeline.marqueeStyle : SelectionStyle.Empty
 
-    // Previews while a gesture runs.
-    property real moveSeconds: 0
-    property int moveTracks: 0
+    // Where the selected clips are being dragged to.
+    readonly property real moveSeconds: root.clipModel.isSelected ? Project.selectedClipsMoveSeconds : 0
+    readonly property int moveTracks: root.clipModel.isSelected ? Project.selectedClipsMoveTracks : 0
     // Without a trim under way these are 0 and depend on nothing else, so zooming
     // does not evaluate them for every clip.
     readonly property real startOffset: leftEdge.dragPixels === 0 ? 0
@@ -56,27 +60,6 @@ Item {
     y: 4 + root.moveTracks * Timeline.rowHeight
     width: Math.max(2, root.trackEnd * root.pixelsPerSecond - root.trackStart * root.pixelsPerSecond)
     height: Timeline.rowHeight - 8
-
-    Connections {
-        target: Project
-        function onSelectedClipsMoved(seconds, tracks, released) {
-            root.moveSeconds = root.clipModel.isSelected && !released ? seconds : 0
-            root.moveTracks = root.clipModel.isSelected && !released ? tracks : 0
-        }
-        function onMarqueeChanged(firstTrack, lastTrack, startTime, endTime, style) {
-            const inside = root.trackIndex >= firstTrack && root.trackIndex <= lastTrack
-                    && root.clipModel.trackRegionStart < endTime && root.clipModel.trackRegionEnd > startTime
-            root.marqueeStyle = inside ? style : SelectionStyle.Empty
-        }
-        // "Split Selected at Playhead" (only selected clips) and "Split All at
-        // Playhead": a clip the playhead is strictly inside splits itself there.
-        function onSelectedClipsCutAtPlayhead(selectedOnly) {
-            const playhead = Project.playheadPositionInSeconds
-            if ((!selectedOnly || root.clipModel.isSelected) && playhead > root.clipModel.trackRegionStart
-                    && playhead < root.clipModel.trackRegionEnd)
-                root.clipList.cutClipByRegion(root.clipModel.clipId, playhead, playhead)
-        }
-    }
 
     Connections {
         target: root.clipModel
@@ -209,8 +192,12 @@ Item {
             // pointer is measured against where the clip is shown now.
             const tracks = root.moveTracks + (below ? 1 : (above ? -1 : 0))
             if (released) {
-                root.clipList.shiftSelectedClips(root.moveTracks, root.moveSeconds)
+                // The shift rebuilds the lanes' clips, this one too: the preview
+                // ends first.
+                const movedTracks = root.moveTracks
+                const movedSeconds = root.moveSeconds
                 Project.requestMoveSelectedClips(0, 0, true)
+                root.clipList.shiftSelectedClips(movedTracks, movedSeconds)
             } else {
                 Project.requestMoveSelectedClips(seconds, tracks, false)
             }

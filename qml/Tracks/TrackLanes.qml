@@ -59,9 +59,9 @@ Flickable {
             marquee.width = right - left
             marquee.height = Math.abs(position.y - root.gestureStart.y)
             marquee.visible = true
-            Project.marqueeChanged(Timeline.trackAt(marquee.y), Timeline.trackAt(marquee.y + marquee.height),
-                                   Timeline.timeAt(marquee.x, root.pixelsPerSecond),
-                                   Timeline.timeAt(marquee.x + marquee.width, root.pixelsPerSecond), root.marqueeStyle)
+            Timeline.setMarquee(Timeline.trackAt(marquee.y), Timeline.trackAt(marquee.y + marquee.height),
+                                Timeline.timeAt(marquee.x, root.pixelsPerSecond),
+                                Timeline.timeAt(marquee.x + marquee.width, root.pixelsPerSecond), root.marqueeStyle)
         } else if (root.gesture === TrackLanes.Gesture.Region) {
             const top = Timeline.rowTopAt(Math.min(root.gestureStart.y, position.y))
             const bottom = Timeline.rowBottomAt(Math.max(root.gestureStart.y, position.y))
@@ -81,7 +81,7 @@ Flickable {
             const end = Timeline.timeAt(marquee.x + marquee.width, root.pixelsPerSecond)
             root.trackList.selectClips(first, last, start, end, root.marqueeStyle)
             root.marqueeStyle = SelectionStyle.Empty
-            Project.marqueeChanged(first, last, start, end, SelectionStyle.Empty)
+            Timeline.clearMarquee()
             marquee.visible = false
         } else if (root.gesture === TrackLanes.Gesture.Region) {
             Project.selectionRegionOn = true

@@ -123,10 +123,6 @@ Item {
             if (lanes.regionShown)
                 lanes.clearRegion()
         }
-        function onIndicatorLinePositionUpdated(position, released) {
-            guide.x = position - lanes.contentX
-            guide.visible = !released
-        }
     }
 
     TrackHeaderColumn {
@@ -167,7 +163,8 @@ Item {
     // The dragged chapter's guide through the lanes.
     Rectangle {
         id: guide
-        visible: false
+        x: Timeline.guideX - lanes.contentX
+        visible: Timeline.guideShown
         y: root.headerBarHeight
         width: 1
         height: lanes.height

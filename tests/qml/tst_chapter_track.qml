@@ -4,8 +4,8 @@ import QtTest
 import Marnic.ViewModels
 
 // The chapter track with real clicks, drags and keys against the real project
-// view model: what each gesture leaves in the model, and what the tracks area
-// hears about the guide line.
+// view model: what each gesture leaves in the model, and where the timeline
+// places the guide line.
 TestCase {
     id: testCase
 
@@ -20,8 +20,8 @@ TestCase {
 
     SignalSpy {
         id: guideSpy
-        target: Project
-        signalName: "indicatorLinePositionUpdated"
+        target: Timeline
+        signalName: "guideChanged"
     }
 
     function init() {
@@ -50,11 +50,12 @@ TestCase {
         return found.sort((a, b) => a.x - b.x)
     }
 
-    // The guide positions reported so far, with their released flags.
+    // The guide positions placed so far, with their released flags (a released
+    // guide is no longer shown).
     function guideReports() {
         const reports = []
         for (let i = 0; i < guideSpy.count; ++i)
-            reports.push([guideSpy.signalArguments[i][0], guideSpy.signalArguments[i][1]])
+            reports.push([guideSpy.signalArguments[i][0], !guideSpy.signalArguments[i][1]])
         return reports
     }
 

@@ -301,7 +301,7 @@ TestCase {
         waitForRendering(area)
         area.trackList.selectClips(0, 0, 0, -1, SelectionStyle.Mono)
         Project.playheadPositionInSeconds = 3
-        Project.selectedClipsCutAtPlayhead(data.selectedOnly)
+        Project.splitClipsAtPlayhead(data.selectedOnly)
         compare(Fixture.clipStarts(0).sort((a, b) => a - b), data.first)
         compare(Fixture.clipStarts(1).sort((a, b) => a - b), data.second)
     }

@@ -255,9 +255,11 @@ TEST_F(ListTest, ChaptersAndClipsDeselectEachOther) {
     chapters.selectChapter(chapter->GetChapterId());
     EXPECT_TRUE(chapter->GetIsSelected());
     EXPECT_FALSE(dovren_clip_is_selected(controller.get(), clip));
-    QSignalSpy deselect(project.get(), &ProjectViewModel::deselectChapter);
+    // Selecting a clip deselects the chapter, and its marker hears of it.
+    QSignalSpy shown(chapter, &ChapterViewModel::isSelectedChanged);
     clips.selectClip(clip);
-    EXPECT_EQ(deselect.count(), 1);
+    EXPECT_FALSE(chapter->GetIsSelected());
+    EXPECT_EQ(shown.count(), 1);
 
     chapter->changeTitle(QStringLiteral("Intro"));
     EXPECT_EQ(chapter->GetTitle(), QStringLiteral("Intro"));
