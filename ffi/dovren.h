@@ -8,7 +8,8 @@
  * - Ids and indexes are uint64_t; "absent" is all ones (-1 read as signed).
  *   Functions answering a signed index (int64_t) answer -1 for none.
  * - A signed track id in the effect-slot functions selects the master bus when negative.
- * - Times are seconds (double); gains are normalized levels (0 silence, 1 unity).
+ * - Times are seconds (double); gains are normalized levels (0 silence, 1 unity),
+ *   except a clip's gain, which is in decibels (gain_db).
  * - Input strings are NUL-terminated UTF-8; invalid UTF-8 makes a call do nothing
  *   unless its comment says otherwise.
  * - Returned strings and lists are owned copies: release strings with
@@ -45,6 +46,7 @@ typedef struct DovrenClipState {
     DovrenAudioRegion track_region;
     double fade_in_duration;
     double fade_out_duration;
+    double gain_db;
     bool is_selected;
     bool is_recording;
 } DovrenClipState;
@@ -141,6 +143,8 @@ DovrenAudioRegion dovren_clip_get_source_region(DovrenController* controller, ui
 DovrenAudioRegion dovren_clip_get_track_region(DovrenController* controller, uint64_t clip_id);
 double dovren_clip_get_fade_in_duration(DovrenController* controller, uint64_t clip_id);
 double dovren_clip_get_fade_out_duration(DovrenController* controller, uint64_t clip_id);
+/* The clip's gain in decibels, -60...+24 (0 for an unknown clip). */
+double dovren_clip_get_gain_db(DovrenController* controller, uint64_t clip_id);
 double dovren_clip_get_source_audio_duration(DovrenController* controller, uint64_t clip_id);
 bool dovren_clip_is_selected(DovrenController* controller, uint64_t clip_id);
 bool dovren_clip_is_recording(DovrenController* controller, uint64_t clip_id);
@@ -162,6 +166,10 @@ void dovren_controller_update_clip_fade_in(DovrenController* controller, uint64_
                                            double seconds);
 void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64_t clip_id,
                                             double seconds);
+/* One undo step; a gain outside -60...+24 dB is set to the nearest end of that range.
+   NaN, or the gain the clip already has, changes nothing. */
+void dovren_controller_update_clip_gain_db(DovrenController* controller, uint64_t clip_id,
+                                           double gain_db);
 void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t clip_id,
                                           double track_from, double track_to);
 bool dovren_controller_shift_clip(DovrenController* controller, int64_t track_offset,

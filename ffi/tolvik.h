@@ -150,6 +150,17 @@ bool tolvik_playback_sequence_add_clip(TolvikPlaybackSequence* sequence, size_t 
                                        const char* source_audio_id, TolvikAudioEngine* engine,
                                        double buffer_position, double start, double end,
                                        double fade_in, double fade_out);
+/* The same for a clip with a gain in decibels, applied together with its fades:
+   -60...+24 (beyond is taken as the nearest end; not finite as 0). A clip added by
+   tolvik_playback_sequence_add_clip plays at 0 dB. When a sequence sent while the
+   clip plays gives it another gain (a clip of the same source at the same start),
+   the gain moves there in a straight line over 10 ms instead of jumping; a clip
+   that starts plays at its own gain from its first frame. */
+bool tolvik_playback_sequence_add_clip_with_gain(TolvikPlaybackSequence* sequence,
+                                                 size_t track_index, const char* source_audio_id,
+                                                 TolvikAudioEngine* engine, double buffer_position,
+                                                 double start, double end, double fade_in,
+                                                 double fade_out, double gain_db);
 /* Takes ownership of `sequence` in every case (it is released when there is no engine). */
 void tolvik_audio_engine_take_and_reset_playback_sequence(TolvikAudioEngine* engine,
                                                           TolvikPlaybackSequence* sequence);

@@ -88,10 +88,11 @@ double EngineSync::SendPlaybackSequence() {
             const DovrenAudioRegion source = dovren_clip_get_source_region(&controller_, clip);
             const DovrenAudioRegion region = dovren_clip_get_track_region(&controller_, clip);
             char* id = dovren_clip_get_source_audio_id(&controller_, clip);
-            tolvik_playback_sequence_add_clip(
+            tolvik_playback_sequence_add_clip_with_gain(
                 sequence, i, id != nullptr ? id : "", &engine_, source.from, region.from, region.to,
                 dovren_clip_get_fade_in_duration(&controller_, clip),
-                dovren_clip_get_fade_out_duration(&controller_, clip));
+                dovren_clip_get_fade_out_duration(&controller_, clip),
+                dovren_clip_get_gain_db(&controller_, clip));
             dovren_c_string_release(id);
             end = std::max(end, region.to);
         }

@@ -66,6 +66,10 @@ double dovren_clip_get_fade_out_duration(DovrenController* controller, uint64_t 
     return with_clip(controller, clip_id, 0.0, [](const Clip& c) { return c.fade_out_duration(); });
 }
 
+double dovren_clip_get_gain_db(DovrenController* controller, uint64_t clip_id) {
+    return with_clip(controller, clip_id, 0.0, [](const Clip& c) { return c.gain_db(); });
+}
+
 double dovren_clip_get_source_audio_duration(DovrenController* controller, uint64_t clip_id) {
     return with_clip(controller, clip_id, 0.0,
                      [](const Clip& c) { return c.source_audio_duration(); });
@@ -81,9 +85,13 @@ bool dovren_clip_is_recording(DovrenController* controller, uint64_t clip_id) {
 
 DovrenClipState dovren_clip_get_state(DovrenController* controller, uint64_t clip_id) {
     return with_clip(controller, clip_id, DovrenClipState{}, [](const Clip& c) {
-        return DovrenClipState{to_c(c.source_region()), to_c(c.track_region()),
-                               c.fade_in_duration(),    c.fade_out_duration(),
-                               c.is_selected(),         c.is_recording()};
+        return DovrenClipState{to_c(c.source_region()),
+                               to_c(c.track_region()),
+                               c.fade_in_duration(),
+                               c.fade_out_duration(),
+                               c.gain_db(),
+                               c.is_selected(),
+                               c.is_recording()};
     });
 }
 

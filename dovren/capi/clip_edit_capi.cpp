@@ -41,6 +41,12 @@ void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64
     });
 }
 
+void dovren_controller_update_clip_gain_db(DovrenController* controller, uint64_t clip_id,
+                                           double gain_db) {
+    with_controller_void(
+        controller, [&](ProjectController& p) { p.update_clip_gain_db(ClipId(clip_id), gain_db); });
+}
+
 void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t clip_id,
                                           double track_from, double track_to) {
     if (!dovren::capi::all_finite(track_from, track_to))

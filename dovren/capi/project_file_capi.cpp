@@ -14,13 +14,22 @@ void log_error(const char* prefix, const std::string& text) {
     morvane::log_line("[ERROR] ", prefix, text);
 }
 
-void log_outcome(dovren::ProjectFileIOState state, const std::string& error, std::size_t dropped) {
+void log_outcome(dovren::ProjectFileIOState state, const std::string& error,
+                 const dovren::ReadRepairs& repairs) {
     if (state == dovren::ProjectFileIOState::FileCorrupted) {
         log_error("failed to load project: ", error);
     }
-    if (state == dovren::ProjectFileIOState::Success && dropped > 0) {
+    if (state != dovren::ProjectFileIOState::Success) {
+        return;
+    }
+    if (const std::size_t dropped = repairs.dropped_clips; dropped > 0) {
         morvane::log_line("[WARN] ", "project loaded without ", std::to_string(dropped),
                           dropped == 1 ? " clip" : " clips", " of no track");
+    }
+    if (const std::size_t clamped = repairs.clamped_gains; clamped > 0) {
+        morvane::log_line("[WARN] ", "project loaded with ", std::to_string(clamped),
+                          clamped == 1 ? " clip gain" : " clip gains",
+                          " outside -60...+24 dB, set to the nearest end");
     }
 }
 
@@ -41,9 +50,9 @@ uint64_t dovren_controller_load_project_from(DovrenController* controller, const
             return corrupted;
         }
         std::string error;
-        std::size_t dropped = 0;
-        const auto state = p.load_project_from(*text, error, dropped);
-        log_outcome(state, error, dropped);
+        dovren::ReadRepairs repairs;
+        const auto state = p.load_project_from(*text, error, repairs);
+        log_outcome(state, error, repairs);
         return static_cast<uint64_t>(state);
     });
 }
@@ -126,10 +135,10 @@ DovrenProjectSnapshot* dovren_project_snapshot_read_from(const char* path, uint6
                 return static_cast<DovrenProjectSnapshot*>(nullptr);
             }
             std::optional<dovren::DataSource> read;
-            std::size_t dropped = 0;
+            dovren::ReadRepairs repairs;
             why.clear();
-            state = ProjectController::read_project_file(*text, read, why, dropped);
-            log_outcome(state, why, dropped);
+            state = ProjectController::read_project_file(*text, read, why, repairs);
+            log_outcome(state, why, repairs);
             return read ? new DovrenProjectSnapshot{std::move(*read)} : nullptr;
         });
     if (result != nullptr)

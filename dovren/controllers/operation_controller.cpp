@@ -144,6 +144,7 @@ Operation OperationController::apply_one(op::ClipCut&& o) {
                    AudioRegion{s.from_sec + region.to_sec - t.from_sec, s.to_sec},
                    AudioRegion{region.to_sec, t.to_sec}, default_fade_duration,
                    outer_fade(clip.fade_out_duration(), region.to_sec, t.to_sec));
+        right.set_gain_db(clip.gain_db());
         std::vector<Operation> ops;
         ops.emplace_back(op::ClipUpdate{
             o.id,

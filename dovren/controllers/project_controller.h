@@ -58,13 +58,14 @@ public:
     // Answers the error text when the file could not be written; the previous file
     // then stays as it was.
     std::optional<std::string> save_project_to(const std::string& path) const;
+    // `repairs` tells what reading set right in a file it took.
     ProjectFileIOState load_project_from(const std::string& path, std::string& error,
-                                         std::size_t& dropped_clips);
+                                         ReadRepairs& repairs);
     // Reads a project file without touching any controller: `read` holds the
     // project when the answer is Success, `error` says why when it is not.
     static ProjectFileIOState read_project_file(const std::string& path,
                                                 std::optional<DataSource>& read, std::string& error,
-                                                std::size_t& dropped_clips);
+                                                ReadRepairs& repairs);
     // Whether the open project differs from the one saved at `path` (a new project
     // when the path is empty).
     Outcome<bool> has_project_changed(const std::string& path) const;
@@ -106,6 +107,9 @@ public:
                        double start);
     void update_clip_fade_in(ClipId id, double seconds);
     void update_clip_fade_out(ClipId id, double seconds);
+    // Brought into kMinClipGainDb...kMaxClipGainDb; NaN, or the gain the clip
+    // already has, changes nothing and records no step.
+    void update_clip_gain_db(ClipId id, double gain_db);
     void adjust_clip_track_region(ClipId id, double from, double to);
     bool shift_clip(std::int64_t track_offset, double time_offset);
     double confirm_shift_clip_offset_in_time(double time_offset);

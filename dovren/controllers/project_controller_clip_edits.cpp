@@ -84,6 +84,19 @@ void ProjectController::update_clip_fade_out(ClipId id, double seconds) {
     history_.execute(op::ClipUpdate{id, {clip_state::FadeOutDuration{seconds}}});
 }
 
+void ProjectController::update_clip_gain_db(ClipId id, double gain_db) {
+    auto clip = get_clip(id);
+    if (!clip || std::isnan(gain_db)) {
+        return;
+    }
+    const double clamped = clamp_clip_gain_db(gain_db);
+    // A control that sends the value it already shows must not leave an undo step
+    // that does nothing.
+    if (clamped != clip->get().gain_db()) {
+        history_.execute(op::ClipUpdate{id, {clip_state::GainDb{clamped}}});
+    }
+}
+
 void ProjectController::adjust_clip_track_region(ClipId id, double from, double to) {
     if (!(from >= 0 && to >= 0 && to - from >= 0)) {
         return;
@@ -358,6 +371,7 @@ std::optional<double> ProjectController::paste_clips_start_at(double time) {
                     source.source_audio_duration(), source.source_region(),
                     source.track_region().shift_by(offset), source.fade_in_duration(),
                     source.fade_out_duration());
+        pasted.set_gain_db(source.gain_db());
         pasted.set_is_selected(true);
         ops.emplace_back(op::ClipAdd{std::move(pasted)});
         added.push_back(id);

@@ -19,8 +19,8 @@ std::optional<std::string> ProjectController::save_project_to(const std::string&
 namespace {
 
 ProjectFileIOState checked(ParsedProject&& parsed, std::optional<DataSource>& read,
-                           std::string& error, std::size_t& dropped_clips) {
-    dropped_clips = parsed.dropped_clips;
+                           std::string& error, ReadRepairs& repairs) {
+    repairs = parsed;
     if (!parsed.data_source) {
         error = parsed.error;
         return ProjectFileIOState::FileCorrupted;
@@ -36,9 +36,9 @@ ProjectFileIOState checked(ParsedProject&& parsed, std::optional<DataSource>& re
 }  // namespace
 
 ProjectFileIOState ProjectController::load_project_from(const std::string& path, std::string& error,
-                                                        std::size_t& dropped_clips) {
+                                                        ReadRepairs& repairs) {
     std::optional<DataSource> read;
-    const ProjectFileIOState state = checked(reader_->parse_file(path), read, error, dropped_clips);
+    const ProjectFileIOState state = checked(reader_->parse_file(path), read, error, repairs);
     if (state == ProjectFileIOState::Success)
         reset_project(std::move(*read));
     return state;
@@ -46,9 +46,8 @@ ProjectFileIOState ProjectController::load_project_from(const std::string& path,
 
 ProjectFileIOState ProjectController::read_project_file(const std::string& path,
                                                         std::optional<DataSource>& read,
-                                                        std::string& error,
-                                                        std::size_t& dropped_clips) {
-    return checked(ProjectDocumentReader().parse_file(path), read, error, dropped_clips);
+                                                        std::string& error, ReadRepairs& repairs) {
+    return checked(ProjectDocumentReader().parse_file(path), read, error, repairs);
 }
 
 Outcome<bool> ProjectController::has_project_changed(const std::string& path) const {

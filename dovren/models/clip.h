@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,16 @@ namespace dovren {
 
 // Fade given to new clips and to the edges that a cut creates.
 inline constexpr double default_fade_duration = 0.003;
+
+// The range of a clip's gain in decibels; 0 leaves the clip as recorded.
+inline constexpr double kMinClipGainDb = -60.0;
+inline constexpr double kMaxClipGainDb = 24.0;
+
+// A gain brought into the range a clip can have. NaN has no nearest end and is
+// left to the caller (project files cannot hold it, the C interface refuses it).
+inline double clamp_clip_gain_db(double gain_db) {
+    return std::clamp(gain_db, kMinClipGainDb, kMaxClipGainDb);
+}
 
 // One stretch of a source audio file placed on a track. Every edit keeps
 // source_region and track_region the same length.
@@ -53,6 +64,10 @@ public:
     double fade_out_duration() const { return fade_out_duration_; }
     void set_fade_out_duration(double d) { fade_out_duration_ = d; }
 
+    // Stored as given: the edits and the file reader bring it into range first.
+    double gain_db() const { return gain_db_; }
+    void set_gain_db(double gain_db) { gain_db_ = gain_db; }
+
     bool is_selected() const { return is_selected_; }
     void set_is_selected(bool selected) { is_selected_ = selected; }
 
@@ -70,8 +85,8 @@ public:
                a.source_audio_duration_ == b.source_audio_duration_ &&
                a.source_region_ == b.source_region_ && a.track_region_ == b.track_region_ &&
                a.fade_in_duration_ == b.fade_in_duration_ &&
-               a.fade_out_duration_ == b.fade_out_duration_ && a.is_selected_ == b.is_selected_ &&
-               a.is_recording_ == b.is_recording_;
+               a.fade_out_duration_ == b.fade_out_duration_ && a.gain_db_ == b.gain_db_ &&
+               a.is_selected_ == b.is_selected_ && a.is_recording_ == b.is_recording_;
     }
 
 private:
@@ -86,6 +101,7 @@ private:
     AudioRegion track_region_;
     double fade_in_duration_;
     double fade_out_duration_;
+    double gain_db_ = 0.0;
     bool is_selected_ = false;
     bool is_recording_ = false;
 };

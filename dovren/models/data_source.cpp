@@ -335,6 +335,10 @@ std::vector<ClipState> DataSource::update_clip(ClipId id, std::vector<ClipState>
                     replaced.emplace_back(clip_state::FadeOutDuration{c.fade_out_duration()});
                     c.set_fade_out_duration(s.value);
                 },
+                [&](const clip_state::GainDb& s) {
+                    replaced.emplace_back(clip_state::GainDb{c.gain_db()});
+                    c.set_gain_db(s.value);
+                },
             },
             state);
     }

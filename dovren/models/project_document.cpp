@@ -80,6 +80,11 @@ void write_clip(JsonWriter& w, const Clip& clip) {
     w.value(clip.fade_in_duration());
     w.key("fade_out_duration");
     w.value(clip.fade_out_duration());
+    // Left out at 0 dB: most clips keep their level, and their files stay as they were.
+    if (clip.gain_db() != 0.0) {
+        w.key("gain_db");
+        w.value(clip.gain_db());
+    }
     w.end_object();
 }
 
@@ -255,19 +260,30 @@ Track track_value(element value) {
     return track;
 }
 
-Clip clip_value(element value) {
+// A gain outside the clip range (a hand-edited file, or one from a version with
+// another range) is brought into it and counted in `clamped_gains`.
+Clip clip_value(element value, std::size_t& clamped_gains) {
     Members m(value, "clip");
     auto fade = [&](const char* key) {
         const element* found = m.find(key);
         return found ? number_value(*found, key) : default_fade_duration;
     };
-    return Clip(ClipId(unsigned_value(m.at("id"), "id")),
-                TrackId(unsigned_value(m.at("track_id"), "track_id")),
-                string_value(m.at("source_audio_id"), "source_audio_id"),
-                number_value(m.at("source_audio_duration"), "source_audio_duration"),
-                region_value(m.at("source_region"), "source_region"),
-                region_value(m.at("track_region"), "track_region"), fade("fade_in_duration"),
-                fade("fade_out_duration"));
+    Clip clip(ClipId(unsigned_value(m.at("id"), "id")),
+              TrackId(unsigned_value(m.at("track_id"), "track_id")),
+              string_value(m.at("source_audio_id"), "source_audio_id"),
+              number_value(m.at("source_audio_duration"), "source_audio_duration"),
+              region_value(m.at("source_region"), "source_region"),
+              region_value(m.at("track_region"), "track_region"), fade("fade_in_duration"),
+              fade("fade_out_duration"));
+    if (const element* found = m.find("gain_db")) {
+        const double stored = number_value(*found, "gain_db");
+        const double gain_db = clamp_clip_gain_db(stored);
+        if (gain_db != stored) {
+            ++clamped_gains;
+        }
+        clip.set_gain_db(gain_db);
+    }
+    return clip;
 }
 
 Chapter chapter_value(element value) {
@@ -417,7 +433,9 @@ ParsedProject read_document(simdjson::dom::parser& parser, const char* bytes, st
         std::map<TrackId, Track> tracks;
         read_map<decltype(tracks), TrackId>(top.at("tracks"), "tracks", tracks, track_value);
         std::map<ClipId, Clip> clips;
-        read_map<decltype(clips), ClipId>(top.at("clips"), "clips", clips, clip_value);
+        read_map<decltype(clips), ClipId>(top.at("clips"), "clips", clips, [&](element clip) {
+            return clip_value(clip, result.clamped_gains);
+        });
         // A clip of no track could be neither seen nor removed, yet its audio
         // would be decoded at every opening: older versions left such clips
         // behind when a track was deleted.

@@ -14,11 +14,18 @@ namespace dovren {
 // ascending id, doubles in their shortest round-trip form.
 std::string serialize_project(const DataSource& data_source);
 
-struct ParsedProject {
-    std::optional<DataSource> data_source;  // indexes not yet rebuilt
-    std::string error;
+// What reading set right in a document that it still took, for the loader to log.
+struct ReadRepairs {
     // Clips whose track the file does not hold: left out, as nothing could show them.
     std::size_t dropped_clips = 0;
+    // Clips whose gain lay outside kMinClipGainDb...kMaxClipGainDb: brought to the
+    // nearest end of that range.
+    std::size_t clamped_gains = 0;
+};
+
+struct ParsedProject : ReadRepairs {
+    std::optional<DataSource> data_source;  // indexes not yet rebuilt
+    std::string error;
 };
 
 // Reads project documents. Key order is free and unknown keys are skipped; a

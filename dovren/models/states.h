@@ -43,10 +43,15 @@ struct FadeOutDuration {
     double value;
     friend bool operator==(const FadeOutDuration&, const FadeOutDuration&) = default;
 };
+struct GainDb {
+    double value;
+    friend bool operator==(const GainDb&, const GainDb&) = default;
+};
 }  // namespace clip_state
-// Alternative index = tag value (SourceRegion 0 … FadeOutDuration 3).
-using ClipState = std::variant<clip_state::SourceRegion, clip_state::TrackRegion,
-                               clip_state::FadeInDuration, clip_state::FadeOutDuration>;
+// Alternative index = tag value (SourceRegion 0 … GainDb 4).
+using ClipState =
+    std::variant<clip_state::SourceRegion, clip_state::TrackRegion, clip_state::FadeInDuration,
+                 clip_state::FadeOutDuration, clip_state::GainDb>;
 
 namespace chapter_state {
 struct Title {

@@ -195,6 +195,31 @@ TEST_F(CApi, ClipQueries) {
     EXPECT_EQ(dovren_controller_get_number_of_clips(c(), 1), 1u);
 }
 
+TEST_F(CApi, ClipGainIsAnEditTheEngineHearsOf) {
+    dovren_controller_add_clip(c(), 1, "/a.wav", 30, 0, 10, 0, 10);
+    const uint64_t id = clip(1, 0);
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), id), 0.0);
+    dovren_controller_has_track_sequence_updated(c());
+
+    dovren_controller_update_clip_gain_db(c(), id, -6.0);
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), id), -6.0);
+    EXPECT_EQ(dovren_clip_get_state(c(), id).gain_db, -6.0);
+    EXPECT_TRUE(dovren_controller_has_track_sequence_updated(c()));
+    dovren_controller_update_clip_gain_db(c(), id, 100.0);
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), id), 24.0);
+    dovren_controller_undo(c());
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), id), -6.0);
+    EXPECT_TRUE(dovren_controller_has_track_sequence_updated(c()));
+    dovren_controller_undo(c());
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), id), 0.0);
+    dovren_controller_redo(c());
+    EXPECT_EQ(dovren_clip_get_state(c(), id).gain_db, -6.0);
+
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), 999), 0.0);
+    EXPECT_EQ(dovren_clip_get_gain_db(nullptr, id), 0.0);
+    dovren_controller_update_clip_gain_db(nullptr, id, 3.0);
+}
+
 TEST_F(CApi, ClipSelectionStyles) {
     uint64_t other = dovren_controller_add_track(c(), 1);
     // Track 1: clips on (0,5), (8,12), (20,30); the other track: (0,40).

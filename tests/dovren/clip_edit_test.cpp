@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 #include "content_equality.h"
 #include "controllers/project_controller.h"
@@ -180,6 +182,72 @@ TEST_F(ClipEditTest, ATrackIsDeletedWithItsClipsInOneStep) {
     // Undone, the track is back with both of its clips.
     pc.undo();
     EXPECT_EQ(pc.data_source().clips_of_track(deleted).size(), 2u);
+}
+
+TEST_F(ClipEditTest, GainChangesAreOneStepWithinTheRange) {
+    const ClipId a = put(0, 0, 10);
+    EXPECT_EQ(clip(a).gain_db(), 0.0);
+    struct Case {
+        double asked, stored;
+    };
+    // Each case differs from the one before, so each is a change.
+    const Case cases[] = {{3.5, 3.5},   {-80.0, -60.0},
+                          {30.0, 24.0}, {-60.0, -60.0},
+                          {24.0, 24.0}, {-std::numeric_limits<double>::infinity(), -60.0},
+                          {0.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        expect_one_step([&] { pc.update_clip_gain_db(a, c.asked); });
+        EXPECT_EQ(clip(a).gain_db(), c.stored);
+    }
+    pc.update_clip_gain_db(a, 24.0);
+    expect_no_step([&] { pc.update_clip_gain_db(a, 24.0); });
+    expect_no_step([&] { pc.update_clip_gain_db(a, 99.0); });  // clamps to what it has
+    expect_no_step([&] { pc.update_clip_gain_db(a, std::nan("")); });
+    expect_no_step([&] { pc.update_clip_gain_db(ClipId(999), -6.0); });
+}
+
+// Every edit that makes a clip out of another carries its gain along.
+TEST_F(ClipEditTest, GainGoesWithEveryCopyOfAClip) {
+    const ClipId a = put(0, 0, 10);
+    pc.update_clip_gain_db(a, -7.5);
+    // The gains on a track, by start.
+    const auto gains = [&](std::size_t track_index) {
+        std::vector<std::pair<double, double>> by_start;
+        for (ClipId id : pc.data_source().clips_of_track(track(track_index)))
+            by_start.emplace_back(clip(id).track_region().from_sec, clip(id).gain_db());
+        std::sort(by_start.begin(), by_start.end());
+        std::vector<double> out;
+        for (const auto& entry : by_start)
+            out.push_back(entry.second);
+        return out;
+    };
+    using G = std::vector<double>;
+
+    expect_one_step([&] { pc.cut_clip_by_region(a, 4, 4); });  // a split
+    EXPECT_EQ(layout(0), (L{"0-4@0", "4-10@4"}));
+    EXPECT_EQ(gains(0), (G{-7.5, -7.5}));
+    const ClipId right = *pc.clip_id_at_index(track(0), 1);
+    expect_one_step([&] { pc.cut_clip_by_region(right, 6, 7); });  // a hole: a third piece
+    EXPECT_EQ(gains(0), (G{-7.5, -7.5, -7.5}));
+
+    pc.copy_clips_in_region(0, 1, 1, 9);
+    pc.select_track(track(1));
+    expect_one_step([&] { pc.paste_clips_start_at(20); });
+    EXPECT_EQ(gains(1), (G{-7.5, -7.5, -7.5}));
+
+    pc.update_clip_gain_db(*pc.clip_id_at_index(track(1), 0), 6.0);
+    pc.select_clips(std::vector<TrackId>{track(1)}, SelectionStyle::Mono, 0, -1);
+    expect_one_step([&] { pc.copy_clips_to_clipboard(true); });  // cut
+    EXPECT_EQ(gains(1), G{});
+    pc.select_track(track(2));
+    expect_one_step([&] { pc.paste_clips_start_at(0); });
+    EXPECT_EQ(gains(2), (G{6.0, -7.5, -7.5}));
+
+    const std::vector<ProjectController::SourceRelink> relinks{{"/take.wav", "/moved.wav", 100.0}};
+    expect_one_step([&] { pc.relink_sources(relinks); });
+    EXPECT_EQ(gains(0), (G{-7.5, -7.5, -7.5}));
+    EXPECT_EQ(gains(2), (G{6.0, -7.5, -7.5}));
 }
 
 TEST_F(ClipEditTest, RelinkingMovesEveryClipOfASourceInOneStep) {

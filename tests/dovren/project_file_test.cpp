@@ -163,11 +163,15 @@ DataSource random_project(unsigned seed) {
     }
     for (int c = 0; c < pick(30); ++c) {
         const double from = uniform(0, 600);
-        ds.add_clip(Clip(ds.get_next_clip_id(),
-                         ds.track_order()[pick(static_cast<int>(ds.track_order().size()))],
-                         "/audio/" + std::to_string(pick(4)) + ".wav", awkward[pick(kAwkward)],
-                         {uniform(0, 1), uniform(1, 2)}, {from, from + uniform(0, 20)},
-                         uniform(0, 1), awkward[pick(kAwkward)]));
+        Clip clip(ds.get_next_clip_id(),
+                  ds.track_order()[pick(static_cast<int>(ds.track_order().size()))],
+                  "/audio/" + std::to_string(pick(4)) + ".wav", awkward[pick(kAwkward)],
+                  {uniform(0, 1), uniform(1, 2)}, {from, from + uniform(0, 20)}, uniform(0, 1),
+                  awkward[pick(kAwkward)]);
+        if (pick(2)) {
+            clip.set_gain_db(uniform(kMinClipGainDb, kMaxClipGainDb));
+        }
+        ds.add_clip(std::move(clip));
     }
     for (int c = 0; c < pick(6); ++c) {
         Chapter chapter(ds.get_next_chapter_id(), uniform(0, 3600));
@@ -293,6 +297,10 @@ TEST_F(ProjectFileTest, ReadingRules) {
         {"Base64 without padding", replace(base, "\"AQID\"", "\"AQ\""), 1001},
         {"missing track name", replace(base, "\"name\": \"Untitled Track\",", ""), 1001},
         {"a gain that is null", replace(base, "\"input_gain\": 1.0", "\"input_gain\": null"), 1001},
+        {"a clip gain that is not a number",
+         replace(base, "\"fade_out_duration\": 0.5",
+                 "\"fade_out_duration\": 0.5, \"gain_db\": \"-6\""),
+         1001},
         {"a negative id", replace(base, "\"track_id\": 1,", "\"track_id\": -1,"), 1001},
         {"an id that is not a number", replace(base, "\"2\": {", "\"two\": {"), 1001},
         {"a fractional counter",
@@ -387,6 +395,46 @@ TEST_F(ProjectFileTest, LoadedDefaultsAndStoredValues) {
     // New ids start above every id in the file, whatever its counter says.
     EXPECT_EQ(dovren_controller_add_track(c(), 2), 10u);
     EXPECT_EQ(dovren_controller_get_number_of_clips(c(), 1), 1u);
+}
+
+// A clip's gain is written only where it is not 0 dB, so files without any keep
+// their layout; a stored gain beyond the range is brought into it and logged.
+TEST_F(ProjectFileTest, ClipGainIsLoadedWithinItsRangeAndSavedAsLoaded) {
+    const std::string base = base_document();
+    EXPECT_EQ(base.find("gain_db"), std::string::npos);
+    struct Case {
+        const char* stored;  // null: no gain_db key
+        double loaded;
+        bool logged;
+    };
+    const Case cases[] = {
+        {nullptr, 0.0, false},   {"3.5", 3.5, false}, {"-80", -60.0, true},  {"30", 24.0, true},
+        {"-60.0", -60.0, false}, {"24", 24.0, false}, {"1e300", 24.0, true},
+    };
+    const std::string path = dir.file("gain.morvane");
+    const std::string saved = dir.file("saved.morvane");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.stored != nullptr ? test.stored : "absent");
+        write_text(path, test.stored == nullptr
+                             ? base
+                             : replace(base, "\"fade_out_duration\": 0.5",
+                                       std::string("\"fade_out_duration\": 0.5, \"gain_db\": ") +
+                                           test.stored));
+        testing::internal::CaptureStdout();
+        const uint64_t state = load(path);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(state, 0u);
+        EXPECT_EQ(dovren_clip_get_gain_db(c(), dovren_controller_get_clip_id_at_index(c(), 1, 0)),
+                  test.loaded);
+        EXPECT_EQ(log.find("[WARN] project loaded with 1 clip gain outside") != std::string::npos,
+                  test.logged)
+            << log;
+
+        ASSERT_TRUE(dovren_controller_save_project_to(c(), saved.c_str()));
+        const nlohmann::json clip = nlohmann::json::parse(read_text(saved))["clips"]["2"];
+        EXPECT_EQ(clip.contains("gain_db"), test.loaded != 0.0);
+        EXPECT_EQ(clip.value("gain_db", 0.0), test.loaded);
+    }
 }
 
 TEST_F(ProjectFileTest, ChangeDetectionComparesWhatIsSaved) {

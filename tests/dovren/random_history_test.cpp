@@ -153,13 +153,16 @@ public:
             case 17:
                 if (auto clip = random_clip(ds)) {
                     const AudioRegion t = ds.get_clip(*clip)->get().track_region();
-                    switch (pick(3)) {
+                    switch (pick(4)) {
                         case 0:
                             pc.adjust_clip_track_region(*clip, t.from_sec + time() / 10 - 3,
                                                         t.to_sec + time() / 10 - 3);
                             break;
                         case 1:
                             pc.update_clip_fade_in(*clip, time() / 20);
+                            break;
+                        case 2:  // -60...+30 dB: beyond the top it is clamped
+                            pc.update_clip_gain_db(*clip, time() * 1.5 - 60);
                             break;
                         default:
                             pc.cut_clip_by_region(*clip, t.from_sec + 0.1, t.from_sec + 0.3);

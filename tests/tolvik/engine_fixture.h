@@ -127,15 +127,16 @@ struct ClipSpec {
     std::size_t track;
     std::string id;
     double buffer_position, start, end, fade_in, fade_out;
+    double gain_db = 0.0;
 };
 
 inline void send_sequence(TolvikAudioEngine* engine, std::size_t tracks,
                           const std::vector<ClipSpec>& clips) {
     TolvikPlaybackSequence* sequence = tolvik_playback_sequence_create(tracks);
     for (const ClipSpec& clip : clips) {
-        tolvik_playback_sequence_add_clip(sequence, clip.track, clip.id.c_str(), engine,
-                                          clip.buffer_position, clip.start, clip.end, clip.fade_in,
-                                          clip.fade_out);
+        tolvik_playback_sequence_add_clip_with_gain(sequence, clip.track, clip.id.c_str(), engine,
+                                                    clip.buffer_position, clip.start, clip.end,
+                                                    clip.fade_in, clip.fade_out, clip.gain_db);
     }
     tolvik_audio_engine_take_and_reset_playback_sequence(engine, sequence);
 }

@@ -80,6 +80,24 @@ TEST_F(ExportTest, WavHoldsTheMixRoundedUpToWholeBlocks) {
     EXPECT_EQ(samples[2 * (static_cast<std::size_t>(info.frames) - 1)], 0);
 }
 
+// The export renders clip gains as playback does.
+TEST_F(ExportTest, AClipAtMinusSixDecibelsIsWrittenSixDecibelsQuieter) {
+    load_project(1.0);
+    const auto exported_rms_db = [&](double gain_db) {
+        test::send_sequence(engine.get(), 1, {{0, "a", 0.0, 0.0, 1.0, 0.0, 0.0, gain_db}});
+        test::poll(engine.get());
+        const std::string path = dir / "gain.wav";
+        EXPECT_EQ(export_and_wait(path, false, 2).second, "");
+        SF_INFO info{};
+        double sum = 0.0;
+        const std::vector<short> samples = test::read_pcm16(path, info);
+        for (const short sample : samples)
+            sum += static_cast<double>(sample) * sample;
+        return 10.0 * std::log10(sum / static_cast<double>(samples.size()));
+    };
+    EXPECT_NEAR(exported_rms_db(0.0) - exported_rms_db(-6.0), 6.0, 0.05);
+}
+
 TEST_F(ExportTest, Mp3IsGaplessAndCarriesChaptersThatOtherReadersSee) {
     load_project(12.0);
     TolvikChapterSequence* chapters = tolvik_chapter_sequence_create();

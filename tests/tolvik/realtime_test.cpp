@@ -43,14 +43,14 @@ protected:
     }
     static std::string id(std::size_t i) { return "/audio/" + std::to_string(i) + ".wav"; }
     // Several short clips per track with fades, starting inside sub-blocks.
-    void send_sequence(double offset, const std::string& suffix) {
+    void send_sequence(double offset, const std::string& suffix, double gain_db = 0.0) {
         std::vector<test::ClipSpec> clips;
         for (std::size_t track = 0; track < 16; ++track) {
             for (std::size_t k = 0; k < 4; ++k) {
                 const double start =
                     offset + 0.05 * static_cast<double>(k) + 0.0001 * static_cast<double>(track);
                 clips.push_back({track, id(track) + suffix, 0.01 * static_cast<double>(k), start,
-                                 start + 0.045, 0.01, 0.02});
+                                 start + 0.045, 0.01, 0.02, gain_db});
             }
         }
         test::send_sequence(engine.get(), 16, clips);
@@ -107,6 +107,23 @@ TEST_F(RealtimeTest, ProcessNeitherAllocatesNorFrees) {
     // The scenario did reach the audio: meters moved and the cache filled.
     EXPECT_GT(tolvik_audio_engine_get_master_output_peak_level(engine.get()).left, -60.0f);
     EXPECT_GT(tolvik_audio_engine_get_playhead_position(engine.get()), 0.0);
+}
+
+// A new gain for clips that go on playing sets their gain gliding; some changes
+// come before the last one has arrived.
+TEST_F(RealtimeTest, ClipGainChangesWhilePlayingNeitherAllocateNorFree) {
+    send_sequence(0.0, "");
+    tolvik_audio_engine_start_playback(engine.get());
+    for (std::size_t round = 0; round < 30; ++round) {
+        process_counted(1 + round % 3);
+        send_sequence(0.0, "", -6.0 * static_cast<double>(round % 4));
+        test::poll(engine.get());
+    }
+    process_counted(4);
+
+    EXPECT_EQ(ScopedAllocationCount::allocations(), 0u);
+    EXPECT_EQ(ScopedAllocationCount::frees(), 0u);
+    EXPECT_GT(tolvik_audio_engine_get_master_output_peak_level(engine.get()).left, -60.0f);
 }
 
 // Recording adds pushing captured frames into the recording queue; starting and

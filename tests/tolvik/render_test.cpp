@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine_fixture.h"
 #include "playback/region_envelope.h"
@@ -117,6 +118,79 @@ TEST_F(RenderTest, FadesAndGainsMixLikeTheHandComputation) {
         ASSERT_FLOAT_EQ(out[1][i], expected) << i;
         ASSERT_EQ(out[2][i], 0.0f);
         ASSERT_EQ(out[3][i], 0.0f);
+    }
+}
+
+// A constant source played through a clip whose gain changes between device blocks
+// (and so in the middle of the engine's sub-blocks): the output is the gain itself.
+TEST_F(RenderTest, AGainChangeWhilePlayingIsATenMillisecondSlope) {
+    prepare(44100.0, 256);
+    add("dc.wav", 44100, {std::vector<float>(44100, 0.5f)});
+    std::vector<double> gain;  // output / source, frame by frame
+    const auto play_at = [&](double gain_db, std::size_t frames) {
+        test::send_sequence(engine.get(), 1, {{0, "dc.wav", 0.0, 0.0, 1.0, 0.0, 0.0, gain_db}});
+        const auto out = play(frames, 100);
+        for (const float sample : out[0])
+            gain.push_back(sample / 0.5);
+    };
+    tolvik_audio_engine_start_playback(engine.get());
+    play_at(0.0, 500);
+    play_at(-20.0, 600);  // from frame 500: down to 0.1
+    play_at(0.0, 200);    // from 1100: back up, and turned round half-way
+    play_at(-20.0, 600);  // from 1300
+
+    constexpr double kRampFrames = 441.0;  // 10 ms
+    constexpr double kLargestStep = 0.9 / kRampFrames;
+    for (std::size_t i = 32; i < 500; ++i)
+        ASSERT_EQ(gain[i], 1.0) << i;
+    for (std::size_t k = 0; k <= 441; ++k)
+        ASSERT_NEAR(gain[500 + k], 1.0 - 0.9 * static_cast<double>(k) / kRampFrames, 1e-6) << k;
+    for (std::size_t i = 942; i < 1100; ++i)
+        ASSERT_NEAR(gain[i], 0.1, 1e-6) << i;
+    ASSERT_NEAR(gain[1300], 0.1 + 200 * kLargestStep, 1e-6);
+    for (std::size_t i = 1300 + 441; i < gain.size(); ++i)
+        ASSERT_NEAR(gain[i], 0.1, 1e-6) << i;
+    for (std::size_t i = 33; i < gain.size(); ++i)
+        ASSERT_LE(std::abs(gain[i] - gain[i - 1]), kLargestStep + 1e-6) << i;
+}
+
+// Only a clip that goes on playing glides to a new gain: one that starts, when
+// playback starts or right after another clip of the same source, is at its own
+// gain from its first frame.
+TEST_F(RenderTest, EachClipStartsAtItsOwnGain) {
+    prepare(44100.0, 256);
+    add("dc.wav", 44100, {std::vector<float>(8192, 0.5f)});
+    // The second clip starts inside the sub-block after the first one stops.
+    test::send_sequence(engine.get(), 1,
+                        {{0, "dc.wav", 0.0, 0.0, 1000 / 44100.0, 0.0, 0.0, -6.0},
+                         {0, "dc.wav", 0.0, 1046 / 44100.0, 2000 / 44100.0, 0.0, 0.0, -20.0}});
+    tolvik_audio_engine_start_playback(engine.get());
+    const auto out = play(2048, 256);
+    const double minus_six = std::pow(10.0, -6.0 / 20.0);
+    for (std::size_t i = 32; i < 1000; ++i)
+        ASSERT_NEAR(out[0][i], 0.5 * minus_six, 1e-6) << i;
+    for (std::size_t i = 1047; i < 2000; ++i)
+        ASSERT_NEAR(out[0][i], 0.05, 1e-6) << i;
+}
+
+// Whatever gain the caller passes, the clip plays at one in -60...+24 dB.
+TEST_F(RenderTest, ClipGainsBeyondTheRangeOrNotFiniteAreBroughtIntoIt) {
+    prepare(kExactRate, 256);
+    add("dc.wav", 65536, {std::vector<float>(4096, 0.5f)});
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double asked, played;
+    };
+    for (const Case c :
+         {Case{1e300, 24.0}, Case{-1e300, -60.0}, Case{24.0, 24.0}, Case{-60.0, -60.0},
+          Case{std::nan(""), 0.0}, Case{inf, 0.0}, Case{-inf, 0.0}}) {
+        SCOPED_TRACE(c.asked);
+        tolvik_audio_engine_stop_playback(engine.get());
+        tolvik_audio_engine_set_playhead_position(engine.get(), 0.0);
+        test::send_sequence(engine.get(), 1, {{0, "dc.wav", 0.0, 0.0, 0.05, 0.0, 0.0, c.asked}});
+        tolvik_audio_engine_start_playback(engine.get());
+        const auto out = play(256, 256);
+        EXPECT_FLOAT_EQ(out[0][100], static_cast<float>(0.5 * std::pow(10.0, c.played / 20.0)));
     }
 }
 

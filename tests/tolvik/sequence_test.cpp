@@ -69,6 +69,7 @@ TEST_F(SequenceTest, CommandsCompareBuffersById) {
     const auto c = PlaybackCommand::start(1.0, buffer("/x/c.wav"), 0.5, 0.0, 0.0);
     EXPECT_EQ(a, b);
     EXPECT_FALSE(a == c);
+    EXPECT_FALSE(a == PlaybackCommand::start(1.0, buffer("/x/a.wav"), 0.5, 0.0, 0.0, 0.5));
     EXPECT_FALSE(a == PlaybackCommand::stop_previous(1.0));
 }
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playback sequences and the fade envelope.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "capi/c_boundary.h"
@@ -9,6 +11,22 @@
 
 using tolvik::capi::guarded;
 using tolvik::capi::guarded_void;
+
+namespace {
+
+// The clip gains the project can hold, in decibels.
+constexpr double kMinClipGainDb = -60.0;
+constexpr double kMaxClipGainDb = 24.0;
+
+// A clip's gain as the factor the envelope multiplies by. The range keeps the mix
+// finite whatever the caller passes.
+double clip_gain_factor(double gain_db) noexcept {
+    if (!std::isfinite(gain_db))
+        gain_db = 0.0;
+    return std::pow(10.0, std::clamp(gain_db, kMinClipGainDb, kMaxClipGainDb) / 20.0);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -22,9 +40,19 @@ bool tolvik_playback_sequence_add_clip(TolvikPlaybackSequence* sequence, size_t 
                                        const char* source_audio_id, TolvikAudioEngine* engine,
                                        double buffer_position, double start, double end,
                                        double fade_in, double fade_out) {
+    return tolvik_playback_sequence_add_clip_with_gain(sequence, track_index, source_audio_id,
+                                                       engine, buffer_position, start, end, fade_in,
+                                                       fade_out, 0.0);
+}
+
+bool tolvik_playback_sequence_add_clip_with_gain(TolvikPlaybackSequence* sequence,
+                                                 size_t track_index, const char* source_audio_id,
+                                                 TolvikAudioEngine* engine, double buffer_position,
+                                                 double start, double end, double fade_in,
+                                                 double fade_out, double gain_db) {
     if (sequence == nullptr || engine == nullptr)
         return false;
-    return guarded<bool>("tolvik_playback_sequence_add_clip", false, [&] {
+    return guarded<bool>(__func__, false, [&] {
         if (track_index >= sequence->sequence.track_count()) {
             morvane::log_line("[WARN] failed to add clip, track index ",
                               std::to_string(track_index), " is out of range");
@@ -38,7 +66,8 @@ bool tolvik_playback_sequence_add_clip(TolvikPlaybackSequence* sequence, size_t 
             return false;
         }
         sequence->sequence.get_track_mut(track_index)
-            .add_clip({std::move(buffer), buffer_position, start, end, fade_in, fade_out});
+            .add_clip({std::move(buffer), buffer_position, start, end, fade_in, fade_out,
+                       clip_gain_factor(gain_db)});
         return true;
     });
 }

@@ -2,10 +2,33 @@
 #include "engine/audio_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio_renderer_context.h"
 
 namespace tolvik {
+
+namespace {
+
+// The clip gain a slot applies in this sub-block, for the clip `start` begins; call
+// it before the slot takes the clip's buffer. A clip the slot goes on playing (the
+// same buffer from the same start: a sequence sent for a new gain leaves both as
+// they were) moves to a new gain over `ramp_frames`; a clip that starts here, or
+// that the slot was not playing, starts at its own gain.
+GainRamp follow_clip_gain(SourceSlot& slot, const PlaybackCommand& start, std::size_t ramp_frames,
+                          std::size_t frames) noexcept {
+    const bool same_clip =
+        slot.buffer.same_object(start.buffer) && slot.envelope.playback_start == start.position;
+    if (same_clip)
+        slot.gain.head_for(start.gain, ramp_frames);
+    else
+        slot.gain.jump_to(start.gain);
+    const GainRamp now = slot.gain;
+    slot.gain.advance(frames);
+    return now;
+}
+
+}  // namespace
 
 AudioRendererContext::AudioRendererContext(std::uint32_t sample_rate, std::uint32_t buffer_size,
                                            std::uint16_t output_channel_count,
@@ -139,6 +162,7 @@ void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context
                                                    bool recording, std::size_t recording_channel,
                                                    std::size_t frames) const noexcept {
     const auto rate = static_cast<double>(sample_rate_);
+    const auto ramp_frames = static_cast<std::size_t>(std::lround(kClipGainRampSeconds * rate));
     const std::size_t channels = std::min(sequence.number_of_channels(), kChannelStripCount);
     // Channels the sequence does not cover are silent, not left playing a stale slot.
     for (std::size_t channel = channels; channel < kChannelStripCount; ++channel)
@@ -167,10 +191,12 @@ void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context
         const PlaybackCommand& after = next->get();
         if (before.is_start() && !after.is_start()) {
             slot.start_delay = 0.0;
+            const GainRamp gain = follow_clip_gain(slot, before, ramp_frames, frames);
             if (!slot.buffer.same_object(before.buffer))
                 slot.buffer = before.buffer;
             slot.buffer_position = (x - before.position) + before.buffer_position;
-            slot.envelope = {x, before.position, after.position, before.fade_in, before.fade_out};
+            slot.envelope = {x,   before.position, after.position, before.fade_in, before.fade_out,
+                             gain};
         } else if (!before.is_start() && after.is_start()) {
             if (static_cast<double>(frames) / rate <= after.position - x) {
                 slot.clear();
@@ -182,10 +208,12 @@ void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context
                 continue;
             }
             slot.start_delay = after.position - x;
+            const GainRamp gain = follow_clip_gain(slot, after, ramp_frames, frames);
             if (!slot.buffer.same_object(after.buffer))
                 slot.buffer = after.buffer;
             slot.buffer_position = std::max(x - after.position, 0.0) + after.buffer_position;
-            slot.envelope = {x, after.position, end->get().position, after.fade_in, after.fade_out};
+            slot.envelope = {
+                x, after.position, end->get().position, after.fade_in, after.fade_out, gain};
         }
     }
 }

@@ -21,13 +21,15 @@ struct PlaybackCommand {
     double buffer_position = 0.0;
     double fade_in = 0.0;
     double fade_out = 0.0;
+    double gain = 1.0;  // the clip's gain as a factor, applied with the fades
 
     static PlaybackCommand start(double position, Shared<ChunkedLpcmBuffer> buffer,
-                                 double buffer_position, double fade_in, double fade_out) {
-        return {Kind::Start, position, std::move(buffer), buffer_position, fade_in, fade_out};
+                                 double buffer_position, double fade_in, double fade_out,
+                                 double gain = 1.0) {
+        return {Kind::Start, position, std::move(buffer), buffer_position, fade_in, fade_out, gain};
     }
     static PlaybackCommand stop_previous(double position) {
-        return {Kind::StopPrevious, position, {}, 0.0, 0.0, 0.0};
+        return {Kind::StopPrevious, position, {}, 0.0, 0.0, 0.0, 1.0};
     }
 
     bool is_start() const noexcept { return kind == Kind::Start; }
@@ -41,7 +43,7 @@ struct PlaybackCommand {
         const bool same_buffer =
             buffer && other.buffer ? buffer->id() == other.buffer->id() : !buffer && !other.buffer;
         return same_buffer && buffer_position == other.buffer_position &&
-               fade_in == other.fade_in && fade_out == other.fade_out;
+               fade_in == other.fade_in && fade_out == other.fade_out && gain == other.gain;
     }
 };
 

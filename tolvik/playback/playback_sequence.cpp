@@ -47,8 +47,9 @@ void PlaybackSequence::add_clip(std::size_t channel, SequenceClip clip) {
     // `start != end` also holds when either is NaN.
     if (clip.start != clip.end) {
         const double end = clip.end;
-        channels_[channel].push(PlaybackCommand::start(
-            clip.start, std::move(clip.buffer), clip.buffer_position, clip.fade_in, clip.fade_out));
+        channels_[channel].push(PlaybackCommand::start(clip.start, std::move(clip.buffer),
+                                                       clip.buffer_position, clip.fade_in,
+                                                       clip.fade_out, clip.gain));
         channels_[channel].push(PlaybackCommand::stop_previous(end));
     }
 }

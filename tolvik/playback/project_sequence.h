@@ -16,6 +16,7 @@ struct SequenceClip {
     double end = 0.0;
     double fade_in = 0.0;
     double fade_out = 0.0;
+    double gain = 1.0;  // a factor, not decibels
 };
 
 class TrackSequence {

@@ -32,8 +32,8 @@ void RegionEnvelope::process(std::span<AudioFrame> frames,
     const auto rate = static_cast<double>(sample_rate_);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const double time = input.playhead + static_cast<double>(i) / rate;
-        const auto gain =
-            static_cast<float>(calculate_gain_at(time, start, stop, fade_in_end, fade_out_start));
+        const auto gain = static_cast<float>(
+            calculate_gain_at(time, start, stop, fade_in_end, fade_out_start) * input.gain.at(i));
         frames[i].l *= gain;
         frames[i].r *= gain;
     }

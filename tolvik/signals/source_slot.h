@@ -12,6 +12,8 @@ struct SourceSlot {
     Shared<ChunkedLpcmBuffer> buffer;
     double buffer_position = 0.0;  // seconds into the buffer of the first sample to play
     RegionEnvelopeInput envelope;
+    // The gain of the clip the slot plays, carried from one sub-block to the next.
+    GainRamp gain;
 
     void clear() noexcept { buffer.reset(); }
 };
