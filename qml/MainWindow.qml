@@ -314,7 +314,7 @@ ApplicationWindow {
         nameFilters: window.exportFormat === "MP3" ? ["MP3 audio (*.mp3)"] : ["WAV audio (*.wav)"]
         defaultSuffix: window.exportFormat === "MP3" ? "mp3" : "wav"
         acceptLabel: "Export"
-        onAccepted: file => Project.exportAudioFile(file, window.exportFormat, window.exportSampleRate,
+        onAccepted: file => Project.exporter.start(file, window.exportFormat, window.exportSampleRate,
                                                     window.exportChannelCount, window.exportLoudnessTarget,
                                                     window.exportJsonChapters)
     }

@@ -82,10 +82,11 @@ void MenuBarViewModel::SetProject(ProjectViewModel* project) {
              {&ProjectViewModel::isPlayingChanged, &ProjectViewModel::isRecordingChanged,
               &ProjectViewModel::canUndoChanged, &ProjectViewModel::canRedoChanged,
               &ProjectViewModel::canPasteChanged, &ProjectViewModel::hasSelectedClipsChanged,
-              &ProjectViewModel::selectionRegionOnChanged,
-              &ProjectViewModel::exportProgressChanged}) {
+              &ProjectViewModel::selectionRegionOnChanged}) {
             connections_.push_back(connect(project_, signal, this, &MenuBarViewModel::Refresh));
         }
+        connections_.push_back(connect(project_->GetExporter(), &ExportViewModel::progressChanged,
+                                       this, &MenuBarViewModel::Refresh));
     }
     Refresh();
     Q_EMIT projectChanged();
@@ -110,7 +111,7 @@ morvane::session::ActionContext MenuBarViewModel::Context() const {
     context.can_redo = project_->GetCanRedo();
     context.can_paste = project_->GetCanPaste();
     context.has_selection = project_->GetSelectionRegionOn() || project_->GetHasSelectedClips();
-    context.exporting = project_->GetExportProgress() >= 0.0;
+    context.exporting = project_->GetExporter()->GetProgress() >= 0.0;
     return context;
 }
 

@@ -124,10 +124,6 @@ void ProjectViewModel::SetEndOfProjectInSeconds(double value) {
     endOfProject_ = value;
     Q_EMIT endOfProjectInSecondsChanged();
 }
-void ProjectViewModel::SetExportProgress(double value) {
-    if (store(exportProgress_, value))
-        Q_EMIT exportProgressChanged();
-}
 void ProjectViewModel::SetCanRedo(bool value) {
     if (store(canRedo_, value))
         Q_EMIT canRedoChanged();
@@ -527,31 +523,6 @@ void ProjectViewModel::locateSource(const QString& source, const QUrl& file) {
         locatedFiles_.insert(wanted);
         tolvik_audio_engine_create_buffer_from_file(&engine_, wanted.c_str());
     }
-}
-
-void ProjectViewModel::exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
-                                       int channel_count, int loudness_target, bool json_chapters) {
-    if (GetIsRecording() || session_.Export().Running())
-        return;
-    morvane::session::ExportChoices choices;
-    choices.path = to_utf8(file_url.toLocalFile());
-    choices.is_mp3 = format != QStringLiteral("WAV");
-    choices.sample_rate = sample_rate;
-    choices.channel_count = channel_count;
-    choices.loudness_target = loudness_target;
-    choices.json_chapters = json_chapters;
-    if (const std::optional<std::string> refused = session_.Export().Start(choices)) {
-        Q_EMIT errorMessageOccurred(QStringLiteral("Project Export Failed"),
-                                    QString::fromStdString(*refused));
-        return;
-    }
-    SetExportProgress(session_.Export().Progress());
-}
-
-void ProjectViewModel::cancelExport() {
-    if (exportProgress_ < 0.0)
-        return;  // nothing shown as under way: nothing to stop
-    session_.Export().Cancel();
 }
 
 // ---- mixing and clips -------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "auto_saver.h"
 #include "engine_sync.h"
 #include "enumerations.h"
+#include "export_view_model.h"
 #include "exporter.h"
 #include "meters_view_model.h"
 #include "plugin_effect_host.h"
@@ -79,8 +80,8 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
                    SetProjectViewportWidthInSeconds NOTIFY projectViewportWidthInSecondsChanged)
     Q_PROPERTY(double endOfProjectInSeconds READ GetEndOfProjectInSeconds WRITE
                    SetEndOfProjectInSeconds NOTIFY endOfProjectInSecondsChanged)
-    Q_PROPERTY(double exportProgress READ GetExportProgress WRITE SetExportProgress NOTIFY
-                   exportProgressChanged)
+    // The export under way, for the footer and the export window.
+    Q_PROPERTY(quorvin::marnic::ExportViewModel* exporter READ GetExporter CONSTANT)
     Q_PROPERTY(bool canRedo READ GetCanRedo WRITE SetCanRedo NOTIFY canRedoChanged)
     Q_PROPERTY(bool canUndo READ GetCanUndo WRITE SetCanUndo NOTIFY canUndoChanged)
     Q_PROPERTY(bool canPaste READ GetCanPaste NOTIFY canPasteChanged)
@@ -196,8 +197,7 @@ public:
     void SetProjectViewportWidthInSeconds(double value);
     double GetEndOfProjectInSeconds() const;
     void SetEndOfProjectInSeconds(double value);
-    double GetExportProgress() const { return exportProgress_; }
-    void SetExportProgress(double value);
+    ExportViewModel* GetExporter() { return &exporter_; }
     bool GetCanRedo() const { return canRedo_; }
     void SetCanRedo(bool value);
     bool GetCanUndo() const { return canUndo_; }
@@ -265,11 +265,6 @@ public:
     // files found beside it wherever theirs were: one undo step once their lengths
     // are known. A file shorter than its clips need is refused with a message.
     Q_INVOKABLE void locateSource(const QString& source, const QUrl& file);
-    // loudness_target: the integrated loudness to normalise to in LUFS (-16, -19,
-    // -23), 0 for none; json_chapters: also write "<name>.chapters.json".
-    Q_INVOKABLE void exportAudioFile(const QUrl& file_url, const QString& format, int sample_rate,
-                                     int channel_count, int loudness_target = 0,
-                                     bool json_chapters = false);
 
     // Mixing.
     Q_INVOKABLE void setMasterGain(double gain);
@@ -302,12 +297,6 @@ public:
     // Plug-ins. A track index of -1 is the master strip.
     Q_INVOKABLE void scanPlugins();
     Q_INVOKABLE void cancelPluginScan();
-    // Stops the export under way; its partly written file is removed.
-    Q_INVOKABLE void cancelExport();
-    // How the last export ended (none yet: empty).
-    const std::optional<morvane::session::ExportResult>& GetLastExport() const {
-        return lastExport_;
-    }
     Q_INVOKABLE void loadPlugin(const QString& plugin_id, int track_index, int fx_slot_index);
     Q_INVOKABLE void showPluginEditor(int track_index, int fx_slot_index);
     Q_INVOKABLE void hidePluginEditor(int track_index, int fx_slot_index);
@@ -340,7 +329,6 @@ Q_SIGNALS:
     void timelineVisibleEndChanged();
     void projectViewportWidthInSecondsChanged();
     void endOfProjectInSecondsChanged();
-    void exportProgressChanged();
     void canRedoChanged();
     void canUndoChanged();
     void canPasteChanged();
@@ -425,9 +413,7 @@ private:
     PluginEffectHost effectHost_;
     morvane::session::Session session_;
     morvane::session::AutoSaver autoSaver_;
-    std::optional<morvane::session::ExportResult> lastExport_;
-    // Says how an export ended, in a dialog or the footer.
-    void ReportExport(const morvane::session::ExportResult& result);
+    ExportViewModel exporter_{session_, *this};
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);
@@ -445,7 +431,6 @@ private:
     // An effect's own state changed since it was last stored in the project.
     bool AnyPluginStateChanged() const;
     QElapsedTimer meterClock_;
-    double exportProgress_ = -1.0;
     bool canRedo_ = false;
     bool canUndo_ = false;
     double pixelsPerSecond_ = 0.0;

@@ -110,12 +110,11 @@ void ProjectViewModel::ImportPlaced(int track_index) {
 }
 
 void ProjectViewModel::ExportProgressed(double progress) {
-    SetExportProgress(progress);
+    exporter_.Progressed(progress);
 }
 
 void ProjectViewModel::ExportFinished(const morvane::session::ExportResult& result) {
-    lastExport_ = result;
-    ReportExport(result);
+    exporter_.Finished(result);
 }
 
 void ProjectViewModel::EngineUpdated(const TolvikAudioEngineUpdate& update) {
@@ -236,34 +235,6 @@ void ProjectViewModel::SetSourceMissing(const QString& path, bool missing) {
     else
         missingSources_.removeAll(path);
     Q_EMIT missingSourcesChanged();
-}
-
-void ProjectViewModel::ReportExport(const morvane::session::ExportResult& result) {
-    using Outcome = morvane::session::ExportResult::Outcome;
-    const QString path = QString::fromStdString(result.path);
-    switch (result.outcome) {
-        case Outcome::Failed:
-            Q_EMIT errorMessageOccurred(QStringLiteral("Project Export Failed"),
-                                        QStringLiteral("Failed to Export to \"%1\": %2")
-                                            .arg(path, QString::fromStdString(result.error)));
-            break;
-        case Outcome::Written: {
-            const morvane::session::ExportSummary summary =
-                morvane::session::SummariseWritten(result);
-            Q_EMIT promptMessageOccurred(summary.normalised_failed
-                                             ? PromptMessageType::Warn
-                                             : PromptMessageType::TransientInfo,
-                                         QString::fromStdString(summary.message));
-            break;
-        }
-        case Outcome::Cancelled:
-            Q_EMIT promptMessageOccurred(
-                PromptMessageType::TransientInfo,
-                path.isEmpty()
-                    ? QStringLiteral("Export cancelled.")
-                    : QStringLiteral("Export cancelled; '%1' was not written.").arg(path));
-            break;
-    }
 }
 
 void ProjectViewModel::FinishRelink(std::optional<SourceRelinker::Outcome> outcome) {

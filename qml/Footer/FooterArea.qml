@@ -62,7 +62,7 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
-        visible: Project.exportProgress >= 0
+        visible: Project.exporter.progress >= 0
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -79,7 +79,7 @@ Rectangle {
             color: "#000000"
 
             Rectangle {
-                width: parent.width * Math.max(0, Math.min(1, Project.exportProgress))
+                width: parent.width * Math.max(0, Math.min(1, Project.exporter.progress))
                 height: parent.height
                 color: Theme.accentGreen
             }
@@ -92,7 +92,7 @@ Rectangle {
             height: 20
             toolTipText: "Cancel Export"
             toolTipShortcutKey: "Esc"
-            onMouseUp: Project.cancelExport()
+            onMouseUp: Project.exporter.cancel()
 
             Text {
                 text: "Cancel"
@@ -106,6 +106,6 @@ Rectangle {
     Shortcut {
         sequence: "Escape"
         enabled: exportRow.visible
-        onActivated: Project.cancelExport()
+        onActivated: Project.exporter.cancel()
     }
 }

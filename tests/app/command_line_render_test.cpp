@@ -239,9 +239,9 @@ protected:
             return done();
         };
         ASSERT_TRUE(tick_until([&] { return loaded >= 2; }));
-        project.exportAudioFile(QUrl::fromLocalFile(out),
-                                mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV"), 44100, 2,
-                                loudness, true);
+        project.GetExporter()->start(QUrl::fromLocalFile(out),
+                                     mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV"), 44100, 2,
+                                     loudness, true);
         ASSERT_TRUE(tick_until([&] { return !exported.isEmpty(); }));
         project.unloadAllPlugins();
     }

@@ -79,7 +79,7 @@ TestCase {
 
     function test_an_export_under_way_can_be_cancelled(data) {
         // As the engine reports an export under way.
-        Project.exportProgress = 0.25
+        Project.exporter.progress = 0.25
         const cancel = child("cancelExportButton")
         verify(cancel.visible)
         verify(!child("file.export").enabled)
@@ -88,7 +88,7 @@ TestCase {
         else
             mouseClick(cancel)
         // The engine's word that it ended comes with a tick.
-        tryCompare(Project, "exportProgress", -1, 5000)
+        tryCompare(Project.exporter, "progress", -1, 5000)
         verify(!cancel.visible)
         verify(child("file.export").enabled)
     }

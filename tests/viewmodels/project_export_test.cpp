@@ -71,11 +71,11 @@ TEST_F(ViewModelTest, ACancelledExportLeavesNoFile) {
     project->Update();
     Render(2);
     const QUrl out = QUrl::fromLocalFile(dir.path() + QStringLiteral("/long.mp3"));
-    project->cancelExport();  // nothing under way: nothing happens
-    project->exportAudioFile(out, QStringLiteral("MP3"), 44100, 2, 0, false);
-    ASSERT_TRUE(TickUntil([&] { return project->GetExportProgress() >= 0.0; }));
-    project->cancelExport();
-    ASSERT_TRUE(TickUntil([&] { return project->GetExportProgress() < 0.0; }));
+    project->GetExporter()->cancel();  // nothing under way: nothing happens
+    project->GetExporter()->start(out, QStringLiteral("MP3"), 44100, 2, 0, false);
+    ASSERT_TRUE(TickUntil([&] { return project->GetExporter()->GetProgress() >= 0.0; }));
+    project->GetExporter()->cancel();
+    ASSERT_TRUE(TickUntil([&] { return project->GetExporter()->GetProgress() < 0.0; }));
     EXPECT_EQ(prompts.last().at(1).toString(),
               QStringLiteral("Export cancelled; '%1' was not written.").arg(out.toLocalFile()));
     EXPECT_FALSE(QFile::exists(out.toLocalFile()));
@@ -101,13 +101,13 @@ TEST_F(ViewModelTest, ExportWithATargetAndJsonChaptersThroughTheEngine) {
 
     // Not one of the offered targets: refused with a message, nothing starts.
     const QUrl out = QUrl::fromLocalFile(dir.path() + QStringLiteral("/show.wav"));
-    project->exportAudioFile(out, QStringLiteral("WAV"), 44100, 2, -14, false);
+    project->GetExporter()->start(out, QStringLiteral("WAV"), 44100, 2, -14, false);
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.last().at(1).toString(), QStringLiteral("-14 LUFS is not a loudness target."));
-    EXPECT_EQ(project->GetExportProgress(), -1.0);
+    EXPECT_EQ(project->GetExporter()->GetProgress(), -1.0);
 
-    QSignalSpy progress(project.get(), &ProjectViewModel::exportProgressChanged);
-    project->exportAudioFile(out, QStringLiteral("WAV"), 44100, 2, -16, true);
+    QSignalSpy progress(project->GetExporter(), &ExportViewModel::progressChanged);
+    project->GetExporter()->start(out, QStringLiteral("WAV"), 44100, 2, -16, true);
     ASSERT_TRUE(TickUntil([&] {
         return !prompts.isEmpty() &&
                prompts.last().at(1).toString().startsWith(QStringLiteral("Project exported"));

@@ -481,7 +481,7 @@ TEST_F(ViewModelTest, EngineNotificationsBecomeMessages) {
     TolvikAudioEngineUpdatePayload done{};
     done.number = 12.0;
     handle(TOLVIK_UPDATE_EXPORT_PROGRESS, total, done);
-    EXPECT_EQ(project->GetExportProgress(), 1.0);
+    EXPECT_EQ(project->GetExporter()->GetProgress(), 1.0);
 
     struct Case {
         char* path;
@@ -500,7 +500,7 @@ TEST_F(ViewModelTest, EngineNotificationsBecomeMessages) {
         TolvikAudioEngineUpdatePayload second{};
         second.string = c.error;
         handle(TOLVIK_UPDATE_EXPORT_FINISHED, first, second);
-        EXPECT_EQ(project->GetExportProgress(), -1.0);
+        EXPECT_EQ(project->GetExporter()->GetProgress(), -1.0);
         if (c.is_error) {
             EXPECT_EQ(errors.last().at(0).toString(), QStringLiteral("Project Export Failed"));
             EXPECT_EQ(errors.last().at(1).toString(), c.text);

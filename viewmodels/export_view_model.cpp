@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export_view_model.h"
+
+#include "c_strings.h"
+#include "project_view_model.h"
+#include "session.h"
+
+namespace quorvin::marnic {
+
+ExportViewModel::ExportViewModel(morvane::session::Session& session, ProjectViewModel& project)
+    : session_(session), project_(project) {}
+
+void ExportViewModel::start(const QUrl& file_url, const QString& format, int sample_rate,
+                            int channel_count, int loudness_target, bool json_chapters) {
+    if (session_.Recording() || session_.Export().Running())
+        return;
+    morvane::session::ExportChoices choices;
+    choices.path = to_utf8(file_url.toLocalFile());
+    choices.is_mp3 = format != QStringLiteral("WAV");
+    choices.sample_rate = sample_rate;
+    choices.channel_count = channel_count;
+    choices.loudness_target = loudness_target;
+    choices.json_chapters = json_chapters;
+    if (const std::optional<std::string> refused = session_.Export().Start(choices)) {
+        Q_EMIT project_.errorMessageOccurred(QStringLiteral("Project Export Failed"),
+                                             QString::fromStdString(*refused));
+        return;
+    }
+    SetProgress(session_.Export().Progress());
+}
+
+void ExportViewModel::cancel() {
+    if (progress_ < 0.0)
+        return;  // nothing shown as under way: nothing to stop
+    session_.Export().Cancel();
+}
+
+void ExportViewModel::SetProgress(double value) {
+    if (progress_ == value)
+        return;
+    progress_ = value;
+    Q_EMIT progressChanged();
+}
+
+void ExportViewModel::Finished(const morvane::session::ExportResult& result) {
+    using Outcome = morvane::session::ExportResult::Outcome;
+    const QString path = QString::fromStdString(result.path);
+    switch (result.outcome) {
+        case Outcome::Failed:
+            Q_EMIT project_.errorMessageOccurred(
+                QStringLiteral("Project Export Failed"),
+                QStringLiteral("Failed to Export to \"%1\": %2")
+                    .arg(path, QString::fromStdString(result.error)));
+            break;
+        case Outcome::Written: {
+            const morvane::session::ExportSummary summary =
+                morvane::session::SummariseWritten(result);
+            Q_EMIT project_.promptMessageOccurred(summary.normalised_failed
+                                                      ? PromptMessageType::Warn
+                                                      : PromptMessageType::TransientInfo,
+                                                  QString::fromStdString(summary.message));
+            break;
+        }
+        case Outcome::Cancelled:
+            Q_EMIT project_.promptMessageOccurred(
+                PromptMessageType::TransientInfo,
+                path.isEmpty()
+                    ? QStringLiteral("Export cancelled.")
+                    : QStringLiteral("Export cancelled; '%1' was not written.").arg(path));
+            break;
+    }
+}
+
+}  // namespace quorvin::marnic
