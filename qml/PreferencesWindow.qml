@@ -97,7 +97,7 @@ CustomWindow {
                         labelWidth: 132
                         model: preferences.outputDevices
                         currentIndex: preferences.activeOutputDeviceIndex
-                        enabled: !Project.isRecording
+                        enabled: !Project.transport.isRecording
                         onActivated: index => preferences.selectOutputDeviceAtIndex(index)
                     }
                     KestoButton {
@@ -116,7 +116,7 @@ CustomWindow {
                     labelWidth: 132
                     model: preferences.inputDevices
                     currentIndex: preferences.activeInputDeviceIndex
-                    enabled: !Project.isRecording
+                    enabled: !Project.transport.isRecording
                     onActivated: index => preferences.selectInputDeviceAtIndex(index)
                 }
                 ValueRow {

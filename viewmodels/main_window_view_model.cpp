@@ -29,12 +29,12 @@ void MainWindowViewModel::togglePlayback() {
     const bool playing = project_->GetIsPlaying();
     const bool recording = project_->GetIsRecording();
     if (!playing && !recording) {
-        project_->startPlayback();
+        project_->GetTransport()->startPlayback();
     } else if (playing && !recording) {
-        project_->stopPlayback();
+        project_->GetTransport()->stopPlayback();
     } else if (playing && recording) {
-        project_->stopPlayback();
-        project_->stopRecording();
+        project_->GetTransport()->stopPlayback();
+        project_->GetTransport()->stopRecording();
     }
 }
 
@@ -44,16 +44,16 @@ void MainWindowViewModel::toggleRecording() {
     const bool playing = project_->GetIsPlaying();
     const bool recording = project_->GetIsRecording();
     if (!playing && !recording) {
-        project_->startRecording();
+        project_->GetTransport()->startRecording();
         // A refused take (its reason is in the footer) does not start playback.
         if (project_->GetIsRecording())
-            project_->startPlayback();
+            project_->GetTransport()->startPlayback();
     } else if (playing && !recording) {
-        project_->startRecording();
+        project_->GetTransport()->startRecording();
     } else if (playing && recording) {
-        project_->stopRecording();
+        project_->GetTransport()->stopRecording();
     } else {
-        project_->stopRecording();
+        project_->GetTransport()->stopRecording();
         qCritical("An unexcpeted case is that player is off and recorder is on.");
     }
 }

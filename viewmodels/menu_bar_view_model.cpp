@@ -79,14 +79,18 @@ void MenuBarViewModel::SetProject(ProjectViewModel* project) {
     project_ = project;
     if (project_) {
         for (const auto signal :
-             {&ProjectViewModel::isPlayingChanged, &ProjectViewModel::isRecordingChanged,
-              &ProjectViewModel::canUndoChanged, &ProjectViewModel::canRedoChanged,
+             {&ProjectViewModel::canUndoChanged, &ProjectViewModel::canRedoChanged,
               &ProjectViewModel::canPasteChanged, &ProjectViewModel::hasSelectedClipsChanged,
               &ProjectViewModel::selectionRegionOnChanged}) {
             connections_.push_back(connect(project_, signal, this, &MenuBarViewModel::Refresh));
         }
         connections_.push_back(connect(project_->GetExporter(), &ExportViewModel::progressChanged,
                                        this, &MenuBarViewModel::Refresh));
+        for (const auto signal :
+             {&TransportViewModel::isPlayingChanged, &TransportViewModel::isRecordingChanged}) {
+            connections_.push_back(
+                connect(project_->GetTransport(), signal, this, &MenuBarViewModel::Refresh));
+        }
     }
     Refresh();
     Q_EMIT projectChanged();
@@ -169,7 +173,7 @@ void MenuBarViewModel::Run(const morvane::session::Action& action) {
                       {"control.forward-10s", 10.0}};
         for (const auto& nudge : nudges) {
             if (id == nudge.id)
-                return project->nudgePlayhead(nudge.seconds);
+                return project->GetTransport()->nudgePlayhead(nudge.seconds);
         }
     }
     if (window_ != nullptr) {

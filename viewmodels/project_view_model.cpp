@@ -132,10 +132,6 @@ void ProjectViewModel::SetCanUndo(bool value) {
     if (store(canUndo_, value))
         Q_EMIT canUndoChanged();
 }
-void ProjectViewModel::SetPlayheadFollowModeOn(bool value) {
-    if (store(playheadFollowModeOn_, value))
-        Q_EMIT playheadFollowModeOnChanged();
-}
 void ProjectViewModel::SetSelectionRegionOn(bool value) {
     if (store(selectionRegionOn_, value))
         Q_EMIT selectionRegionOnChanged();
@@ -236,92 +232,6 @@ void ProjectViewModel::revealDir(const QString& path) {
 
 bool ProjectViewModel::openUrlInBrowser(const QString& url_string) {
     return QDesktopServices::openUrl(QUrl(url_string));
-}
-
-// ---- transport --------------------------------------------------------------
-
-void ProjectViewModel::startPlayback() {
-    session_.Play();
-}
-void ProjectViewModel::stopPlayback() {
-    session_.Stop();
-}
-
-void ProjectViewModel::MovePlayheadTo(double seconds) {
-    playheadPosition_ = session_.MovePlayhead(seconds);
-    Q_EMIT playheadPositionInSecondsChanged();
-}
-
-void ProjectViewModel::SetPlayheadPositionInSeconds(double seconds) {
-    if (GetIsRecording())
-        return;
-    MovePlayheadTo(seconds);
-}
-
-void ProjectViewModel::nudgePlayhead(double seconds) {
-    if (GetIsRecording() || !std::isfinite(seconds))
-        return;
-    MovePlayheadTo(std::max(0.0, playheadPosition_ + seconds));
-}
-
-void ProjectViewModel::togglePlayheadFollowModeOn() {
-    playheadFollowModeOn_ = !playheadFollowModeOn_;
-    Q_EMIT playheadFollowModeOnChanged();
-}
-
-void ProjectViewModel::turnOffPlayheadFollowModeIfNeeded() {
-    if (playheadFollowModeOn_ && (GetIsPlaying() || GetIsRecording())) {
-        playheadFollowModeOn_ = false;
-        Q_EMIT playheadFollowModeOnChanged();
-    }
-}
-
-void ProjectViewModel::startRecording() {
-    // One counter for the whole process: two takes started within one second still
-    // get different names.
-    static std::uint64_t counter = 0;
-    QString path;
-    const QString folder = recordings_folder_path();
-    if (!folder.isEmpty()) {
-        path = folder +
-               QStringLiteral("Recording-%1-%2.wav")
-                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
-                   .arg(++counter);
-    }
-    // A refused start says why in the footer: pressing record must never do
-    // nothing without a word.
-    const std::optional<morvane::session::RecordRefusal> refused =
-        session_.StartRecording(to_utf8(path), [this] { Q_EMIT recordingWillStart(); });
-    if (!refused) {
-        Q_EMIT recordingDidStart();
-        return;
-    }
-    QString refusal;
-    switch (*refused) {
-        case morvane::session::RecordRefusal::NoDevice:
-            refusal = QString::fromUtf8(kNoAudioDeviceMessage);
-            break;
-        case morvane::session::RecordRefusal::NoArmedTrack:
-            refusal =
-                QStringLiteral("Recording needs an armed track: arm one with its record button.");
-            break;
-        case morvane::session::RecordRefusal::NoFolder:
-            refusal = QStringLiteral(
-                "Recording could not start: the recordings folder could not be created.");
-            break;
-        case morvane::session::RecordRefusal::DeviceRefused:
-            refusal =
-                QStringLiteral("Recording could not start: the audio device did not accept it.");
-            break;
-    }
-    Q_EMIT promptMessageOccurred(PromptMessageType::Warn, refusal);
-}
-
-void ProjectViewModel::stopRecording() {
-    Q_EMIT recordingWillStop();
-    session_.StopRecording();
-    Q_EMIT recordingDidStop();
-    RefreshUndoState();
 }
 
 // ---- history ----------------------------------------------------------------
@@ -498,8 +408,9 @@ void ProjectViewModel::importAudioFile(const QUrl& file_url, int at_index, doubl
     const int track =
         at_index >= 0 ? at_index
                       : static_cast<int>(dovren_controller_index_of_selected_track(&controller_));
-    if (!session_.Import(to_utf8(file_url.toLocalFile()), track,
-                         at_start_in_sec >= 0.0 ? at_start_in_sec : playheadPosition_))
+    if (!session_.Import(
+            to_utf8(file_url.toLocalFile()), track,
+            at_start_in_sec >= 0.0 ? at_start_in_sec : transport_.GetPlayheadPositionInSeconds()))
         return;
     Q_EMIT promptMessageOccurred(
         PromptMessageType::Info,
@@ -567,7 +478,7 @@ void ProjectViewModel::cutSelectedClips() {
 void ProjectViewModel::pasteSelectedClips() {
     if (GetIsRecording())
         return;
-    const double position = playheadPosition_;
+    const double position = transport_.GetPlayheadPositionInSeconds();
     Q_EMIT clipsWillReload({});
     const double length = dovren_controller_paste_clips_to_track(&controller_, position);
     Q_EMIT clipsDidReload({});
@@ -596,7 +507,7 @@ void ProjectViewModel::requestMoveSelectedClips(double offset_in_sec, int offset
 void ProjectViewModel::splitClipsAtPlayhead(bool selected_only) {
     if (GetIsRecording())
         return;
-    const double playhead = playheadPosition_;
+    const double playhead = transport_.GetPlayheadPositionInSeconds();
     std::vector<std::uint64_t> clips;
     const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
     for (std::uint64_t t = 0; t < tracks; ++t) {

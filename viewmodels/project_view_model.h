@@ -27,6 +27,7 @@
 #include "qml_singleton_instance.h"
 #include "session.h"
 #include "source_relinker.h"
+#include "transport_view_model.h"
 
 struct DovrenController;
 struct TolvikAudioEngine;
@@ -62,10 +63,8 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
                    SetInputLatencyInSamples NOTIFY inputLatencyInSamplesChanged)
     Q_PROPERTY(int outputLatencyInSamples READ GetOutputLatencyInSamples WRITE
                    SetOutputLatencyInSamples NOTIFY outputLatencyInSamplesChanged)
-    Q_PROPERTY(double playheadPositionInSeconds READ GetPlayheadPositionInSeconds WRITE
-                   SetPlayheadPositionInSeconds NOTIFY playheadPositionInSecondsChanged)
-    Q_PROPERTY(bool isPlaying READ GetIsPlaying NOTIFY isPlayingChanged)
-    Q_PROPERTY(bool isRecording READ GetIsRecording NOTIFY isRecordingChanged)
+    // Play, stop, record and the playhead.
+    Q_PROPERTY(quorvin::marnic::TransportViewModel* transport READ GetTransport CONSTANT)
     Q_PROPERTY(bool isAudioDeviceOpen READ GetIsAudioDeviceOpen NOTIFY isAudioDeviceOpenChanged)
     Q_PROPERTY(double masterGain READ GetMasterGain NOTIFY masterGainChanged)
     // The input's and the master's meters.
@@ -89,9 +88,6 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
     // Whether the project differs from its file (for the window's title); it
     // follows edits within half a second.
     Q_PROPERTY(bool unsaved READ IsUnsaved NOTIFY unsavedChanged)
-    // While recording: the armed track's input has been silent (below -70 dBFS)
-    // for a while, so the take is likely silent too.
-    Q_PROPERTY(bool inputSilent READ IsInputSilent NOTIFY inputSilentChanged)
     // How many audio files clips refer to could not be read (moved, deleted);
     // isSourceMissing() tells which: such clips are drawn as missing.
     Q_PROPERTY(int missingSourceCount READ GetMissingSourceCount NOTIFY missingSourcesChanged)
@@ -99,8 +95,6 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
         QString recordingDirectory READ getRecordingDirectory NOTIFY recordingDirectoryChanged)
     Q_PROPERTY(
         bool hasSelectedChapters READ GetHasSelectedChapters NOTIFY hasSelectedChaptersChanged)
-    Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn
-                   NOTIFY playheadFollowModeOnChanged)
     // While selected clips are dragged: how far (seconds, tracks) they would go.
     Q_PROPERTY(double selectedClipsMoveSeconds READ GetSelectedClipsMoveSeconds NOTIFY
                    selectedClipsMoveChanged)
@@ -138,14 +132,15 @@ public:
     // How often the tick passes the levels on to the meters; 0: every tick.
     void SetMeterRefreshInterval(int milliseconds) { meterRefreshMs_ = milliseconds; }
     bool IsUnsaved() const { return unsaved_; }
-    bool IsInputSilent() const { return inputSilent_; }
     QStringList GetMissingSources() const { return missingSources_; }
     int GetMissingSourceCount() const { return static_cast<int>(missingSources_.size()); }
     Q_INVOKABLE bool isSourceMissing(const QString& source) const {
         return missingSources_.contains(source);
     }
     // How long a recording's input must stay silent before the warning.
-    void SetSilentInputWarningDelay(int milliseconds) { silentInputDelayMs_ = milliseconds; }
+    void SetSilentInputWarningDelay(int milliseconds) {
+        transport_.SetSilentInputWarningDelay(milliseconds);
+    }
     void PerformAutoSave();
 
     // Engine synchronisation.
@@ -180,8 +175,10 @@ public:
     void SetInputLatencyInSamples(int value);
     int GetOutputLatencyInSamples() const { return outputLatencyInSamples_; }
     void SetOutputLatencyInSamples(int value);
-    double GetPlayheadPositionInSeconds() const { return playheadPosition_; }
-    void SetPlayheadPositionInSeconds(double seconds);
+    TransportViewModel* GetTransport() { return &transport_; }
+    double GetPlayheadPositionInSeconds() const {
+        return transport_.GetPlayheadPositionInSeconds();
+    }
     bool GetIsPlaying() const;
     bool GetIsRecording() const;
     bool GetIsAudioDeviceOpen() const { return audioDeviceOpenShown_; }
@@ -205,8 +202,6 @@ public:
     bool GetCanPaste() const;
     bool GetHasSelectedClips() const;
     bool GetHasSelectedChapters() const;
-    bool GetPlayheadFollowModeOn() const { return playheadFollowModeOn_; }
-    void SetPlayheadFollowModeOn(bool value);
     bool GetSelectionRegionOn() const { return selectionRegionOn_; }
     void SetSelectionRegionOn(bool value);
     bool GetIsPluginScanInProgress() const { return isPluginScanInProgress_; }
@@ -223,17 +218,6 @@ public:
     Q_INVOKABLE bool setRecordingDirectory(const QUrl& folder);
     Q_INVOKABLE void revealDir(const QString& path);
     Q_INVOKABLE bool openUrlInBrowser(const QString& url_string);
-
-    // Transport.
-    Q_INVOKABLE void startPlayback();
-    Q_INVOKABLE void stopPlayback();
-    Q_INVOKABLE void startRecording();
-    Q_INVOKABLE void stopRecording();
-    Q_INVOKABLE void togglePlayheadFollowModeOn();
-    // Moves the playhead by `seconds` (back when negative, never before the start);
-    // nothing while recording.
-    Q_INVOKABLE void nudgePlayhead(double seconds);
-    Q_INVOKABLE void turnOffPlayheadFollowModeIfNeeded();
 
     // History.
     Q_INVOKABLE void undo();
@@ -312,16 +296,12 @@ Q_SIGNALS:
     void unsavedChanged();
     void missingSourcesChanged();
     void recordingDirectoryChanged();
-    void inputSilentChanged();
     void unsavedWorkFound(const QString& title, const QString& message);
     void projectLoadPathChanged();
     void samplesPerSecondChanged();
     void bufferSizeChanged();
     void inputLatencyInSamplesChanged();
     void outputLatencyInSamplesChanged();
-    void playheadPositionInSecondsChanged();
-    void isPlayingChanged();
-    void isRecordingChanged();
     void isAudioDeviceOpenChanged();
     void masterGainChanged();
     void pixelsPerSecondChanged();
@@ -334,14 +314,9 @@ Q_SIGNALS:
     void canPasteChanged();
     void hasSelectedClipsChanged();
     void hasSelectedChaptersChanged();
-    void playheadFollowModeOnChanged();
     void selectionRegionOnChanged();
     void isPluginScanInProgressChanged();
 
-    void recordingWillStart();
-    void recordingDidStart();
-    void recordingWillStop();
-    void recordingDidStop();
     void clipsUpdated(std::vector<int> clip_ids);
     void clipsWillReload(std::vector<int> track_ids);
     void clipsDidReload(std::vector<int> track_ids);
@@ -387,7 +362,7 @@ private:
     // The files on disk (project or autosave) hold the project as it is now.
     void MarkSaved();
     std::int64_t TrackIdAtIndex(int track_index) const;
-    void MovePlayheadTo(double seconds);
+    void MovePlayheadTo(double seconds) { transport_.MoveTo(seconds); }
     void UpdateChannelLevels(bool input);
     void UpdateTrackOutputLevels();
 
@@ -401,7 +376,6 @@ private:
     int bufferSize_ = 0;
     int inputLatencyInSamples_ = 0;
     int outputLatencyInSamples_ = 0;
-    double playheadPosition_ = 0.0;
     // The last levels the track meters were told of: peak left, right, average
     // left, right per output strip.
     std::array<float, 4 * 16> trackLevels_{};
@@ -414,14 +388,10 @@ private:
     morvane::session::Session session_;
     morvane::session::AutoSaver autoSaver_;
     ExportViewModel exporter_{session_, *this};
+    TransportViewModel transport_{session_, *this};
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);
-    // Silence on the input while recording: since when, and whether it was said.
-    int silentInputDelayMs_ = 3000;
-    QElapsedTimer silentInputClock_;
-    bool inputSilent_ = false;
-    void WatchRecordingInput();
     QString openError_;
     // What `unsaved` was last found to be, and the change count it was found at.
     bool unsaved_ = false;
@@ -438,7 +408,6 @@ private:
     double timelineVisibleEnd_ = 0.0;
     double projectViewportWidth_ = 0.0;
     double endOfProject_ = 0.0;
-    bool playheadFollowModeOn_ = false;
     bool selectionRegionOn_ = false;
     double moveSeconds_ = 0.0;
     int moveTracks_ = 0;

@@ -40,11 +40,7 @@ void ProjectViewModel::Update() {
         samplesPerSecond_ = rate;
         Q_EMIT samplesPerSecondChanged();
     }
-    const double playhead = dovren_project_get_playhead_position_in_seconds(&controller_);
-    if (!(playhead == playheadPosition_)) {  // a NaN counts as a change
-        playheadPosition_ = playhead;
-        Q_EMIT playheadPositionInSecondsChanged();
-    }
+    transport_.ShowPlayhead(dovren_project_get_playhead_position_in_seconds(&controller_));
     // Every frame a meter moves costs a frame of the whole window: the meters
     // follow the levels at their own, slower pace.
     if (meterRefreshMs_ <= 0 || !meterClock_.isValid() ||
@@ -54,7 +50,7 @@ void ProjectViewModel::Update() {
         UpdateTrackOutputLevels();
     }
     UpdateRecordingSession();
-    WatchRecordingInput();
+    transport_.WatchInput();
     RefreshUnsaved();
     ResetPlaybackSequenceIfNeeded();
     Q_EMIT updatePluginSlotState();
@@ -120,10 +116,10 @@ void ProjectViewModel::ExportFinished(const morvane::session::ExportResult& resu
 void ProjectViewModel::EngineUpdated(const TolvikAudioEngineUpdate& update) {
     switch (update.type) {
         case TOLVIK_UPDATE_PLAYBACK_STATE_CHANGED:
-            Q_EMIT isPlayingChanged();
+            transport_.PlayingChanged();
             break;
         case TOLVIK_UPDATE_RECORDING_STATE_CHANGED: {
-            Q_EMIT isRecordingChanged();
+            transport_.RecordingChanged();
             const QString path = text_of(update.second.string);
             if (!update.first.boolean && !path.isEmpty()) {
                 Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
@@ -223,7 +219,7 @@ void ProjectViewModel::UpdateRecordingSession() {
         return;
     const auto clip = static_cast<int>(dovren_controller_update_recording(&controller_));
     Q_EMIT clipsUpdated({clip});
-    endOfProject_ = std::max(endOfProject_, playheadPosition_);
+    endOfProject_ = std::max(endOfProject_, transport_.GetPlayheadPositionInSeconds());
     Q_EMIT endOfProjectInSecondsChanged();
 }
 
@@ -267,39 +263,6 @@ void ProjectViewModel::FinishRelink(std::optional<SourceRelinker::Outcome> outco
         message = QStringLiteral("'%1' and %2 more missing files now play from '%3'.")
                       .arg(name, QString::number(more), folder);
     Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo, message);
-}
-
-void ProjectViewModel::WatchRecordingInput() {
-    // -70 dBFS: quieter than any microphone's own noise, so nothing is arriving
-    // (a muted interface, the wrong device, a cable out).
-    constexpr float kSilence = 3.1623e-4f;
-    const TolvikLevelPair peak = tolvik_audio_engine_get_input_peak_magnitude(&engine_);
-    const bool silent = GetIsRecording() && std::max(peak.left, peak.right) < kSilence;
-    if (!silent) {
-        silentInputClock_.invalidate();
-        if (std::exchange(inputSilent_, false))
-            Q_EMIT inputSilentChanged();
-        return;
-    }
-    if (!silentInputClock_.isValid())
-        silentInputClock_.start();
-    if (inputSilent_ || silentInputClock_.elapsed() < silentInputDelayMs_)
-        return;
-    inputSilent_ = true;
-    Q_EMIT inputSilentChanged();
-    const std::int64_t armed = dovren_controller_index_of_armed_track(&controller_);
-    QString name;
-    if (armed >= 0) {
-        name = q_string_from_owning_c_string(
-            dovren_track_copy_name(&controller_,
-                                   dovren_controller_get_track_id_at_index(
-                                       &controller_, static_cast<std::uint64_t>(armed))),
-            &dovren_c_string_release);
-    }
-    Q_EMIT promptMessageOccurred(PromptMessageType::Warn,
-                                 name.isEmpty()
-                                     ? QStringLiteral("No signal on the input")
-                                     : QStringLiteral("No signal on %1's input").arg(name));
 }
 
 void ProjectViewModel::ResetPlaybackSequenceIfNeeded() {
@@ -356,8 +319,7 @@ void ProjectViewModel::ShowReloadedProject() {
     RefreshUndoState();
     Q_EMIT canPasteChanged();
     Q_EMIT hasSelectedClipsChanged();
-    playheadPosition_ = dovren_project_get_playhead_position_in_seconds(&controller_);
-    Q_EMIT playheadPositionInSecondsChanged();
+    transport_.ShowPlayhead(dovren_project_get_playhead_position_in_seconds(&controller_));
     Q_EMIT masterGainChanged();
 }
 

@@ -537,7 +537,7 @@ void BM_TickWithMainWindow(benchmark::State& state) {
         return;
     }
     ProjectViewModel& project = window.Project();
-    project.startPlayback();
+    project.GetTransport()->startPlayback();
     std::atomic<bool> running{true};
     TolvikAudioEngine* handle = window.Engine();
     std::thread device([&] {  // a device paced like the real one: 256 frames every 5.8 ms
@@ -570,7 +570,7 @@ void BM_TickWithMainWindow(benchmark::State& state) {
     state.counters["update_and_bindings_worst_us"] = 1e6 * update.worst;
     running = false;
     device.join();
-    project.stopPlayback();
+    project.GetTransport()->stopPlayback();
 }
 BENCHMARK(BM_TickWithMainWindow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 

@@ -118,7 +118,7 @@ void BM_TickWhilePlaying(benchmark::State& state) {
         session.project.Update();
         QThread::msleep(2);
     }
-    session.project.startPlayback();
+    session.project.GetTransport()->startPlayback();
     std::atomic<bool> running{true};
     TolvikAudioEngine* engine = session.engine.get();
     std::thread device([&] {  // a device paced like the real one: 256 frames every 5.8 ms

@@ -33,22 +33,22 @@ Rectangle {
             KestoButton {
                 objectName: "playButton"
                 anchors.verticalCenter: parent.verticalCenter
-                active: Project.isPlaying
+                active: Project.transport.isPlaying
                 activeColor: Theme.activePlay
-                toolTipText: Project.isPlaying ? "Pause" : "Play"
+                toolTipText: Project.transport.isPlaying ? "Pause" : "Play"
                 toolTipShortcutKey: "Space"
                 onMouseUp: root.windowModel.togglePlayback()
 
                 PlayIcon {
                     width: 14
                     height: 14
-                    visible: !Project.isPlaying
+                    visible: !Project.transport.isPlaying
                     fillColor: Theme.lightText
                 }
                 PauseIcon {
                     width: 14
                     height: 14
-                    visible: Project.isPlaying
+                    visible: Project.transport.isPlaying
                     fillColor: Theme.lightText
                 }
             }
@@ -56,18 +56,18 @@ Rectangle {
             KestoButton {
                 objectName: "recordButton"
                 anchors.verticalCenter: parent.verticalCenter
-                active: Project.isRecording
+                active: Project.transport.isRecording
                 activeColor: Theme.recordRed
                 // Without a device a take cannot start; the footer says why.
-                disabled: !Project.isAudioDeviceOpen && !Project.isRecording
-                toolTipText: Project.isRecording ? "Stop Recording" : "Record"
+                disabled: !Project.isAudioDeviceOpen && !Project.transport.isRecording
+                toolTipText: Project.transport.isRecording ? "Stop Recording" : "Record"
                 toolTipShortcutKey: ViewContext.platformSpecificKeyName("Ctrl") + "+R"
                 onMouseUp: root.windowModel.toggleRecording()
 
                 CircleIcon {
                     width: 14
                     height: 14
-                    fillColor: Project.isRecording ? Theme.lightText : Theme.recordRed
+                    fillColor: Project.transport.isRecording ? Theme.lightText : Theme.recordRed
                 }
             }
         }
@@ -83,7 +83,7 @@ Rectangle {
         anchors.centerIn: parent
         width: 236
         height: 56
-        formattedTime: root.windowModel.formattedTime(Project.playheadPositionInSeconds)
+        formattedTime: root.windowModel.formattedTime(Project.transport.playheadPositionInSeconds)
     }
 
     Row {

@@ -131,7 +131,7 @@ Item {
                         return
                     }
                     root.trackList.selectTrack(root.clipList.trackId)
-                    Project.playheadPositionInSeconds = root.trackStart + (mouse.x / root.pixelsPerSecond)
+                    Project.transport.playheadPositionInSeconds = root.trackStart + (mouse.x / root.pixelsPerSecond)
                 } else if (!root.clipModel.isSelected) {
                     root.clipList.selectClip(root.clipModel.clipId)
                 }
@@ -225,7 +225,7 @@ Item {
         id: hover
     }
     readonly property bool showFadeHandles: (hover.hovered || bodyArea.containsMouse || fadeIn.active || fadeOut.active)
-                                            && !Project.isRecording
+                                            && !Project.transport.isRecording
 
     FadeHandle {
         id: fadeIn

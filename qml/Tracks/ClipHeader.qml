@@ -51,7 +51,7 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 3
         anchors.rightMargin: 3
-        enabled: !Project.isRecording
+        enabled: !Project.transport.isRecording
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onPressed: mouse => {
             if (mouse.button === Qt.LeftButton && mouse.modifiers === Qt.NoModifier)

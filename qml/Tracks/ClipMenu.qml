@@ -16,8 +16,8 @@ MainMenuPopup {
 
     // The clip may be gone a moment before this menu is.
     readonly property bool playheadInside: root.clipModel !== null
-                                           && Project.playheadPositionInSeconds > root.clipModel.trackRegionStart
-                                           && Project.playheadPositionInSeconds < root.clipModel.trackRegionEnd
+                                           && Project.transport.playheadPositionInSeconds > root.clipModel.trackRegionStart
+                                           && Project.transport.playheadPositionInSeconds < root.clipModel.trackRegionEnd
 
     // Its audio file could not be read: the user is asked where it went.
     signal locateRequested(string source)
@@ -35,8 +35,8 @@ MainMenuPopup {
     MainMenuItem {
         text: "Split Clip at Playhead"
         enabled: root.playheadInside
-        onTriggered: root.clipList.cutClipByRegion(root.clipModel.clipId, Project.playheadPositionInSeconds,
-                                                   Project.playheadPositionInSeconds)
+        onTriggered: root.clipList.cutClipByRegion(root.clipModel.clipId, Project.transport.playheadPositionInSeconds,
+                                                   Project.transport.playheadPositionInSeconds)
     }
     MainMenuSeparator {}
     MainMenuItem {

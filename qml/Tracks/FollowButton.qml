@@ -7,10 +7,10 @@ import "../Controls"
 KestoButton {
     id: root
 
-    active: Project.playheadFollowModeOn
+    active: Project.transport.playheadFollowModeOn
     activeColor: Theme.activePlay
     toolTipText: "Follow Playhead\nWhen enabled, the playhead will be kept visible in the tracks area."
-    onMouseUp: Project.togglePlayheadFollowModeOn()
+    onMouseUp: Project.transport.togglePlayheadFollowModeOn()
 
     Image {
         source: "../Images/follow-playhead@2x.png"

@@ -48,7 +48,7 @@ Rectangle {
 
         Rectangle {
             objectName: "playheadLine"
-            x: Math.round(Project.playheadPositionInSeconds * root.mapScale) - 1
+            x: Math.round(Project.transport.playheadPositionInSeconds * root.mapScale) - 1
             width: 3
             height: parent.height
             color: "#ffffff"
@@ -61,11 +61,11 @@ Rectangle {
         anchors.fill: parent
         preventStealing: true
         onPressed: mouse => {
-            Project.turnOffPlayheadFollowModeIfNeeded()
+            Project.transport.turnOffPlayheadFollowModeIfNeeded()
             root.centreRequested(root.secondsAt(mouse.x - map.x))
         }
         onPositionChanged: mouse => {
-            Project.turnOffPlayheadFollowModeIfNeeded()
+            Project.transport.turnOffPlayheadFollowModeIfNeeded()
             root.centreRequested(root.secondsAt(mouse.x - map.x))
         }
     }

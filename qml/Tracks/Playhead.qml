@@ -14,7 +14,7 @@ Item {
     required property real originX
     required property real viewWidth
 
-    x: root.originX + Math.round(Project.playheadPositionInSeconds * root.pixelsPerSecond) - root.scrollX
+    x: root.originX + Math.round(Project.transport.playheadPositionInSeconds * root.pixelsPerSecond) - root.scrollX
     width: 1
 
     Rectangle {
@@ -30,7 +30,7 @@ Item {
         width: 17
         height: 17
         radius: 8
-        color: Project.isRecording ? "#ff6e6e" : (Project.isPlaying ? "#54cd7a" : "#6275f5")
+        color: Project.transport.isRecording ? "#ff6e6e" : (Project.transport.isPlaying ? "#54cd7a" : "#6275f5")
 
         MouseArea {
             anchors.fill: parent
@@ -40,7 +40,7 @@ Item {
                     return
                 const inParent = mapToItem(root.parent, mouse.x, 0).x
                 const inView = Math.max(0, Math.min(root.viewWidth, inParent - root.originX))
-                Project.playheadPositionInSeconds = (inView + root.scrollX) / root.pixelsPerSecond
+                Project.transport.playheadPositionInSeconds = (inView + root.scrollX) / root.pixelsPerSecond
             }
         }
     }

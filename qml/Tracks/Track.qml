@@ -64,7 +64,7 @@ Item {
 
     // The lane's clips are rebuilt around takes and imports.
     Connections {
-        target: Project
+        target: Project.transport
         function onRecordingWillStart() {
             clips.beginClipsReset()
         }
@@ -79,6 +79,10 @@ Item {
             if (root.track.isArmedForRecording)
                 clips.endClipsReset()
         }
+    }
+
+    Connections {
+        target: Project
         function onImportWillStart(trackIndex) {
             if (trackIndex === root.index)
                 clips.beginClipsReset()
@@ -163,7 +167,7 @@ Item {
 
         property real clickedTime: 0
 
-        enabled: !Project.isRecording
+        enabled: !Project.transport.isRecording
 
         MainMenuItem {
             text: "Remove Gap"
@@ -172,7 +176,7 @@ Item {
         MainMenuSeparator {}
         MainMenuItem {
             text: "Paste Clips at Playhead"
-            enabled: Project.canPaste && !Project.isRecording
+            enabled: Project.canPaste && !Project.transport.isRecording
             onTriggered: Project.pasteSelectedClips()
         }
         MainMenuSeparator {}
@@ -182,7 +186,7 @@ Item {
         }
         MainMenuItem {
             text: "Select Clips From Playhead"
-            onTriggered: root.trackList.selectClips(root.index, root.index, Project.playheadPositionInSeconds, -1,
+            onTriggered: root.trackList.selectClips(root.index, root.index, Project.transport.playheadPositionInSeconds, -1,
                                                     SelectionStyle.Mono)
         }
     }
@@ -191,7 +195,7 @@ Item {
     MouseArea {
         objectName: "laneCover"
         anchors.fill: parent
-        visible: Project.isRecording
+        visible: Project.transport.isRecording
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
         cursorShape: Qt.ForbiddenCursor

@@ -20,7 +20,7 @@ Rectangle {
     signal selectEffectRequested(string title, int trackIndex, int slotIndex)
 
     // The input is shown only where a take would land and while one can start or runs.
-    readonly property bool showsInput: root.track.isArmedForRecording && (Project.isRecording || !Project.isPlaying)
+    readonly property bool showsInput: root.track.isArmedForRecording && (Project.transport.isRecording || !Project.transport.isPlaying)
     readonly property bool listFull: root.trackList.numberOfTracks >= root.trackList.getTrackCountMax()
     property bool renaming: false
 
@@ -219,7 +219,7 @@ Rectangle {
             Text {
                 objectName: "noSignalText"
                 width: 38
-                visible: root.track.isArmedForRecording && Project.inputSilent
+                visible: root.track.isArmedForRecording && Project.transport.inputSilent
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: "NO SIGNAL"
@@ -252,7 +252,7 @@ Rectangle {
         id: trackMenu
         objectName: "trackMenu"
 
-        enabled: !Project.isRecording
+        enabled: !Project.transport.isRecording
 
         MainMenuItem {
             objectName: "selectAllClipsItem"
@@ -262,7 +262,7 @@ Rectangle {
         MainMenuItem {
             objectName: "selectClipsFromPlayheadItem"
             text: "Select Clips From Playhead"
-            onTriggered: root.trackList.selectClips(root.index, root.index, Project.playheadPositionInSeconds, -1,
+            onTriggered: root.trackList.selectClips(root.index, root.index, Project.transport.playheadPositionInSeconds, -1,
                                                     SelectionStyle.Mono)
         }
         MainMenuSeparator {}

@@ -36,7 +36,7 @@ Flickable {
             Project.deselectAllClips()
             Project.deselectChapter()
         }
-        Project.playheadPositionInSeconds = Math.max(0, Timeline.timeAt(position.x, root.pixelsPerSecond))
+        Project.transport.playheadPositionInSeconds = Math.max(0, Timeline.timeAt(position.x, root.pixelsPerSecond))
         root.gestureStart = position
         if (modifiers & Qt.AltModifier) {
             root.gesture = TrackLanes.Gesture.Region
@@ -194,7 +194,7 @@ Flickable {
         MainMenuSeparator {}
         MainMenuItem {
             text: "Delete Region"
-            enabled: !Project.isRecording
+            enabled: !Project.transport.isRecording
             onTriggered: root.regionCommand((a, b, c, d) => root.trackList.deleteClipsInRegion(a, b, c, d))
         }
     }

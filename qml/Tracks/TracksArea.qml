@@ -33,7 +33,7 @@ Item {
         const oldX = lanes.contentX
         Project.pixelsPerSecond = pps
         root.scrollTo(Timeline.scrollAfterZoom(oldX, oldPps, Project.pixelsPerSecond, anchor,
-                                               Project.playheadPositionInSeconds, lanes.width))
+                                               Project.transport.playheadPositionInSeconds, lanes.width))
         root.writeViewportWidth()
     }
 
@@ -68,16 +68,16 @@ Item {
     }
 
     function seekToStart() {
-        if (Project.isRecording)
+        if (Project.transport.isRecording)
             return
-        Project.playheadPositionInSeconds = 0
+        Project.transport.playheadPositionInSeconds = 0
         root.scrollTo(0)
     }
 
     function seekToEnd() {
-        if (Project.isRecording)
+        if (Project.transport.isRecording)
             return
-        Project.playheadPositionInSeconds = Timeline.timeAt(lanes.contentWidth - 1, root.pixelsPerSecond)
+        Project.transport.playheadPositionInSeconds = Timeline.timeAt(lanes.contentWidth - 1, root.pixelsPerSecond)
         root.scrollTo(lanes.contentWidth)
     }
 
@@ -105,16 +105,20 @@ Item {
     }
 
     Connections {
-        target: Project
+        target: Project.transport
         // Follow mode keeps the playhead in view.
         function onPlayheadPositionInSecondsChanged() {
-            if (!Project.playheadFollowModeOn)
+            if (!Project.transport.playheadFollowModeOn)
                 return
-            const x = Timeline.followScroll(Project.playheadPositionInSeconds, lanes.contentX, lanes.width,
+            const x = Timeline.followScroll(Project.transport.playheadPositionInSeconds, lanes.contentX, lanes.width,
                                             root.pixelsPerSecond)
             if (x >= 0)
                 root.scrollTo(x)
         }
+    }
+
+    Connections {
+        target: Project
         // The zoom may change from elsewhere too (a project opened).
         function onPixelsPerSecondChanged() {
             root.writeViewportWidth()
@@ -189,10 +193,10 @@ Item {
                 // Turned away from the user (a negative delta here) zooms out.
                 root.changeZoomLevel(dy < 0 ? -0.1 : 0.1, anchor)
             } else if (wheel.modifiers & Qt.ShiftModifier) {
-                Project.turnOffPlayheadFollowModeIfNeeded()
+                Project.transport.turnOffPlayheadFollowModeIfNeeded()
                 root.scrollTo(lanes.contentX + (dy !== 0 ? dy : dx))
             } else {
-                Project.turnOffPlayheadFollowModeIfNeeded()
+                Project.transport.turnOffPlayheadFollowModeIfNeeded()
                 root.scrollTo(lanes.contentX + dx)
                 root.scrollVerticallyTo(lanes.contentY + dy)
             }

@@ -184,7 +184,7 @@ TEST_F(ApplicationOnJack, AnImportedToneIsPlayedOnBothOutputPorts) {
     EXPECT_NEAR(dovren_clip_get_source_audio_duration(&application_->Controller(), clip), 30.0,
                 0.01);
 
-    project.startPlayback();
+    project.GetTransport()->startPlayback();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return project.GetIsPlaying() && project.GetPlayheadPositionInSeconds() > 0.0; },
         kTimeoutMs));
@@ -202,7 +202,7 @@ TEST_F(ApplicationOnJack, AnImportedToneIsPlayedOnBothOutputPorts) {
     // Still within the tone when the recorder was done.
     EXPECT_TRUE(project.GetIsPlaying());
     EXPECT_LT(project.GetPlayheadPositionInSeconds(), 30.0);
-    project.stopPlayback();
+    project.GetTransport()->stopPlayback();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QStringLiteral("; ")).toStdString();
 
     const WavContent content = ReadWav(recording.toStdString());
@@ -247,11 +247,11 @@ TEST_F(ApplicationOnJack, ATakeFromTheInputPortHoldsTheClicksOfAnotherClient) {
     QStringList loadedBuffers;
     QObject::connect(&project, &ProjectViewModel::audioBufferUpdated, &project,
                      [&](const QString& id) { loadedBuffers << id; });
-    project.startRecording();
+    project.GetTransport()->startRecording();
     ASSERT_TRUE(project.GetIsRecording());
     // The take's length: the device runs in real time, and so does the tick.
     QTest::qWait(2000);
-    project.stopRecording();
+    project.GetTransport()->stopRecording();
     EXPECT_FALSE(project.GetIsRecording());
 
     ASSERT_EQ(application_->ClipCount(), 1u);

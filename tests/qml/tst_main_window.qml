@@ -21,7 +21,7 @@ TestCase {
 
     SignalSpy {
         id: playingSpy
-        target: Project
+        target: Project.transport
         signalName: "isPlayingChanged"
     }
 
@@ -118,9 +118,9 @@ TestCase {
     }
 
     function test_time_display_digits() {
-        Project.playheadPositionInSeconds = 3723.046
+        Project.transport.playheadPositionInSeconds = 3723.046
         compare(child("timeLabel").formattedTime, "01:02:03.046")
-        Project.playheadPositionInSeconds = 0
+        Project.transport.playheadPositionInSeconds = 0
         compare(child("timeLabel").formattedTime, "00:00:00.000")
     }
 
@@ -168,9 +168,9 @@ TestCase {
         if (!Project.isAudioDeviceOpen)
             skip("no audio device")
         mouseClick(child("playButton"))
-        verify(Project.isPlaying)
+        verify(Project.transport.isPlaying)
         keyClick(Qt.Key_Space)
-        verify(!Project.isPlaying)
+        verify(!Project.transport.isPlaying)
     }
 
     // The playhead from the keyboard: a second, ten with Shift, the start and the end.
@@ -185,10 +185,10 @@ TestCase {
     }
 
     function test_arrow_keys_home_and_end_move_the_playhead(data) {
-        Project.playheadPositionInSeconds = 5
+        Project.transport.playheadPositionInSeconds = 5
         window.requestActivate()
         keyClick(data.key, data.modifiers)
-        fuzzyCompare(Project.playheadPositionInSeconds, data.to, 1e-9)
+        fuzzyCompare(Project.transport.playheadPositionInSeconds, data.to, 1e-9)
     }
 
     // Menus open from the keyboard: F10 the first, Alt and a menu's underlined letter
@@ -243,8 +243,8 @@ TestCase {
         const always = ["file.new", "control.play", "control.record", "edit.preferences"]
         const notWhileRecording = ["file.import", "file.export", "clips.select-all", "control.seek-start", "control.back-1s"]
         mouseClick(child("recordButton"))
-        verify(Project.isRecording)
-        verify(Project.isPlaying)
+        verify(Project.transport.isRecording)
+        verify(Project.transport.isPlaying)
         // The engine's word on the take reaches the bindings with a tick.
         for (const name of notWhileRecording)
             tryVerify(() => !child(name).enabled, 5000, name)
@@ -252,9 +252,9 @@ TestCase {
             verify(child(name).enabled, name)
         // Pressed again the take ends and playback goes on.
         mouseClick(child("recordButton"))
-        verify(!Project.isRecording)
-        verify(Project.isPlaying)
-        Project.stopPlayback()
+        verify(!Project.transport.isRecording)
+        verify(Project.transport.isPlaying)
+        Project.transport.stopPlayback()
         for (const name of notWhileRecording)
             tryVerify(() => child(name).enabled, 5000, name)
     }

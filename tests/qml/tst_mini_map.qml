@@ -81,7 +81,7 @@ TestCase {
     function test_visible_range_and_playhead_marks(data) {
         Project.timelineVisibleStart = data.start * end
         Project.timelineVisibleEnd = data.end * end
-        Project.playheadPositionInSeconds = data.start * end
+        Project.transport.playheadPositionInSeconds = data.start * end
         const range = child("visibleRange")
         fuzzyCompare(range.x, data.start * mapWidth, 1e-9)
         fuzzyCompare(range.width, data.width, 1e-9)

@@ -310,8 +310,8 @@ TestCase {
         if (data.playing) {
             if (!Project.isAudioDeviceOpen)
                 skip("no audio device")
-            Project.startPlayback()
-            tryVerify(() => Project.isPlaying)
+            Project.transport.startPlayback()
+            tryVerify(() => Project.transport.isPlaying)
         }
         mouseClick(child(header(data.armed), "armButton"))
         const meter = child(header(1), "inputMeter")
@@ -321,7 +321,7 @@ TestCase {
         compare(meter.leftPeak, data.shown ? 0.5 : 0)
         compare(meter.rightAvg, data.shown ? 0.25 : 0)
         if (data.playing)
-            Project.stopPlayback()
+            Project.transport.stopPlayback()
     }
 
     // Tab walks a header's buttons; the keys work them, arming included.
@@ -345,7 +345,7 @@ TestCase {
         verify(child(item, "armButton").activeFocus)
         keyClick(Qt.Key_Space)
         verify(item.track.isArmedForRecording)
-        verify(!Project.isPlaying)  // Space went to the button, not to playback
+        verify(!Project.transport.isPlaying)  // Space went to the button, not to playback
     }
 
     function test_gain_sliders_write_the_track() {
@@ -372,14 +372,14 @@ TestCase {
     }
 
     function test_follow_button_toggles_follow_mode() {
-        Project.playheadFollowModeOn = false
+        Project.transport.playheadFollowModeOn = false
         compare(followButton.toolTipText,
                 "Follow Playhead\nWhen enabled, the playhead will be kept visible in the tracks area.")
         mouseClick(followButton)
-        verify(Project.playheadFollowModeOn)
+        verify(Project.transport.playheadFollowModeOn)
         verify(followButton.active)
         verify(Qt.colorEqual(followButton.activeColor, Qt.color("#329a53")), String(followButton.activeColor))
         mouseClick(followButton)
-        verify(!Project.playheadFollowModeOn)
+        verify(!Project.transport.playheadFollowModeOn)
     }
 }

@@ -37,7 +37,7 @@ TestCase {
         Project.resetProject()
         Project.pixelsPerSecond = 100
         area.scrollTo(0)
-        Project.playheadFollowModeOn = false
+        Project.transport.playheadFollowModeOn = false
     }
 
     function lanes() {
@@ -245,13 +245,13 @@ TestCase {
 
     function test_follow_mode_jumps_past_the_middle() {
         Project.endOfProjectInSeconds = 600
-        Project.playheadFollowModeOn = true
+        Project.transport.playheadFollowModeOn = true
         const start = Project.timelineVisibleStart
         const middle = (Project.timelineVisibleStart + Project.timelineVisibleEnd) / 2
         // Before the middle nothing moves; past it by more than 0.1 s the view jumps.
-        Project.playheadPositionInSeconds = middle - 0.05
+        Project.transport.playheadPositionInSeconds = middle - 0.05
         compare(Project.timelineVisibleStart, start)
-        Project.playheadPositionInSeconds = middle + 0.2
+        Project.transport.playheadPositionInSeconds = middle + 0.2
         fuzzyCompare(Project.timelineVisibleStart, start + 0.035, 0.011)
     }
 
@@ -276,13 +276,13 @@ TestCase {
         if (!Project.isAudioDeviceOpen)
             skip("no audio device")
         area.trackList.armTrackForRecording(Fixture.trackIdAt(0))
-        Project.playheadPositionInSeconds = 0
-        Project.startRecording()
+        Project.transport.playheadPositionInSeconds = 0
+        Project.transport.startRecording()
         tryVerify(() => findChild(area, "laneCover").visible, 5000)
         const point = at(2, 0, 75)
         mouseClick(area, point.x, point.y)
-        compare(Project.playheadPositionInSeconds < 1, true)
-        Project.stopRecording()
+        compare(Project.transport.playheadPositionInSeconds < 1, true)
+        Project.transport.stopRecording()
     }
 
     function test_split_at_playhead_data() {
@@ -300,7 +300,7 @@ TestCase {
         Fixture.addClip(1, "/missing/b.wav", 10, 0, 4, 2)
         waitForRendering(area)
         area.trackList.selectClips(0, 0, 0, -1, SelectionStyle.Mono)
-        Project.playheadPositionInSeconds = 3
+        Project.transport.playheadPositionInSeconds = 3
         Project.splitClipsAtPlayhead(data.selectedOnly)
         compare(Fixture.clipStarts(0).sort((a, b) => a - b), data.first)
         compare(Fixture.clipStarts(1).sort((a, b) => a - b), data.second)

@@ -27,9 +27,9 @@ protected:
     // Brings the transport to `state` through the project itself.
     void Reach(Transport state) {
         if (state.recording)
-            project->startRecording();
+            project->GetTransport()->startRecording();
         if (state.playing)
-            project->startPlayback();
+            project->GetTransport()->startPlayback();
         ASSERT_EQ(project->GetIsPlaying(), state.playing);
         ASSERT_EQ(project->GetIsRecording(), state.recording);
     }
@@ -65,9 +65,9 @@ TEST_F(MainWindowTest, TransportToggles) {
         EXPECT_EQ(Now().playing, c.after.playing);
         EXPECT_EQ(Now().recording, c.after.recording);
         if (project->GetIsRecording())
-            project->stopRecording();
+            project->GetTransport()->stopRecording();
         if (project->GetIsPlaying())
-            project->stopPlayback();
+            project->GetTransport()->stopPlayback();
     }
 }
 

@@ -66,7 +66,7 @@ TEST_F(ReloadTest, ImportedAudioPlaysThroughTheEngine) {
     Prepare();
     Import(write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.5), 0.0);
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 1u);
-    project->startPlayback();
+    project->GetTransport()->startPlayback();
     project->Update();  // the new clip's sequence goes to the engine
     EXPECT_NEAR(Render(20), 0.5f, 1e-3f);
 }
@@ -97,14 +97,14 @@ TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
                Finished(loaded) == 4;
     }));
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 4u);
-    project->startPlayback();
+    project->GetTransport()->startPlayback();
     tolvik_audio_engine_set_playhead_position(engine.get(), 0.45);
     EXPECT_NEAR(Render(4), 0.3f, 1e-3f);  // the third file, at 0.4 s
 
     // The same project with one file gone: the others still play.
     QFile::remove(dir.path() + QStringLiteral("/0.wav"));
     QSignalSpy errors(project.get(), &ProjectViewModel::sourceUnreadable);
-    project->stopPlayback();
+    project->GetTransport()->stopPlayback();
     loaded.clear();
     EXPECT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
     ASSERT_TRUE(TickUntil(
@@ -112,12 +112,12 @@ TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), dir.path() + QStringLiteral("/0.wav"));
     EXPECT_TRUE(errors.at(0).at(1).toString().contains(dir.path() + QStringLiteral("/0.wav")));
-    project->startPlayback();
+    project->GetTransport()->startPlayback();
     tolvik_audio_engine_set_playhead_position(engine.get(), 0.25);
     EXPECT_NEAR(Render(4), 0.2f, 1e-3f);
 
     // A second open while files are still loading starts from its own files only.
-    project->stopPlayback();
+    project->GetTransport()->stopPlayback();
     project->loadProjectFrom(show);
     project->resetProject();
     EXPECT_EQ(project->GetNumberOfPendingBuffers(), 0u);
@@ -180,11 +180,11 @@ TEST_F(ReloadTest, MovedFilesAreLocatedAgain) {
         (moved + QStringLiteral("a.wav ") + moved + QStringLiteral("b.wav")).toStdString();
     EXPECT_EQ(sources(), new_sources);
     EXPECT_TRUE(project->hasUnsavedChanges());
-    project->startPlayback();
+    project->GetTransport()->startPlayback();
     project->Update();
     tolvik_audio_engine_set_playhead_position(engine.get(), 0.5);
     EXPECT_NEAR(Render(4), 0.5f, 1e-3f);
-    project->stopPlayback();
+    project->GetTransport()->stopPlayback();
 
     project->undo();
     EXPECT_EQ(sources(), old_sources);
@@ -204,7 +204,7 @@ TEST_F(ViewModelTest, UndoSendsTheTracksChannelsWithoutATrackList) {
     Prepare();
     const std::string wav = write_level_wav(dir.path() + QStringLiteral("/level.wav"), 44100, 0.5);
     project->importAudioFile(QUrl::fromLocalFile(QString::fromStdString(wav)), 0, 0.0);
-    project->startPlayback();
+    project->GetTransport()->startPlayback();
     // Heard once loaded.
     ASSERT_TRUE(TickUntil([&] {
         tolvik_audio_engine_set_playhead_position(engine.get(), 0.5);
@@ -223,7 +223,7 @@ TEST_F(ViewModelTest, UndoSendsTheTracksChannelsWithoutATrackList) {
     project->Update();
     tolvik_audio_engine_set_playhead_position(engine.get(), 0.5);
     EXPECT_NEAR(Render(4), 0.0f, 1e-3f);
-    project->stopPlayback();
+    project->GetTransport()->stopPlayback();
 }
 
 TEST_F(ReloadTest, ASavedBuiltInGainIsMountedAgainAndHeard) {
@@ -250,7 +250,7 @@ TEST_F(ReloadTest, ASavedBuiltInGainIsMountedAgainAndHeard) {
     QSignalSpy loaded(project.get(), &ProjectViewModel::promptMessageOccurred);
     ASSERT_TRUE(TickUntil(
         [&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 1; }));
-    project->startPlayback();
+    project->GetTransport()->startPlayback();
     Render(4);  // the mounting reaches the audio thread
     tolvik_audio_engine_set_playhead_position(engine.get(), 0.1);
     EXPECT_NEAR(Render(10), 0.5f * std::pow(10.0f, -6.0f / 20.0f), 2e-3f);

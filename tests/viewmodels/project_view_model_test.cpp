@@ -17,17 +17,17 @@ namespace {
 using Type = PromptMessageType;
 
 TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartSaysWhy) {
-    QSignalSpy will(project.get(), &ProjectViewModel::recordingWillStart);
-    QSignalSpy did(project.get(), &ProjectViewModel::recordingDidStart);
+    QSignalSpy will(project->GetTransport(), &TransportViewModel::recordingWillStart);
+    QSignalSpy did(project->GetTransport(), &TransportViewModel::recordingDidStart);
     QSignalSpy refusals(project.get(), &ProjectViewModel::promptMessageOccurred);
     // No device yet, then a device but no armed track: nothing starts, the footer
     // says why.
-    project->startRecording();
+    project->GetTransport()->startRecording();
     Prepare();
     // Arming a track that does not exist disarms every other.
     dovren_controller_arm_track_for_recording(controller.get(), TrackId(0) + 1000);
     ASSERT_EQ(dovren_controller_index_of_armed_track(controller.get()), -1);
-    project->startRecording();
+    project->GetTransport()->startRecording();
     EXPECT_EQ(will.count() + did.count(), 0);
     ASSERT_EQ(refusals.count(), 2);
     for (const QList<QVariant>& refusal : refusals)
@@ -39,11 +39,11 @@ TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartSaysWhy) {
 
     QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
     for (int take = 0; take < 2; ++take) {
-        project->startRecording();
+        project->GetTransport()->startRecording();
         ASSERT_EQ(did.count(), take + 1);
         EXPECT_TRUE(project->GetIsRecording());
         Render(20, 0.25f);
-        project->stopRecording();
+        project->GetTransport()->stopRecording();
         ASSERT_TRUE(TickUntil([&] { return prompts.count() == take + 1; }));
         EXPECT_TRUE(
             prompts.last().at(1).toString().startsWith(QStringLiteral("Recording saved to '")));
@@ -78,19 +78,19 @@ TEST_F(ViewModelTest, ASilentInputWhileRecordingIsSaid) {
     dovren_controller_set_track_name(controller.get(), TrackId(0), "Host");
     project->SetSilentInputWarningDelay(100);
     QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
-    QSignalSpy silent(project.get(), &ProjectViewModel::inputSilentChanged);
+    QSignalSpy silent(project->GetTransport(), &TransportViewModel::inputSilentChanged);
     // Not recording: silence is nobody's business.
     Render(20);
     project->Update();
     QThread::msleep(150);
     project->Update();
-    EXPECT_FALSE(project->IsInputSilent());
+    EXPECT_FALSE(project->GetTransport()->IsInputSilent());
 
-    project->startRecording();
+    project->GetTransport()->startRecording();
     ASSERT_TRUE(project->GetIsRecording());
     ASSERT_TRUE(TickUntil([&] {
         Render(2);
-        return project->IsInputSilent();
+        return project->GetTransport()->IsInputSilent();
     }));
     EXPECT_EQ(prompts.last().at(0).value<Type>(), Type::Warn);
     EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("No signal on Host's input"));
@@ -102,9 +102,9 @@ TEST_F(ViewModelTest, ASilentInputWhileRecordingIsSaid) {
 
     Render(20, 0.1f);  // -20 dBFS arrives
     project->Update();
-    EXPECT_FALSE(project->IsInputSilent());
+    EXPECT_FALSE(project->GetTransport()->IsInputSilent());
     EXPECT_EQ(silent.count(), 2);
-    project->stopRecording();
+    project->GetTransport()->stopRecording();
 }
 
 // A chosen recordings folder is kept and takes go there; one that cannot be

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "transport_view_model.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "app_files.h"
+#include "c_strings.h"
+#include "dovren.h"
+#include "project_view_model.h"
+#include "session.h"
+#include "tolvik.h"
+
+namespace quorvin::marnic {
+
+TransportViewModel::TransportViewModel(morvane::session::Session& session,
+                                       ProjectViewModel& project)
+    : session_(session), project_(project) {}
+
+bool TransportViewModel::IsPlaying() const {
+    return session_.Playing();
+}
+
+bool TransportViewModel::IsRecording() const {
+    return session_.Recording();
+}
+
+void TransportViewModel::startPlayback() {
+    session_.Play();
+}
+
+void TransportViewModel::stopPlayback() {
+    session_.Stop();
+}
+
+void TransportViewModel::MoveTo(double seconds) {
+    playhead_ = session_.MovePlayhead(seconds);
+    Q_EMIT playheadPositionInSecondsChanged();
+}
+
+void TransportViewModel::ShowPlayhead(double seconds) {
+    if (seconds == playhead_)  // a NaN counts as a change
+        return;
+    playhead_ = seconds;
+    Q_EMIT playheadPositionInSecondsChanged();
+}
+
+void TransportViewModel::SetPlayheadPositionInSeconds(double seconds) {
+    if (IsRecording())
+        return;
+    MoveTo(seconds);
+}
+
+void TransportViewModel::nudgePlayhead(double seconds) {
+    if (IsRecording() || !std::isfinite(seconds))
+        return;
+    MoveTo(std::max(0.0, playhead_ + seconds));
+}
+
+void TransportViewModel::SetPlayheadFollowModeOn(bool on) {
+    if (std::exchange(followModeOn_, on) != on)
+        Q_EMIT playheadFollowModeOnChanged();
+}
+
+void TransportViewModel::togglePlayheadFollowModeOn() {
+    SetPlayheadFollowModeOn(!followModeOn_);
+}
+
+void TransportViewModel::turnOffPlayheadFollowModeIfNeeded() {
+    if (IsPlaying() || IsRecording())
+        SetPlayheadFollowModeOn(false);
+}
+
+void TransportViewModel::startRecording() {
+    // One counter for the whole process: two takes started within one second still
+    // get different names.
+    static std::uint64_t counter = 0;
+    QString path;
+    const QString folder = recordings_folder_path();
+    if (!folder.isEmpty()) {
+        path = folder +
+               QStringLiteral("Recording-%1-%2.wav")
+                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
+                   .arg(++counter);
+    }
+    const std::optional<morvane::session::RecordRefusal> refused =
+        session_.StartRecording(to_utf8(path), [this] { Q_EMIT recordingWillStart(); });
+    if (!refused) {
+        Q_EMIT recordingDidStart();
+        return;
+    }
+    QString refusal;
+    switch (*refused) {
+        case morvane::session::RecordRefusal::NoDevice:
+            refusal = QString::fromUtf8(kNoAudioDeviceMessage);
+            break;
+        case morvane::session::RecordRefusal::NoArmedTrack:
+            refusal =
+                QStringLiteral("Recording needs an armed track: arm one with its record button.");
+            break;
+        case morvane::session::RecordRefusal::NoFolder:
+            refusal = QStringLiteral(
+                "Recording could not start: the recordings folder could not be created.");
+            break;
+        case morvane::session::RecordRefusal::DeviceRefused:
+            refusal =
+                QStringLiteral("Recording could not start: the audio device did not accept it.");
+            break;
+    }
+    Q_EMIT project_.promptMessageOccurred(PromptMessageType::Warn, refusal);
+}
+
+void TransportViewModel::stopRecording() {
+    Q_EMIT recordingWillStop();
+    session_.StopRecording();
+    Q_EMIT recordingDidStop();
+    project_.RefreshUndoState();
+}
+
+void TransportViewModel::WatchInput() {
+    // -70 dBFS: quieter than any microphone's own noise, so nothing is arriving
+    // (a muted interface, the wrong device, a cable out).
+    constexpr float kSilence = 3.1623e-4f;
+    TolvikAudioEngine& engine = project_.GetAudioEngine();
+    DovrenController& controller = project_.GetDataModelController();
+    const TolvikLevelPair peak = tolvik_audio_engine_get_input_peak_magnitude(&engine);
+    const bool silent = IsRecording() && std::max(peak.left, peak.right) < kSilence;
+    if (!silent) {
+        silentInputClock_.invalidate();
+        if (std::exchange(inputSilent_, false))
+            Q_EMIT inputSilentChanged();
+        return;
+    }
+    if (!silentInputClock_.isValid())
+        silentInputClock_.start();
+    if (inputSilent_ || silentInputClock_.elapsed() < silentInputDelayMs_)
+        return;
+    inputSilent_ = true;
+    Q_EMIT inputSilentChanged();
+    const std::int64_t armed = dovren_controller_index_of_armed_track(&controller);
+    QString name;
+    if (armed >= 0) {
+        name = q_string_from_owning_c_string(
+            dovren_track_copy_name(&controller,
+                                   dovren_controller_get_track_id_at_index(
+                                       &controller, static_cast<std::uint64_t>(armed))),
+            &dovren_c_string_release);
+    }
+    Q_EMIT project_.promptMessageOccurred(
+        PromptMessageType::Warn, name.isEmpty()
+                                     ? QStringLiteral("No signal on the input")
+                                     : QStringLiteral("No signal on %1's input").arg(name));
+}
+
+}  // namespace quorvin::marnic
