@@ -18,6 +18,11 @@ CustomWindow {
     maximumHeight: 410
     color: "#1f1d26"
 
+    AboutViewModel {
+        id: about
+        project: Project
+    }
+
     component AboutText: Text {
         anchors.horizontalCenter: parent.horizontalCenter
         color: Theme.lightText
@@ -59,13 +64,14 @@ CustomWindow {
             font.pointSize: Fonts.portableFontPointSize(16)
         }
         TextEdit {
+            objectName: "versionText"
             anchors.horizontalCenter: parent.horizontalCenter
             readOnly: true
             selectByMouse: true
             color: Theme.secondaryText
             font.family: Fonts.roboto.font.family
             font.pointSize: Fonts.portableFontPointSize(10)
-            text: "Version " + Project.getAppVersion() + " (" + Project.getAppBuild() + ")"
+            text: "Version " + about.version + " (" + about.build + ")"
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -79,7 +85,7 @@ CustomWindow {
                     font.family: Fonts.roboto.font.family
                     font.pointSize: Fonts.portableFontPointSize(10)
                 }
-                onMouseUp: Project.showOpenSourceLicenses()
+                onMouseUp: about.showOpenSourceLicenses()
             }
             KestoButton {
                 width: 130
@@ -118,7 +124,7 @@ CustomWindow {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: Project.getCopyright()
+            text: about.copyright
             color: Theme.secondaryText
             font.pointSize: Fonts.portableFontPointSize(9)
         }

@@ -22,7 +22,6 @@
 #include "audio_plugin_scanner.h"
 #include "c_strings.h"
 #include "dovren.h"
-#include "open_source_licenses.h"
 #include "plugin_file_locations.h"
 #include "tolvik.h"
 
@@ -168,34 +167,6 @@ bool ProjectViewModel::GetHasSelectedChapters() const {
 }
 
 // ---- information --------------------------------------------------------------
-
-QString ProjectViewModel::getAppVersion() const {
-    return QString::fromLatin1(kAppVersion);
-}
-QString ProjectViewModel::getAppBuild() const {
-    return QString::fromLatin1(kAppBuild);
-}
-QString ProjectViewModel::getCopyright() const {
-    return QStringLiteral(
-        "Copyright \u00A9 2026 the Morvane developers.\nFree software under the GNU General "
-        "Public License, version 3 or later.");
-}
-
-void ProjectViewModel::showOpenSourceLicenses() {
-    const QString path = open_source_licenses_path();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        Q_EMIT promptMessageOccurred(
-            PromptMessageType::Warn,
-            QStringLiteral("The open-source licences document is missing."));
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        Q_EMIT promptMessageOccurred(
-            PromptMessageType::Warn,
-            QStringLiteral("No application is set up to open '%1'. Open it in a web browser.")
-                .arg(path));
-    }
-}
 
 QString ProjectViewModel::getRecordingDirectory() const {
     const QString path = recordings_folder_path();

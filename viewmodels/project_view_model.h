@@ -208,10 +208,6 @@ public:
     void SetIsPluginScanInProgress(bool value);
 
     // Information.
-    Q_INVOKABLE QString getAppVersion() const;
-    Q_INVOKABLE QString getAppBuild() const;
-    Q_INVOKABLE QString getCopyright() const;
-    Q_INVOKABLE void showOpenSourceLicenses();
     Q_INVOKABLE QString getRecordingDirectory() const;
     // Makes `folder` the recordings folder, kept for the next starts, when it can
     // be written to; otherwise says why and keeps the one before.

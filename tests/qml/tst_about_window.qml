@@ -28,6 +28,8 @@ TestCase {
         const margin = 16
         const all = texts(window.contentItem, [])
         verify(all.length >= 4)
+        const version = findChild(window.contentItem, "versionText")
+        verify(/^Version \d+\.\d+\.\d+ \(.+\)$/.test(version.text), version.text)
         for (const text of all) {
             const at = text.mapToItem(window.contentItem, 0, 0)
             const free = text.width - text.contentWidth
