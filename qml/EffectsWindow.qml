@@ -191,20 +191,20 @@ CustomWindow {
         BodyText {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
-            text: Project.isPluginScanInProgress ? "Scanning plugins..."
+            text: Project.pluginScan.inProgress ? "Scanning plugins..."
                                                  : "No plugins found.\n\nScan for supported plugins now?"
         }
         KestoButton {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 110
             BodyText {
-                text: Project.isPluginScanInProgress ? "Cancel Scan" : "Scan Plugins"
+                text: Project.pluginScan.inProgress ? "Cancel Scan" : "Scan Plugins"
             }
             onMouseUp: {
-                if (Project.isPluginScanInProgress)
-                    Project.cancelPluginScan()
+                if (Project.pluginScan.inProgress)
+                    Project.pluginScan.cancel()
                 else
-                    Project.scanPlugins()
+                    Project.pluginScan.start()
             }
         }
     }

@@ -438,7 +438,7 @@ ApplicationWindow {
 
     Component.onCompleted: {
         Project.startCheckingVersionProcess()
-        if (!Project.isPluginScanInProgress)
-            Project.scanPlugins()
+        if (!Project.pluginScan.inProgress)
+            Project.pluginScan.start()
     }
 }

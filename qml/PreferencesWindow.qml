@@ -209,27 +209,27 @@ CustomWindow {
                     objectName: "scanButton"
                     width: 100
                     ButtonText {
-                        text: Project.isPluginScanInProgress ? "Cancel Scan" : "Scan Plugins"
+                        text: Project.pluginScan.inProgress ? "Cancel Scan" : "Scan Plugins"
                     }
                     onMouseUp: {
-                        if (Project.isPluginScanInProgress)
-                            Project.cancelPluginScan()
+                        if (Project.pluginScan.inProgress)
+                            Project.pluginScan.cancel()
                         else
-                            Project.scanPlugins()
+                            Project.pluginScan.start()
                     }
                 }
                 // Also tries again the plug-ins that failed an earlier scan.
                 KestoButton {
                     objectName: "rescanAllButton"
                     width: 100
-                    disabled: Project.isPluginScanInProgress
+                    disabled: Project.pluginScan.inProgress
                     toolTipText: "Scan again, including plugins that crashed or hung before"
                     ButtonText {
                         text: "Rescan All"
                     }
                     onMouseUp: {
                         preferences.forgetFailedPlugins()
-                        Project.scanPlugins()
+                        Project.pluginScan.start()
                     }
                 }
             }

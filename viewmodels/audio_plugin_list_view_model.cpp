@@ -78,7 +78,7 @@ void AudioPluginListViewModel::SetProject(ProjectViewModel* project) {
     Q_EMIT projectChanged();
     ReloadPluginDescriptions();
     if (project != nullptr) {
-        scanFinished_ = connect(project, &ProjectViewModel::pluginScanFinished, this,
+        scanFinished_ = connect(project->GetPluginScan(), &PluginScanViewModel::finished, this,
                                 &AudioPluginListViewModel::ReloadPluginDescriptions);
     }
 }

@@ -135,10 +135,6 @@ void ProjectViewModel::SetSelectionRegionOn(bool value) {
     if (store(selectionRegionOn_, value))
         Q_EMIT selectionRegionOnChanged();
 }
-void ProjectViewModel::SetIsPluginScanInProgress(bool value) {
-    if (store(isPluginScanInProgress_, value))
-        Q_EMIT isPluginScanInProgressChanged();
-}
 
 void ProjectViewModel::SetPixelsPerSecond(double value) {
     // The model keeps a 32-bit zoom and clamps it; the answer is what counts.
@@ -557,19 +553,6 @@ std::int64_t ProjectViewModel::TrackIdAtIndex(int track_index) const {
     // The model answers -1 for every index outside the track list: -1 is the master.
     return static_cast<std::int64_t>(dovren_controller_get_track_id_at_index(
         &controller_, static_cast<std::uint64_t>(track_index)));
-}
-
-void ProjectViewModel::scanPlugins() {
-    scanner_.ScanPlugins(to_utf8(plugin_scanner_executable_file_url().toLocalFile()),
-                         to_utf8(plugin_list_persistence_file_url().toLocalFile()),
-                         to_utf8(plugin_blacklist_persistence_file_url().toLocalFile()),
-                         DefaultPluginScanFolders());
-    isPluginScanInProgress_ = true;
-    Q_EMIT isPluginScanInProgressChanged();
-}
-
-void ProjectViewModel::cancelPluginScan() {
-    scanner_.CancelPluginScan();
 }
 
 void ProjectViewModel::loadPlugin(const QString& plugin_id, int track_index, int fx_slot_index) {

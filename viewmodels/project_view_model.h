@@ -23,6 +23,7 @@
 #include "exporter.h"
 #include "meters_view_model.h"
 #include "plugin_effect_host.h"
+#include "plugin_scan_view_model.h"
 #include "plugin_slot_data_adaptor.h"
 #include "qml_singleton_instance.h"
 #include "session.h"
@@ -102,8 +103,8 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
         int selectedClipsMoveTracks READ GetSelectedClipsMoveTracks NOTIFY selectedClipsMoveChanged)
     Q_PROPERTY(bool selectionRegionOn READ GetSelectionRegionOn WRITE SetSelectionRegionOn NOTIFY
                    selectionRegionOnChanged)
-    Q_PROPERTY(bool isPluginScanInProgress READ GetIsPluginScanInProgress WRITE
-                   SetIsPluginScanInProgress NOTIFY isPluginScanInProgressChanged)
+    // The plug-in scan, for the effects and preferences windows.
+    Q_PROPERTY(quorvin::marnic::PluginScanViewModel* pluginScan READ GetPluginScan CONSTANT)
 
 public:
     // QML's "Project" is the one start-up made (QmlSingletonInstance).
@@ -149,7 +150,6 @@ public:
     void ResetPlaybackSequence();
     void ResetPlaybackSequenceIfNeeded();
     void UpdateAppVersionChecking();
-    void UpdatePluginScanner();
     void ReloadProject(const std::function<void()>& load);
     std::size_t GetNumberOfPendingBuffers() const { return session_.AwaitedAudioCount(); }
     // One engine notification, as the tick hands each on.
@@ -204,8 +204,7 @@ public:
     bool GetHasSelectedChapters() const;
     bool GetSelectionRegionOn() const { return selectionRegionOn_; }
     void SetSelectionRegionOn(bool value);
-    bool GetIsPluginScanInProgress() const { return isPluginScanInProgress_; }
-    void SetIsPluginScanInProgress(bool value);
+    PluginScanViewModel* GetPluginScan() { return &pluginScan_; }
 
     // Information.
     Q_INVOKABLE QString getRecordingDirectory() const;
@@ -275,8 +274,6 @@ public:
     Q_INVOKABLE void ignoreLatestAppVersion();
 
     // Plug-ins. A track index of -1 is the master strip.
-    Q_INVOKABLE void scanPlugins();
-    Q_INVOKABLE void cancelPluginScan();
     Q_INVOKABLE void loadPlugin(const QString& plugin_id, int track_index, int fx_slot_index);
     Q_INVOKABLE void showPluginEditor(int track_index, int fx_slot_index);
     Q_INVOKABLE void hidePluginEditor(int track_index, int fx_slot_index);
@@ -311,7 +308,6 @@ Q_SIGNALS:
     void hasSelectedClipsChanged();
     void hasSelectedChaptersChanged();
     void selectionRegionOnChanged();
-    void isPluginScanInProgressChanged();
 
     void clipsUpdated(std::vector<int> clip_ids);
     void clipsWillReload(std::vector<int> track_ids);
@@ -332,7 +328,6 @@ Q_SIGNALS:
                                QString message);
     void projectFilePathUpdated(QString project_file_path);
     void projectFilePathFailed(QString project_file_path);
-    void pluginScanFinished();
     void loadedPluginsChanged();
     void updatePluginSlotState();
     void masterCacheUpdated();
@@ -385,6 +380,7 @@ private:
     morvane::session::AutoSaver autoSaver_;
     ExportViewModel exporter_{session_, *this};
     TransportViewModel transport_{session_, *this};
+    PluginScanViewModel pluginScan_{scanner_};
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);
@@ -408,7 +404,6 @@ private:
     double moveSeconds_ = 0.0;
     int moveTracks_ = 0;
     QString lastPromptedAppVersion_;
-    bool isPluginScanInProgress_ = false;
     bool audioDeviceOpenShown_ = false;
     bool audioDeviceStateAnnounced_ = false;
     bool noAudioDeviceWarningShown_ = false;

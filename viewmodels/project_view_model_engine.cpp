@@ -55,7 +55,7 @@ void ProjectViewModel::Update() {
     ResetPlaybackSequenceIfNeeded();
     Q_EMIT updatePluginSlotState();
     UpdateAppVersionChecking();
-    UpdatePluginScanner();
+    pluginScan_.Update();
     // The device opens and closes on other threads' terms; the window learns it here.
     SetInputLatencyInSamples(session_.DeviceInputLatency());
     SetOutputLatencyInSamples(session_.DeviceOutputLatency());
@@ -276,15 +276,6 @@ void ProjectViewModel::ResetPlaybackSequenceIfNeeded() {
 void ProjectViewModel::ResetPlaybackSequence() {
     endOfProject_ = std::max(endOfProject_, session_.Sync().SendPlaybackSequence());
     Q_EMIT endOfProjectInSecondsChanged();
-}
-
-void ProjectViewModel::UpdatePluginScanner() {
-    if (AudioPluginScanner::Outcome outcome = scanner_.Update()) {
-        outcome.reset();
-        Q_EMIT pluginScanFinished();
-        isPluginScanInProgress_ = false;
-        Q_EMIT isPluginScanInProgressChanged();
-    }
 }
 
 void ProjectViewModel::ReloadProject(const std::function<void()>& load) {
