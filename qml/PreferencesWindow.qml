@@ -28,6 +28,7 @@ CustomWindow {
     PreferencesViewModel {
         id: preferences
         audioEngine: AudioEngine
+        project: Project
     }
 
     FileChooser {
@@ -35,7 +36,7 @@ CustomWindow {
         title: "Choose the Recordings Folder"
         acceptLabel: "Choose"
         folders: true
-        onAccepted: folder => Project.setRecordingDirectory(folder)
+        onAccepted: folder => preferences.setRecordingDirectory(folder)
     }
 
     component ValueRow: Row {
@@ -166,7 +167,7 @@ CustomWindow {
                         objectName: "recordingsDirectory"
                         width: parent.width - 2 * (70 + 8)
                         label: "Recordings Directory"
-                        value: root.visible ? Project.recordingDirectory : ""
+                        value: root.visible ? preferences.recordingDirectory : ""
                     }
                     KestoButton {
                         objectName: "changeRecordingsDirectoryButton"
@@ -175,7 +176,7 @@ CustomWindow {
                             text: "Change…"
                         }
                         onMouseUp: {
-                            folderChooser.suggestedPath = Project.recordingDirectory
+                            folderChooser.suggestedPath = preferences.recordingDirectory
                             folderChooser.open()
                         }
                     }
@@ -184,7 +185,7 @@ CustomWindow {
                         ButtonText {
                             text: "Open"
                         }
-                        onMouseUp: Project.revealDir(Project.recordingDirectory)
+                        onMouseUp: preferences.revealFolder(preferences.recordingDirectory)
                     }
                 }
             }

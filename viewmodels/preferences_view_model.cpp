@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "preferences_view_model.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 
@@ -36,6 +41,37 @@ const std::string& NameAt(const std::vector<std::string>& names, int index) {
 }  // namespace
 
 PreferencesViewModel::PreferencesViewModel(QObject* parent) : QObject(parent) {}
+
+QString PreferencesViewModel::GetRecordingDirectory() const {
+    const QString path = recordings_folder_path();
+    if (path.isEmpty())
+        return {};
+    QDir(path).mkpath(QStringLiteral("."));
+    return path;
+}
+
+bool PreferencesViewModel::setRecordingDirectory(const QUrl& folder) {
+    const QString path = folder.toLocalFile();
+    const auto refuse = [this](const QString& message) {
+        if (project_)
+            Q_EMIT project_->errorMessageOccurred(QStringLiteral("Recordings Folder"), message);
+        return false;
+    };
+    // Writable is what counts, not what the permissions claim: a file is made.
+    QTemporaryFile probe(path + QStringLiteral("/.morvane-XXXXXX"));
+    if (path.isEmpty() || !QFileInfo(path).isDir() || !probe.open()) {
+        return refuse(QStringLiteral("Recordings cannot be written to '%1'. They stay in '%2'.")
+                          .arg(path, GetRecordingDirectory()));
+    }
+    if (!set_recordings_folder(QDir(path).absolutePath()))
+        return refuse(QStringLiteral("The choice of '%1' could not be kept.").arg(path));
+    Q_EMIT recordingDirectoryChanged();
+    return true;
+}
+
+void PreferencesViewModel::revealFolder(const QString& path) const {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 void PreferencesViewModel::SetAudioEngine(QmlAudioEngine* audioEngine) {
     if (audioEngine_ == audioEngine)

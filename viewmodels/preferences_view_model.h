@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "project_view_model.h"
 #include "qml_audio_engine.h"
 
 namespace quorvin::marnic {
 
 // Behind the preferences window: lists the audio devices by name, shows which
-// are in use, switches devices and plays the test tone. The lists are read only
+// are in use, switches devices and plays the test tone; chooses the folder takes
+// are recorded into. The lists are read only
 // when fetchAudioDevices() is called (the window does so when shown), so they
 // do not follow devices coming and going while it is open. The choice is not
 // stored: every start opens the default devices.
@@ -29,6 +31,11 @@ class PreferencesViewModel : public QObject {
     Q_PROPERTY(QStringList outputDevices READ GetOutputDevices NOTIFY outputDevicesChanged)
     Q_PROPERTY(int activeOutputDeviceIndex READ GetActiveOutputDeviceIndex NOTIFY
                    activeOutputDeviceIndexChanged)
+    // Where takes are recorded (made when read), ending in a separator.
+    Q_PROPERTY(
+        QString recordingDirectory READ GetRecordingDirectory NOTIFY recordingDirectoryChanged)
+    // Says through the project's message signals why a folder was refused.
+    Q_PROPERTY(quorvin::marnic::ProjectViewModel* project MEMBER project_ NOTIFY projectChanged)
 
 public:
     explicit PreferencesViewModel(QObject* parent = nullptr);
@@ -39,6 +46,13 @@ public:
     int GetActiveInputDeviceIndex() const { return activeInputDeviceIndex_; }
     QStringList GetOutputDevices() const;
     int GetActiveOutputDeviceIndex() const { return activeOutputDeviceIndex_; }
+
+    QString GetRecordingDirectory() const;
+    // Makes `folder` the recordings folder, kept for the next starts, when it can
+    // be written to; otherwise says why and keeps the one before.
+    Q_INVOKABLE bool setRecordingDirectory(const QUrl& folder);
+    // Shows the folder in the desktop's file manager.
+    Q_INVOKABLE void revealFolder(const QString& path) const;
 
     // Without an engine object every method below does nothing: QML binds it
     // before use, and a window torn down early must not crash the application.
@@ -60,6 +74,8 @@ Q_SIGNALS:
     void activeInputDeviceIndexChanged();
     void outputDevicesChanged();
     void activeOutputDeviceIndexChanged();
+    void recordingDirectoryChanged();
+    void projectChanged();
 
 private:
     // Both sides are applied together, so picking an input re-applies the
@@ -67,6 +83,7 @@ private:
     void SwitchAudioDevices() const;
 
     QPointer<QmlAudioEngine> audioEngine_;
+    QPointer<ProjectViewModel> project_;
     std::vector<std::string> inputDevices_;
     int activeInputDeviceIndex_ = -1;
     std::vector<std::string> outputDevices_;

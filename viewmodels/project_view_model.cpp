@@ -164,39 +164,6 @@ bool ProjectViewModel::GetHasSelectedChapters() const {
 
 // ---- information --------------------------------------------------------------
 
-QString ProjectViewModel::getRecordingDirectory() const {
-    const QString path = recordings_folder_path();
-    if (path.isEmpty())
-        return {};
-    QDir(path).mkpath(QStringLiteral("."));
-    return path;
-}
-
-bool ProjectViewModel::setRecordingDirectory(const QUrl& folder) {
-    const QString path = folder.toLocalFile();
-    // Writable is what counts, not what the permissions claim: a file is made.
-    QTemporaryFile probe(path + QStringLiteral("/.morvane-XXXXXX"));
-    if (path.isEmpty() || !QFileInfo(path).isDir() || !probe.open()) {
-        Q_EMIT errorMessageOccurred(
-            QStringLiteral("Recordings Folder"),
-            QStringLiteral("Recordings cannot be written to '%1'. They stay in '%2'.")
-                .arg(path, getRecordingDirectory()));
-        return false;
-    }
-    if (!set_recordings_folder(QDir(path).absolutePath())) {
-        Q_EMIT errorMessageOccurred(
-            QStringLiteral("Recordings Folder"),
-            QStringLiteral("The choice of '%1' could not be kept.").arg(path));
-        return false;
-    }
-    Q_EMIT recordingDirectoryChanged();
-    return true;
-}
-
-void ProjectViewModel::revealDir(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 bool ProjectViewModel::openUrlInBrowser(const QString& url_string) {
     return QDesktopServices::openUrl(QUrl(url_string));
 }

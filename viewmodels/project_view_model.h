@@ -93,8 +93,6 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
     // isSourceMissing() tells which: such clips are drawn as missing.
     Q_PROPERTY(int missingSourceCount READ GetMissingSourceCount NOTIFY missingSourcesChanged)
     Q_PROPERTY(
-        QString recordingDirectory READ getRecordingDirectory NOTIFY recordingDirectoryChanged)
-    Q_PROPERTY(
         bool hasSelectedChapters READ GetHasSelectedChapters NOTIFY hasSelectedChaptersChanged)
     // While selected clips are dragged: how far (seconds, tracks) they would go.
     Q_PROPERTY(double selectedClipsMoveSeconds READ GetSelectedClipsMoveSeconds NOTIFY
@@ -207,11 +205,6 @@ public:
     PluginScanViewModel* GetPluginScan() { return &pluginScan_; }
 
     // Information.
-    Q_INVOKABLE QString getRecordingDirectory() const;
-    // Makes `folder` the recordings folder, kept for the next starts, when it can
-    // be written to; otherwise says why and keeps the one before.
-    Q_INVOKABLE bool setRecordingDirectory(const QUrl& folder);
-    Q_INVOKABLE void revealDir(const QString& path);
     Q_INVOKABLE bool openUrlInBrowser(const QString& url_string);
 
     // History.
@@ -288,7 +281,6 @@ public:
 Q_SIGNALS:
     void unsavedChanged();
     void missingSourcesChanged();
-    void recordingDirectoryChanged();
     void unsavedWorkFound(const QString& title, const QString& message);
     void projectLoadPathChanged();
     void samplesPerSecondChanged();

@@ -19,6 +19,11 @@ TestCase {
         project: Project
     }
 
+    // Its recordings folder is a folder the tests may write to.
+    PreferencesViewModel {
+        id: preferences
+    }
+
     SignalSpy {
         id: playingSpy
         target: Project.transport
@@ -57,7 +62,7 @@ TestCase {
 
     function test_title_follows_the_project_file() {
         tryCompare(window, "title", "Morvane", 2000)
-        const folder = Project.getRecordingDirectory()
+        const folder = preferences.recordingDirectory
         const url = "file://" + folder + "My Show.final.morvane"
         Project.saveProjectTo(url, true)
         compare(window.title, "My Show.final")
@@ -151,7 +156,7 @@ TestCase {
     }
 
     function test_save_in_the_guard_saves_then_goes_on() {
-        const url = "file://" + Project.getRecordingDirectory() + "guarded.morvane"
+        const url = "file://" + preferences.recordingDirectory + "guarded.morvane"
         Project.saveProjectTo(url, true)
         makeUnsavedChange()
         keyClick(Qt.Key_N, Qt.ControlModifier)

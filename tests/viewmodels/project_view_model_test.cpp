@@ -9,6 +9,7 @@
 
 #include "abstract_plugin_instance.h"
 #include "app_files.h"
+#include "preferences_view_model.h"
 #include "view_model_fixture.h"
 
 namespace quorvin::marnic::test {
@@ -110,14 +111,16 @@ TEST_F(ViewModelTest, ASilentInputWhileRecordingIsSaid) {
 // A chosen recordings folder is kept and takes go there; one that cannot be
 // written to is refused with a message.
 TEST_F(ViewModelTest, TheRecordingsFolderCanBeChosenWhenWritable) {
+    PreferencesViewModel preferences;
+    preferences.setProperty("project", QVariant::fromValue(project.get()));
     QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
-    QSignalSpy changed(project.get(), &ProjectViewModel::recordingDirectoryChanged);
-    const QString before = project->getRecordingDirectory();
+    QSignalSpy changed(&preferences, &PreferencesViewModel::recordingDirectoryChanged);
+    const QString before = preferences.GetRecordingDirectory();
     const QString chosen = dir.path() + QStringLiteral("/takes");
     QDir().mkpath(chosen);
-    EXPECT_TRUE(project->setRecordingDirectory(QUrl::fromLocalFile(chosen)));
+    EXPECT_TRUE(preferences.setRecordingDirectory(QUrl::fromLocalFile(chosen)));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(project->getRecordingDirectory(), chosen + QLatin1Char('/'));
+    EXPECT_EQ(preferences.GetRecordingDirectory(), chosen + QLatin1Char('/'));
     EXPECT_EQ(recordings_folder_path(), chosen + QLatin1Char('/'));  // kept
 
     // (Permissions do not stop the root user the tests may run as: a file in the
@@ -126,14 +129,14 @@ TEST_F(ViewModelTest, TheRecordingsFolderCanBeChosenWhenWritable) {
     QFile(file).open(QIODevice::WriteOnly);
     for (const QString& refused :
          {file, dir.path() + QStringLiteral("/none"), file + QStringLiteral("/below")}) {
-        EXPECT_FALSE(project->setRecordingDirectory(QUrl::fromLocalFile(refused)));
+        EXPECT_FALSE(preferences.setRecordingDirectory(QUrl::fromLocalFile(refused)));
         EXPECT_EQ(errors.last().at(1).toString(),
                   QStringLiteral("Recordings cannot be written to '%1'. They stay in '%2/'.")
                       .arg(refused, chosen));
     }
-    EXPECT_EQ(project->getRecordingDirectory(), chosen + QLatin1Char('/'));
+    EXPECT_EQ(preferences.GetRecordingDirectory(), chosen + QLatin1Char('/'));
     EXPECT_TRUE(set_recordings_folder(QString()));
-    EXPECT_EQ(project->getRecordingDirectory(), before);
+    EXPECT_EQ(preferences.GetRecordingDirectory(), before);
 }
 
 // A file that cannot be read is listed as missing until it is read, and
