@@ -47,11 +47,6 @@ ProjectViewModel::ProjectViewModel(Application& application, DovrenController& c
     pixelsPerSecond_ = dovren_project_get_pixels_per_second(&controller_);
     connect(&application_, &Application::fileOpenEvent, this,
             &ProjectViewModel::receivedFileOpenEvent);
-    connect(this, &ProjectViewModel::loadedPluginsChanged, this,
-            &PluginSlotDataAdaptor::UpdateFxSlots);
-    connect(this, &ProjectViewModel::pluginSwapped, this, &PluginSlotDataAdaptor::UpdateFxSlots);
-    connect(this, &ProjectViewModel::updatePluginSlotState, this,
-            &PluginSlotDataAdaptor::UpdateFxSlotStates);
 }
 
 ProjectViewModel::~ProjectViewModel() = default;

@@ -21,10 +21,10 @@
 #include "enumerations.h"
 #include "export_view_model.h"
 #include "exporter.h"
+#include "master_slots_view_model.h"
 #include "meters_view_model.h"
 #include "plugin_effect_host.h"
 #include "plugin_scan_view_model.h"
-#include "plugin_slot_data_adaptor.h"
 #include "qml_singleton_instance.h"
 #include "session.h"
 #include "source_relinker.h"
@@ -51,8 +51,7 @@ class AudioPluginScanner;
 // the model or the engine when QML reads them, and the 8 ms tick (`Update`) keeps
 // the engine and the user interface in step with the model. Its own effect slots
 // are the master strip's. Main thread only.
-class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
-                         private morvane::session::SessionListener {
+class ProjectViewModel : public QObject, private morvane::session::SessionListener {
     Q_OBJECT
     QML_NAMED_ELEMENT(Project)
     QML_SINGLETON
@@ -101,6 +100,7 @@ class ProjectViewModel : public quorvin::marnic::PluginSlotDataAdaptor,
         int selectedClipsMoveTracks READ GetSelectedClipsMoveTracks NOTIFY selectedClipsMoveChanged)
     Q_PROPERTY(bool selectionRegionOn READ GetSelectionRegionOn WRITE SetSelectionRegionOn NOTIFY
                    selectionRegionOnChanged)
+    Q_PROPERTY(quorvin::marnic::MasterSlotsViewModel* masterSlots READ GetMasterSlots CONSTANT)
     // The plug-in scan, for the effects and preferences windows.
     Q_PROPERTY(quorvin::marnic::PluginScanViewModel* pluginScan READ GetPluginScan CONSTANT)
 
@@ -114,9 +114,8 @@ public:
                      AudioPluginLoader& loader);
     ~ProjectViewModel() override;
 
-    // The master strip.
-    ProjectViewModel* GetProject() const override { return const_cast<ProjectViewModel*>(this); }
-    int GetTrackIdForPluginSlot() const override { return -1; }
+    // The master strip's effect slots.
+    MasterSlotsViewModel* GetMasterSlots() { return &masterSlots_; }
 
     DovrenController& GetDataModelController() const { return controller_; }
     TolvikAudioEngine& GetAudioEngine() const { return engine_; }
@@ -373,6 +372,7 @@ private:
     ExportViewModel exporter_{session_, *this};
     TransportViewModel transport_{session_, *this};
     PluginScanViewModel pluginScan_{scanner_};
+    MasterSlotsViewModel masterSlots_{*this};
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);

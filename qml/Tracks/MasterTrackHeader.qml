@@ -32,7 +32,7 @@ Rectangle {
         x: 8
         y: 44
         width: 200
-        slotData: Project
+        slotData: Project.masterSlots
         trackIndex: Project.getMasterTrackIndex()
         trackName: "Master"
         onSelectEffectRequested: (title, trackIndex, slotIndex) => root.selectEffectRequested(title, trackIndex,

@@ -241,12 +241,14 @@ TEST_F(ReloadTest, ASavedBuiltInGainIsMountedAgainAndHeard) {
     project->saveProjectTo(show, true);
 
     project->resetProject();
-    EXPECT_EQ(project->GetFxSlotReadyList(), (QList<bool>{false, false, false, false}));
+    EXPECT_EQ(project->GetMasterSlots()->GetFxSlotReadyList(),
+              (QList<bool>{false, false, false, false}));
     Balance balance(project.get());
     ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
     EXPECT_TRUE(balance.balanced());
-    EXPECT_EQ(project->GetFxSlotReadyList(), (QList<bool>{true, false, false, false}));
-    EXPECT_EQ(project->GetFxSlotNameList().at(0), QStringLiteral("Gain"));
+    EXPECT_EQ(project->GetMasterSlots()->GetFxSlotReadyList(),
+              (QList<bool>{true, false, false, false}));
+    EXPECT_EQ(project->GetMasterSlots()->GetFxSlotNameList().at(0), QStringLiteral("Gain"));
     QSignalSpy loaded(project.get(), &ProjectViewModel::promptMessageOccurred);
     ASSERT_TRUE(TickUntil(
         [&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 1; }));
@@ -268,7 +270,8 @@ TEST_F(ReloadTest, ASavedBuiltInGainIsMountedAgainAndHeard) {
     Balance unknown(project.get());
     ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
     EXPECT_TRUE(unknown.balanced());
-    EXPECT_EQ(project->GetFxSlotReadyList(), (QList<bool>{false, false, false, false}));
+    EXPECT_EQ(project->GetMasterSlots()->GetFxSlotReadyList(),
+              (QList<bool>{false, false, false, false}));
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 1u);
 }
 
