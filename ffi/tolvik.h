@@ -198,6 +198,32 @@ float tolvik_magnitude_to_decibel(float magnitude);
 size_t tolvik_get_output_channel_strip_count_max(void);
 size_t tolvik_get_plugin_slot_count_max_per_output_channel(void);
 
+/* ---- the master's loudness ---- */
+/* What a figure of TolvikLoudnessReading holds while its has_ flag is false: a
+   number below any the meter shows, never infinity or NaN. */
+#define TOLVIK_LOUDNESS_NONE (-200.0)
+
+/* The master as a loudness meter measures it while playing or recording, from the
+   start of the playback (or of a take begun from a stop). Measured on a worker of
+   the engine from what the audio thread rendered, some 20 ms behind it. */
+typedef struct TolvikLoudnessReading {
+    double momentary_lufs;  /* the last 400 ms; once 400 ms were heard */
+    double short_term_lufs; /* the last 3 s; once 3 s were heard */
+    double integrated_lufs; /* gated, since the start; once a block rose above -70 LUFS */
+    double true_peak_dbtp;  /* the highest true peak since the start */
+    bool has_momentary;
+    bool has_short_term;
+    bool has_integrated;
+    bool has_true_peak;
+    /* Blocks of the master the meter never got (its worker fell half a second
+       behind); the figures leave them out. */
+    uint64_t dropped_blocks;
+} TolvikLoudnessReading;
+
+/* Control thread. Every has_ flag false without an engine, before the first
+   playback and right after a playback starts; the figures stay after it stops. */
+TolvikLoudnessReading tolvik_audio_engine_get_loudness(const TolvikAudioEngine* engine);
+
 /* ---- recording ---- */
 bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t channel_index,
                                          const char* file_path);
