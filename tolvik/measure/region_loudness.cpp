@@ -21,55 +21,77 @@ constexpr std::size_t kLanes = 16;
 
 // The weighting filter of every lane in single precision: its rounding stays some
 // 100 dB below the signal, far under what a loudness figure shows.
-class LaneFilter {
-public:
+struct LaneFilter {
     explicit LaneFilter(const KWeighting& k)
-        : b0_(static_cast<float>(k.shelf.b0)),
-          b1_(static_cast<float>(k.shelf.b1)),
-          b2_(static_cast<float>(k.shelf.b2)),
-          a1_(static_cast<float>(k.shelf.a1)),
-          a2_(static_cast<float>(k.shelf.a2)),
-          c1_(static_cast<float>(k.high_pass.a1)),
-          c2_(static_cast<float>(k.high_pass.a2)) {}
+        : b0(static_cast<float>(k.shelf.b0)),
+          b1(static_cast<float>(k.shelf.b1)),
+          b2(static_cast<float>(k.shelf.b2)),
+          a1(static_cast<float>(k.shelf.a1)),
+          a2(static_cast<float>(k.shelf.a2)),
+          c1(static_cast<float>(k.high_pass.a1)),
+          c2(static_cast<float>(k.high_pass.a2)) {}
 
     void clear() {
-        s1_.fill(0.0f);
-        s2_.fill(0.0f);
-        t1_.fill(0.0f);
-        t2_.fill(0.0f);
+        s1.fill(0.0f);
+        s2.fill(0.0f);
+        t1.fill(0.0f);
+        t2.fill(0.0f);
     }
+    float largest_peak() const { return *std::max_element(peak.begin(), peak.end()); }
 
-    // `frames` frames of kLanes interleaved samples; adds each lane's sum of
-    // squared weighted samples to `energy`.
-    void run(const float* samples, std::size_t frames, std::array<double, kLanes>& energy) {
+    float b0, b1, b2, a1, a2, c1, c2;
+    alignas(64) std::array<float, kLanes> s1{}, s2{}, t1{}, t2{};
+    alignas(64) std::array<float, kLanes> peak{};
+};
+
+// Filters `frames` frames of every lane (lanes[j] is lane j's run of samples) and
+// adds each lane's sum of squared weighted samples to `energy`, keeping its largest
+// magnitude. The lanes go side by side through `tile` a few hundred frames at a
+// time, small enough to stay in the first-level cache.
+constexpr std::size_t kTile = 256;
+void filter_lanes(LaneFilter& f, const std::array<const float*, kLanes>& lanes, std::size_t frames,
+                  float* tile, std::array<double, kLanes>& energy) {
+    // Local copies: the compiler keeps them in registers, sure that no store to the
+    // tile changes them.
+    const float b0 = f.b0, b1 = f.b1, b2 = f.b2, a1 = f.a1, a2 = f.a2, c1 = f.c1, c2 = f.c2;
+    alignas(64) std::array<float, kLanes> s1 = f.s1, s2 = f.s2, t1 = f.t1, t2 = f.t2, peak = f.peak;
+    for (std::size_t at = 0; at < frames; at += kTile) {
+        const std::size_t n = std::min(kTile, frames - at);
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            const float* from = lanes[j] + at;
+            for (std::size_t i = 0; i < n; ++i)
+                tile[i * kLanes + j] = from[i];
+        }
         std::array<float, kLanes> sum{};
-        for (std::size_t i = 0; i < frames; ++i) {
-            const float* x = samples + i * kLanes;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float* x = tile + i * kLanes;
             for (std::size_t j = 0; j < kLanes; ++j) {
-                const float y = b0_ * x[j] + s1_[j];
-                s1_[j] = b1_ * x[j] - a1_ * y + s2_[j];
-                s2_[j] = b2_ * x[j] - a2_ * y;
+                const float y = b0 * x[j] + s1[j];
+                s1[j] = b1 * x[j] - a1 * y + s2[j];
+                s2[j] = b2 * x[j] - a2 * y;
                 // The high-pass numerator is 1, -2, 1.
-                const float z = y + t1_[j];
-                t1_[j] = -2.0f * y - c1_ * z + t2_[j];
-                t2_[j] = y - c2_ * z;
+                const float z = y + t1[j];
+                t1[j] = -2.0f * y - c1 * z + t2[j];
+                t2[j] = y - c2 * z;
                 sum[j] += z * z;
+                const float magnitude = std::abs(x[j]);
+                peak[j] = magnitude > peak[j] ? magnitude : peak[j];
             }
         }
         for (std::size_t j = 0; j < kLanes; ++j)
             energy[j] += static_cast<double>(sum[j]);
     }
-
-private:
-    float b0_, b1_, b2_, a1_, a2_, c1_, c2_;
-    alignas(64) std::array<float, kLanes> s1_{}, s2_{}, t1_{}, t2_{};
-};
+    f.s1 = s1;
+    f.s2 = s2;
+    f.t1 = t1;
+    f.t2 = t2;
+    f.peak = peak;
+}
 
 // Copies frames [from, from + out.size()) of one channel; cells without data give
 // silence and clear `complete`.
-float copy_frames(const ChunkedLpcmBuffer& buffer, std::uint16_t channel, std::size_t from,
-                  std::span<float> out, bool& complete) {
-    float peak = 0.0f;
+void copy_frames(const ChunkedLpcmBuffer& buffer, std::uint16_t channel, std::size_t from,
+                 std::span<float> out, bool& complete) {
     std::size_t done = 0;
     while (done < out.size()) {
         const std::size_t frame = from + done;
@@ -90,9 +112,6 @@ float copy_frames(const ChunkedLpcmBuffer& buffer, std::uint16_t channel, std::s
         }
         done += n;
     }
-    for (const float sample : out)
-        peak = std::max(peak, std::abs(sample));
-    return peak;
 }
 
 // The gated integrated loudness from the energies of consecutive 100 ms blocks
@@ -145,8 +164,11 @@ std::optional<RegionLoudness> measure_region_loudness(const ChunkedLpcmBuffer& b
     const std::uint16_t channels = buffer.channel_count() > 1 ? 2 : 1;
 
     std::vector<double> energies(sub_blocks, 0.0);
-    std::vector<float> lane(sub_block);
-    std::vector<float> interleaved(sub_block * kLanes);
+    std::vector<std::vector<float>> lanes(kLanes, std::vector<float>(sub_block));
+    std::array<const float*, kLanes> lane_samples{};
+    for (std::size_t j = 0; j < kLanes; ++j)
+        lane_samples[j] = lanes[j].data();
+    std::vector<float> tile(kTile * kLanes);
     LaneFilter filter(KWeighting::at(static_cast<double>(buffer.sample_rate())));
     const double total_steps = static_cast<double>(channels * (lane_length + 1));
 
@@ -160,23 +182,17 @@ std::optional<RegionLoudness> measure_region_loudness(const ChunkedLpcmBuffer& b
             std::array<std::size_t, kLanes> index{};
             for (std::size_t j = 0; j < kLanes; ++j) {
                 const std::size_t start = j * lane_length;
-                const bool before_region = step == 0 && j == 0;
                 const std::size_t k = start + step - 1;  // wraps for lane 0, step 0
-                if (before_region || k >= sub_blocks) {
-                    for (std::size_t i = 0; i < sub_block; ++i)
-                        interleaved[i * kLanes + j] = 0.0f;
+                if (k >= sub_blocks) {
+                    std::fill(lanes[j].begin(), lanes[j].end(), 0.0f);
                     continue;
                 }
-                const float peak =
-                    copy_frames(buffer, channel, first + k * sub_block, lane, result.complete);
-                result.sample_peak = std::max(result.sample_peak, peak);
-                for (std::size_t i = 0; i < sub_block; ++i)
-                    interleaved[i * kLanes + j] = lane[i];
-                counted[j] = step > 0 && k < start + lane_length;
+                copy_frames(buffer, channel, first + k * sub_block, lanes[j], result.complete);
+                counted[j] = step > 0;
                 index[j] = k;
             }
             std::array<double, kLanes> sums{};
-            filter.run(interleaved.data(), sub_block, sums);
+            filter_lanes(filter, lane_samples, sub_block, tile.data(), sums);
             for (std::size_t j = 0; j < kLanes; ++j) {
                 if (counted[j])
                     energies[index[j]] += sums[j];
@@ -189,11 +205,12 @@ std::optional<RegionLoudness> measure_region_loudness(const ChunkedLpcmBuffer& b
         // Less than 100 ms at the end makes no block, but its peak counts.
         const std::size_t tail = first + sub_blocks * sub_block;
         if (tail < end) {
-            lane.resize(end - tail);
-            result.sample_peak = std::max(
-                result.sample_peak, copy_frames(buffer, channel, tail, lane, result.complete));
-            lane.resize(sub_block);
+            std::vector<float> rest(end - tail);
+            copy_frames(buffer, channel, tail, rest, result.complete);
+            for (const float sample : rest)
+                result.sample_peak = std::max(result.sample_peak, std::abs(sample));
         }
+        result.sample_peak = std::max(result.sample_peak, filter.largest_peak());
     }
     result.integrated_lufs = gated_loudness(energies, sub_block);
     return result;
