@@ -135,20 +135,35 @@ TEST_F(LoudnessMonitorTest, TruePeakFindsWhatLiesBetweenSamples) {
     EXPECT_GT(r.true_peak_dbtp, 20.0 * std::log10(0.5 * std::sqrt(0.5)) + 2.5);
 }
 
-TEST_F(LoudnessMonitorTest, AFullRingDropsBlocksAndCountsThem) {
-    play_source(sine(3.0, 1000.0, amplitude_for(-20.0)));
-    tolvik_audio_engine_start_playback(engine.get());
-    // Two seconds without the worker's help (the worker may drain some meanwhile).
-    for (std::size_t b = 0; b < 2 * kRate / kBlock; ++b)
-        device.process(engine.get());
-    engine->engine.loudness_monitor().drain_now();
-    const TolvikLoudnessReading r = reading();
-    EXPECT_TRUE(r.has_momentary);
-    EXPECT_GT(r.dropped_blocks, 0u);
-    // A new playback counts its own.
-    tolvik_audio_engine_start_playback(engine.get());
-    render(0.1);
-    EXPECT_EQ(reading().dropped_blocks, 0u);
+// The audio thread's side alone, where no worker can drain the ring meanwhile.
+TEST(LoudnessFeed, AFullRingDropsPiecesAndCountsThemPerMeasurement) {
+    LoudnessFeed feed(kRate, kBlock, 2);
+    std::atomic<std::uint64_t> generation{1};
+    LoudnessFeedPeer peer(&feed, &generation);
+    const std::vector<AudioFrame> piece(kBlock, AudioFrame{0.1f, -0.1f});
+    const std::size_t capacity = feed.ring.capacity();
+    EXPECT_GE(capacity * kBlock, kRate / 2);  // half a second
+    for (std::size_t i = 0; i < capacity + 5; ++i)
+        peer.push(piece);
+    EXPECT_EQ(feed.dropped.load(), 5u);
+    EXPECT_EQ(feed.dropped_generation.load(), 1u);
+    // A new measurement counts its own.
+    generation = 2;
+    peer.push(piece);
+    EXPECT_EQ(feed.dropped.load(), 1u);
+    EXPECT_EQ(feed.dropped_generation.load(), 2u);
+
+    std::size_t popped = 0;
+    while (feed.ring.pop([&](std::span<const AudioFrame> frames, std::uint64_t tag) {
+        EXPECT_EQ(frames.size(), kBlock);
+        EXPECT_EQ(frames.back().r, -0.1f);
+        EXPECT_EQ(tag, 1u);
+        ++popped;
+    })) {
+    }
+    EXPECT_EQ(popped, capacity);
+    peer.push(piece);  // room again
+    EXPECT_EQ(feed.dropped.load(), 1u);
 }
 
 // The worker measures on its own: a device rendering at its own pace (faster

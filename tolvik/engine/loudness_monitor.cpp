@@ -86,20 +86,28 @@ void LoudnessMonitor::drain() {
     try {
         // A new device context, or a measurement restarted: everything from before
         // is let go.
+        bool changed = false;
         const std::uint64_t current = generation_.load(std::memory_order_acquire);
         if (feed != measured_feed_ || !meter_ || current != meter_generation_) {
             measured_feed_ = feed;
             start(current);
+            changed = true;
         }
         // Blocks rendered before the restart are stale; one rendered after a
         // restart this drain has not seen yet starts that measurement.
         while (feed->ring.pop([&](std::span<const AudioFrame> frames, std::uint64_t tag) {
             if (tag > meter_generation_)
                 start(tag);
-            if (tag == meter_generation_)
+            if (tag == meter_generation_) {
                 meter_->add(frames);
+                changed = true;
+            }
         })) {
         }
+        // Stopped, nothing comes: the figures stay as they are without working
+        // them out again 50 times a second.
+        if (!changed)
+            return;
         LoudnessReading reading = meter_->reading();
         // A count of another measurement is none of this one's (a count read just
         // as the audio thread starts a new one is off by a block or two at most).
