@@ -170,6 +170,13 @@ void dovren_controller_update_clip_fade_out(DovrenController* controller, uint64
    NaN, or the gain the clip already has, changes nothing. */
 void dovren_controller_update_clip_gain_db(DovrenController* controller, uint64_t clip_id,
                                            double gain_db);
+/* gains_db[i] for clip_ids[i], all in one undo step, each as
+   dovren_controller_update_clip_gain_db sets it; an unknown clip, NaN or a gain the
+   clip already has is passed over, and a clip named twice gets its last gain.
+   Answers how many clips changed; no step when none did. */
+uint64_t dovren_controller_update_clip_gains_db(DovrenController* controller,
+                                                const uint64_t* clip_ids, const double* gains_db,
+                                                uint64_t count);
 void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t clip_id,
                                           double track_from, double track_to);
 bool dovren_controller_shift_clip(DovrenController* controller, int64_t track_offset,

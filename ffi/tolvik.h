@@ -26,6 +26,7 @@ typedef struct TolvikDecimatedSampleArray TolvikDecimatedSampleArray;
 typedef struct TolvikPlaybackSequence TolvikPlaybackSequence;
 typedef struct TolvikChapterSequence TolvikChapterSequence;
 typedef struct TolvikPluginSubstitutionMap TolvikPluginSubstitutionMap;
+typedef struct TolvikSourceRegion TolvikSourceRegion;
 
 /* ---- records ---- */
 
@@ -197,6 +198,32 @@ float tolvik_magnitude_to_decibel(float magnitude);
 size_t tolvik_get_output_channel_strip_count_max(void);
 size_t tolvik_get_plugin_slot_count_max_per_output_channel(void);
 
+/* ---- the master's loudness ---- */
+/* What a figure of TolvikLoudnessReading holds while its has_ flag is false: a
+   number below any the meter shows, never infinity or NaN. */
+#define TOLVIK_LOUDNESS_NONE (-200.0)
+
+/* The master as a loudness meter measures it while playing or recording, from the
+   start of the playback (or of a take begun from a stop). Measured on a worker of
+   the engine from what the audio thread rendered, some 20 ms behind it. */
+typedef struct TolvikLoudnessReading {
+    double momentary_lufs;  /* the last 400 ms; once 400 ms were heard */
+    double short_term_lufs; /* the last 3 s; once 3 s were heard */
+    double integrated_lufs; /* gated, since the start; once a block rose above -70 LUFS */
+    double true_peak_dbtp;  /* the highest true peak since the start */
+    bool has_momentary;
+    bool has_short_term;
+    bool has_integrated;
+    bool has_true_peak;
+    /* Blocks of the master the meter never got (its worker fell half a second
+       behind); the figures leave them out. */
+    uint64_t dropped_blocks;
+} TolvikLoudnessReading;
+
+/* Control thread. Every has_ flag false without an engine, before the first
+   playback and right after a playback starts; the figures stay after it stops. */
+TolvikLoudnessReading tolvik_audio_engine_get_loudness(const TolvikAudioEngine* engine);
+
 /* ---- recording ---- */
 bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t channel_index,
                                          const char* file_path);
@@ -238,6 +265,43 @@ TolvikPluginSubstitutionMap* tolvik_plugin_substitution_map_create(void);
 void tolvik_plugin_substitution_map_insert(TolvikPluginSubstitutionMap* map, void* live_handle,
                                            void* substitute_handle);
 void tolvik_plugin_substitution_map_release(TolvikPluginSubstitutionMap* map);
+
+/* ---- measuring a source ---- */
+/* What a region of a source holds, as it plays: its left and right channels (a
+   mono source as its one channel, as an export measures a mono file). */
+typedef struct TolvikSourceLoudness {
+    /* False when no 400 ms block rose above the absolute gate of -70 LUFS (a
+       region of silence, or shorter than 400 ms); integrated_lufs is then -70. */
+    bool has_loudness;
+    /* Gated integrated loudness (ITU-R BS.1770), in LUFS. */
+    double integrated_lufs;
+    /* The largest sample magnitude, 1.0 at full scale; 0 for digital silence. */
+    double sample_peak;
+    /* False when part of the region was not loaded yet and counted as silence. */
+    bool complete;
+} TolvikSourceLoudness;
+
+/* Told the fraction measured (0...1) now and then, on the measuring thread;
+   answers false to stop the measurement. */
+typedef bool (*TolvikMeasureProgressCallback)(void* context, double fraction);
+
+/* Control thread: seconds [from, to) of a source the engine holds (an imported
+   file or a take), kept for measuring on another thread: the audio is shared with
+   the engine, not copied. NULL for a source the engine does not hold or a region
+   that is not finite. Release every region before the engine. */
+TolvikSourceRegion* tolvik_audio_engine_open_source_region(TolvikAudioEngine* engine,
+                                                           const char* source_id, double from,
+                                                           double to);
+/* Any thread but the audio thread, one call at a time per region; the engine may
+   play meanwhile. Fills *result and answers true, or answers false when the
+   callback (may be NULL) stopped it or an argument is NULL. */
+bool tolvik_source_region_measure(const TolvikSourceRegion* region,
+                                  TolvikMeasureProgressCallback progress, void* context,
+                                  TolvikSourceLoudness* result);
+/* The length of the region in seconds (0 for NULL); any thread. */
+double tolvik_source_region_get_duration(const TolvikSourceRegion* region);
+/* Any thread, before the engine is released. */
+void tolvik_source_region_release(TolvikSourceRegion* region);
 
 /* ---- plug-in slots (strip index: 0...15 a track strip, negative the master strip) ---- */
 void tolvik_audio_engine_mount_plugin_at_slot(TolvikAudioEngine* engine, int64_t strip_index,

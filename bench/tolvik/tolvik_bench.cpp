@@ -8,6 +8,11 @@
 // = 5.8 ms).
 //
 // copy_decimated_samples: a 1920-point summary of a one-hour buffer.
+//
+// LiveLoudnessWorker: the master loudness meter's worker over one minute of stereo
+// 44.1 kHz audio, as it runs while playing: 256-frame pieces through the ring, a
+// drain and a published reading every 20 ms. "core_percent" is its CPU time per
+// second of audio, as a share of one core.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -20,8 +25,10 @@
 #include <vector>
 
 #include "capi/handles.h"
+#include "engine/frame_block_ring.h"
 #include "export/loudness_meter.h"
 #include "export/true_peak_meter.h"
+#include "measure/live_loudness_meter.h"
 #include "tolvik.h"
 
 namespace {
@@ -176,6 +183,38 @@ void BM_TruePeakMeterMinute(benchmark::State& state) {
 }
 BENCHMARK(BM_LoudnessMeterMinute)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TruePeakMeterMinute)->Unit(benchmark::kMillisecond);
+
+void BM_LiveLoudnessWorker(benchmark::State& state) {
+    const std::vector<float> samples = minute_of_noise();
+    std::vector<tolvik::AudioFrame> frames(samples.size() / 2);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = {samples[2 * i], samples[2 * i + 1]};
+    // 20 ms of 256-frame pieces: what the worker finds in the ring at each wake.
+    constexpr std::size_t kPiecesPerWake = 4;
+    tolvik::FrameBlockRing ring(64, kBlock);
+    double cpu = 0.0;
+    for (auto _ : state) {
+        tolvik::LiveLoudnessMeter meter(44100, 2);
+        for (std::size_t at = 0; at < frames.size(); at += kPiecesPerWake * kBlock) {
+            for (std::size_t p = 0; p < kPiecesPerWake; ++p) {
+                const std::size_t from = std::min(at + p * kBlock, frames.size());
+                const std::size_t to = std::min(from + kBlock, frames.size());
+                ring.push(std::span(frames).subspan(from, to - from), 1);
+            }
+            const double start = thread_cpu_seconds();
+            while (ring.pop([&](std::span<const tolvik::AudioFrame> piece, std::uint64_t) {
+                meter.add(piece);
+            })) {
+            }
+            benchmark::DoNotOptimize(meter.reading());
+            cpu += thread_cpu_seconds() - start;
+        }
+    }
+    const double audio_seconds =
+        static_cast<double>(state.iterations()) * static_cast<double>(frames.size()) / kRate;
+    state.counters["core_percent"] = 100.0 * cpu / audio_seconds;
+}
+BENCHMARK(BM_LiveLoudnessWorker)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -47,6 +47,20 @@ void dovren_controller_update_clip_gain_db(DovrenController* controller, uint64_
         controller, [&](ProjectController& p) { p.update_clip_gain_db(ClipId(clip_id), gain_db); });
 }
 
+uint64_t dovren_controller_update_clip_gains_db(DovrenController* controller,
+                                                const uint64_t* clip_ids, const double* gains_db,
+                                                uint64_t count) {
+    if (count > 0 && (clip_ids == nullptr || gains_db == nullptr))
+        return 0;
+    return with_controller(controller, uint64_t{0}, [&](ProjectController& p) {
+        std::vector<ProjectController::ClipGain> gains;
+        gains.reserve(count);
+        for (uint64_t i = 0; i < count; ++i)
+            gains.push_back({ClipId(clip_ids[i]), gains_db[i]});
+        return static_cast<uint64_t>(p.update_clip_gains_db(gains));
+    });
+}
+
 void dovren_controller_adjust_clip_region(DovrenController* controller, uint64_t clip_id,
                                           double track_from, double track_to) {
     if (!dovren::capi::all_finite(track_from, track_to))

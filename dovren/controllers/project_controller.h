@@ -110,6 +110,14 @@ public:
     // Brought into kMinClipGainDb...kMaxClipGainDb; NaN, or the gain the clip
     // already has, changes nothing and records no step.
     void update_clip_gain_db(ClipId id, double gain_db);
+    struct ClipGain {
+        ClipId id;
+        double gain_db;
+    };
+    // Several clips' gains in one undo step, each as update_clip_gain_db would set
+    // it; an unknown clip, NaN or an unchanged gain is passed over. Answers how many
+    // clips changed (no step when none did).
+    std::size_t update_clip_gains_db(std::span<const ClipGain> gains);
     void adjust_clip_track_region(ClipId id, double from, double to);
     bool shift_clip(std::int64_t track_offset, double time_offset);
     double confirm_shift_clip_offset_in_time(double time_offset);

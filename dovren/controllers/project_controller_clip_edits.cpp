@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "controllers/project_controller.h"
 
@@ -95,6 +96,24 @@ void ProjectController::update_clip_gain_db(ClipId id, double gain_db) {
     if (clamped != clip->get().gain_db()) {
         history_.execute(op::ClipUpdate{id, {clip_state::GainDb{clamped}}});
     }
+}
+
+std::size_t ProjectController::update_clip_gains_db(std::span<const ClipGain> gains) {
+    std::vector<Operation> ops;
+    // A clip named twice ends at the last gain given, as two single edits would leave it.
+    std::map<ClipId, double> last;
+    for (const ClipGain& gain : gains) {
+        if (!std::isnan(gain.gain_db) && get_clip(gain.id))
+            last.insert_or_assign(gain.id, clamp_clip_gain_db(gain.gain_db));
+    }
+    for (const auto& [id, gain_db] : last) {
+        if (gain_db != get_clip(id)->get().gain_db())
+            ops.emplace_back(op::ClipUpdate{id, {clip_state::GainDb{gain_db}}});
+    }
+    const std::size_t changed = ops.size();
+    if (changed > 0)
+        history_.execute(op::Batch{std::move(ops)});
+    return changed;
 }
 
 void ProjectController::adjust_clip_track_region(ClipId id, double from, double to) {

@@ -215,6 +215,20 @@ TEST_F(CApi, ClipGainIsAnEditTheEngineHearsOf) {
     dovren_controller_redo(c());
     EXPECT_EQ(dovren_clip_get_state(c(), id).gain_db, -6.0);
 
+    // Several at once: one step.
+    dovren_controller_add_clip(c(), 1, "/b.wav", 30, 0, 10, 20, 30);
+    const uint64_t other = clip(1, 1);
+    const uint64_t ids[] = {id, other};
+    const double gains[] = {-9.0, 4.5};
+    EXPECT_EQ(dovren_controller_update_clip_gains_db(c(), ids, gains, 2), 2u);
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), id), -9.0);
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), other), 4.5);
+    dovren_controller_undo(c());
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), id), -6.0);
+    EXPECT_EQ(dovren_clip_get_gain_db(c(), other), 0.0);
+    EXPECT_EQ(dovren_controller_update_clip_gains_db(c(), nullptr, gains, 2), 0u);
+    EXPECT_EQ(dovren_controller_update_clip_gains_db(nullptr, ids, gains, 2), 0u);
+
     EXPECT_EQ(dovren_clip_get_gain_db(c(), 999), 0.0);
     EXPECT_EQ(dovren_clip_get_gain_db(nullptr, id), 0.0);
     dovren_controller_update_clip_gain_db(nullptr, id, 3.0);

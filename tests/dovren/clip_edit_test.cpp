@@ -207,6 +207,27 @@ TEST_F(ClipEditTest, GainChangesAreOneStepWithinTheRange) {
     expect_no_step([&] { pc.update_clip_gain_db(ClipId(999), -6.0); });
 }
 
+// Levelling several clips is one step that undo takes back whole; what would not
+// change a clip is passed over, and a clip named twice keeps the last gain.
+TEST_F(ClipEditTest, SeveralGainsAreOneStep) {
+    const ClipId a = put(0, 0, 10);
+    const ClipId b = put(1, 0, 10);
+    const ClipId c = put(2, 0, 10);
+    pc.update_clip_gain_db(c, -3.0);
+    using G = ProjectController::ClipGain;
+    const std::vector<G> gains{{a, 4.0},           {b, 99.0},         {c, -3.0},
+                               {ClipId(999), 1.0}, {a, std::nan("")}, {b, -80.0}};
+    std::size_t changed = 0;
+    expect_one_step([&] { changed = pc.update_clip_gains_db(gains); });
+    EXPECT_EQ(changed, 2u);
+    EXPECT_EQ(clip(a).gain_db(), 4.0);
+    EXPECT_EQ(clip(b).gain_db(), -60.0);
+    EXPECT_EQ(clip(c).gain_db(), -3.0);
+
+    expect_no_step([&] { EXPECT_EQ(pc.update_clip_gains_db(gains), 0u); });
+    expect_no_step([&] { EXPECT_EQ(pc.update_clip_gains_db({}), 0u); });
+}
+
 // Every edit that makes a clip out of another carries its gain along.
 TEST_F(ClipEditTest, GainGoesWithEveryCopyOfAClip) {
     const ClipId a = put(0, 0, 10);

@@ -153,6 +153,26 @@ TEST_F(RealtimeTest, RecordingNeitherAllocatesNorFrees) {
     EXPECT_GT(std::filesystem::file_size(dir / "take2.wav"), 44u + 60u * 256u * 4u);
 }
 
+// The master goes to the loudness meter's ring while playing and recording; a
+// ring the worker has not drained drops pieces instead of waiting or growing.
+TEST_F(RealtimeTest, FeedingTheLoudnessMeterNeitherAllocatesNorFrees) {
+    send_sequence(0.0, "");
+    tolvik_audio_engine_start_playback(engine.get());
+    process_counted(8);
+    engine->engine.loudness_monitor().drain_now();
+    // Far more than the ring holds, as when the worker is starved.
+    process_counted(600);
+    engine->engine.loudness_monitor().drain_now();
+    tolvik_audio_engine_set_playhead_position(engine.get(), 0.0);
+    tolvik_audio_engine_start_playback(engine.get());  // a restart, where the clips play
+    process_counted(8);
+    EXPECT_EQ(ScopedAllocationCount::allocations(), 0u);
+    EXPECT_EQ(ScopedAllocationCount::frees(), 0u);
+    engine->engine.loudness_monitor().drain_now();
+    const TolvikLoudnessReading reading = tolvik_audio_engine_get_loudness(engine.get());
+    EXPECT_TRUE(reading.has_true_peak);  // the pieces did reach the meter
+}
+
 // A control-side reader inside the current-sequence cell (a length query while
 // playing, preempted at the wrong moment) must not hold the audio thread up.
 TEST(AudioThreadNeverWaits, OnAReaderOfTheCurrentSequence) {

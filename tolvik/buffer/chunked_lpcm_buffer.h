@@ -52,6 +52,10 @@ public:
     void set(std::size_t index, Shared<LpcmDataChunk> chunk) noexcept;
     void drop(std::size_t index) noexcept;
     bool has_data(std::size_t index) const noexcept;
+    // The chunk in a cell (empty while it has no data, or beyond the cells); any thread.
+    Shared<LpcmDataChunk> chunk(std::size_t index) const noexcept {
+        return index < chunks_.size() ? chunks_[index].read() : Shared<LpcmDataChunk>{};
+    }
 
     // Writes samples into one channel, growing the buffer as needed, and returns the
     // touched cell indexes in ascending order. Only for buffers that no other thread

@@ -35,3 +35,9 @@ struct TolvikChapterSequence {
 struct TolvikPluginSubstitutionMap {
     tolvik::PluginSubstitutionMap map;
 };
+
+struct TolvikSourceRegion {
+    tolvik::Shared<tolvik::ChunkedLpcmBuffer> buffer;
+    std::size_t first = 0;
+    std::size_t end = 0;
+};

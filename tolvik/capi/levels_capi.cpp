@@ -31,6 +31,32 @@ constexpr TolvikLevelPair kNoLevel{0.0f, 0.0f};
 
 extern "C" {
 
+TolvikLoudnessReading tolvik_audio_engine_get_loudness(const TolvikAudioEngine* engine) {
+    TolvikLoudnessReading reading{TOLVIK_LOUDNESS_NONE,
+                                  TOLVIK_LOUDNESS_NONE,
+                                  TOLVIK_LOUDNESS_NONE,
+                                  TOLVIK_LOUDNESS_NONE,
+                                  false,
+                                  false,
+                                  false,
+                                  false,
+                                  0};
+    if (engine == nullptr)
+        return reading;
+    const tolvik::LoudnessReading measured = engine->engine.loudness();
+    const auto put = [](const std::optional<double>& figure, double& value, bool& has) {
+        has = figure.has_value();
+        if (figure)
+            value = *figure;
+    };
+    put(measured.momentary_lufs, reading.momentary_lufs, reading.has_momentary);
+    put(measured.short_term_lufs, reading.short_term_lufs, reading.has_short_term);
+    put(measured.integrated_lufs, reading.integrated_lufs, reading.has_integrated);
+    put(measured.true_peak_dbtp, reading.true_peak_dbtp, reading.has_true_peak);
+    reading.dropped_blocks = measured.dropped_blocks;
+    return reading;
+}
+
 uint16_t tolvik_audio_engine_get_input_channel_count(const TolvikAudioEngine* engine) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
     return renderer != nullptr ? renderer->input().channel_count() : 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/audio_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <type_traits>
@@ -38,7 +39,8 @@ AudioEngine::AudioEngine(DecodingChannel decoding, ExportChannel exporting)
       decoding_responses_(std::move(decoding.second)),
       export_events_(std::move(exporting.second)),
       decoder_(std::make_unique<DecodingWorker>(*collector_, std::move(decoding.first))),
-      exporter_(std::make_unique<ExportWorker>(std::move(exporting.first))) {}
+      exporter_(std::make_unique<ExportWorker>(std::move(exporting.first))),
+      loudness_(std::make_unique<LoudnessMonitor>()) {}
 
 AudioEngine::~AudioEngine() {
     audio_thread_.reset();
@@ -169,8 +171,10 @@ void AudioEngine::prepare_audio_io(std::uint32_t buffer_size, std::uint32_t inpu
         auto context = std::make_unique<AudioRendererContext>(
             rate, buffer_size, outputs, state->recording.queue(), state->sequences.queue(),
             std::make_unique<MountingAudioPeer>(state->plugins.make_audio_peer()));
-        audio_thread = std::make_unique<AudioThreadContext>(renderer, std::move(context),
-                                                            state->master_cache.make_audio_peer());
+        auto feed = loudness_->attach(rate, buffer_size, std::clamp<std::uint16_t>(outputs, 1, 2));
+        audio_thread = std::make_unique<AudioThreadContext>(
+            renderer, std::move(context), state->master_cache.make_audio_peer(), feed,
+            loudness_->make_audio_peer(*feed));
     } catch (const std::exception& error) {
         morvane::log_line("failed to create audio I/O context: ", error.what());
         return;
@@ -216,6 +220,8 @@ void AudioEngine::stop_audio_io() {
 void AudioEngine::start_playback() {
     if (!io_ || io_->renderer->master_output().channel_count() == 0)
         return;
+    // Before the flag: every piece rendered for this playback is measured afresh.
+    loudness_->restart();
     io_->renderer->set_is_playing(true);
     updates_.push_back(EngineUpdate::playback_state_changed(true));
 }
@@ -251,6 +257,9 @@ bool AudioEngine::start_recording(std::size_t channel_index, std::string_view pa
         return false;
     // The take begins with the first frame captured once the flag is up.
     const std::uint64_t first_frame = io_->recording.captured();
+    // A take from a stop is measured from its start, as a playback is.
+    if (!is_playing())
+        loudness_->restart();
     io_->renderer->set_recording_channel_index(channel_index);
     io_->renderer->set_is_recording(true);
     io_->recording.start(std::string(path), first_frame);

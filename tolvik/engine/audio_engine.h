@@ -16,6 +16,7 @@
 #include "engine/audio_thread_context.h"
 #include "engine/collector.h"
 #include "engine/engine_update.h"
+#include "engine/loudness_monitor.h"
 #include "engine/master_output_cache.h"
 #include "export/chapter_sequence.h"
 #include "export/export_worker.h"
@@ -70,6 +71,10 @@ public:
     void set_playhead_position(double seconds);
     std::uint32_t sample_rate() const;
     std::uint32_t buffer_size() const;
+
+    // The master's loudness since playback (or a take from a stop) started.
+    LoudnessReading loudness() const { return loudness_->reading(); }
+    LoudnessMonitor& loudness_monitor() noexcept { return *loudness_; }
 
     bool start_recording(std::size_t channel_index, std::string_view path);
     void stop_recording();
@@ -133,6 +138,8 @@ private:
     morvane::Receiver<ExportEvent> export_events_;
     std::unique_ptr<DecodingWorker> decoder_;
     std::unique_ptr<ExportWorker> exporter_;
+    // Outlives the audio-thread context, which pushes into its feed.
+    std::unique_ptr<LoudnessMonitor> loudness_;
     std::unique_ptr<AudioIoState> io_;
     std::unique_ptr<AudioThreadContext> audio_thread_;
 };

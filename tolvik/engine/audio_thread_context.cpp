@@ -9,10 +9,14 @@ namespace tolvik {
 
 AudioThreadContext::AudioThreadContext(Shared<AudioRenderer> renderer,
                                        std::unique_ptr<AudioRendererContext> context,
-                                       MasterCacheAudioPeer cache_peer)
+                                       MasterCacheAudioPeer cache_peer,
+                                       std::shared_ptr<LoudnessFeed> loudness_feed,
+                                       LoudnessFeedPeer loudness_peer)
     : renderer_(std::move(renderer)),
       context_(std::move(context)),
       cache_peer_(std::move(cache_peer)),
+      loudness_feed_(std::move(loudness_feed)),
+      loudness_peer_(loudness_peer),
       input_(renderer_->buffer_size()),
       output_(renderer_->buffer_size()) {}
 
@@ -60,9 +64,13 @@ void AudioThreadContext::render_piece(std::span<const AudioFrame> input,
         const std::size_t n = std::min(kSubBlockFrames, output.size() - offset);
         renderer.render(*context_, input.subspan(offset, n), output.subspan(offset, n));
     }
-    if (renderer.is_recording() || !renderer.is_playing())
+    const bool recording = renderer.is_recording();
+    const bool playing = renderer.is_playing();
+    // The piece is never longer than the buffer size, so it is one block of each.
+    if (playing || recording)
+        loudness_peer_.push(output);
+    if (recording || !playing)
         return;
-    // The piece is never longer than the buffer size, so it is one cache block.
     cache_peer_.push(output, playhead_frames, cache_generation);
 }
 

@@ -8,17 +8,21 @@
 
 #include "engine/audio_renderer.h"
 #include "engine/audio_renderer_context.h"
+#include "engine/loudness_monitor.h"
 #include "engine/master_output_cache.h"
 
 namespace tolvik {
 
 // What the audio thread owns between prepare and stop: the rendering context, the
-// master cache's audio side, the renderer and interleaved device scratch blocks.
+// master cache's and the loudness meter's audio sides, the renderer and
+// interleaved device scratch blocks.
 class AudioThreadContext {
 public:
     AudioThreadContext(Shared<AudioRenderer> renderer,
                        std::unique_ptr<AudioRendererContext> context,
-                       MasterCacheAudioPeer cache_peer);
+                       MasterCacheAudioPeer cache_peer,
+                       std::shared_ptr<LoudnessFeed> loudness_feed = {},
+                       LoudnessFeedPeer loudness_peer = {});
 
     // The device callback. A call longer than the prepared buffer size is rendered
     // in pieces of at most that size.
@@ -35,6 +39,8 @@ private:
     Shared<AudioRenderer> renderer_;
     std::unique_ptr<AudioRendererContext> context_;
     MasterCacheAudioPeer cache_peer_;
+    std::shared_ptr<LoudnessFeed> loudness_feed_;  // kept alive for the peer
+    LoudnessFeedPeer loudness_peer_;
     std::vector<AudioFrame> input_;
     std::vector<AudioFrame> output_;
 };

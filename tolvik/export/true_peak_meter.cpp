@@ -76,6 +76,12 @@ void TruePeakMeter::add(std::span<const float> interleaved) {
     }
 }
 
+double TruePeakMeter::true_peak_dbtp_so_far() const {
+    if (!(peak_ > 0.0f))
+        return -std::numeric_limits<double>::infinity();
+    return 20.0 * std::log10(static_cast<double>(peak_));
+}
+
 double TruePeakMeter::true_peak_dbtp() const {
     // The last few samples have no samples after them yet: with silence after
     // the end they are interpolated as a converter would play them.

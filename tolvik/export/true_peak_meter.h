@@ -41,6 +41,9 @@ public:
     void add(std::span<const float> interleaved);
     // Minus infinity for digital silence.
     double true_peak_dbtp() const;
+    // The same without the last few samples, which wait for the samples after
+    // them: what a meter shows while more is on its way. Cheap to ask often.
+    double true_peak_dbtp_so_far() const;
 
 private:
     static constexpr std::size_t kHistory = FourTimesInterpolator::kTaps - 1;
