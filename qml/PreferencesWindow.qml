@@ -4,8 +4,9 @@ import QtQuick.Controls
 import Marnic.ViewModels
 import "Controls"
 import "Fonts"
+import "Preferences"
 
-// The audio devices, the recording settings and the plug-in scan. The device
+// The audio devices, the recording and levelling settings and the plug-in scan. The device
 // lists are fetched afresh each time the window is shown.
 CustomWindow {
     id: root
@@ -14,11 +15,11 @@ CustomWindow {
 
     title: "Preferences"
     width: 560
-    height: 500
+    height: 640
     minimumWidth: 560
     maximumWidth: 560
-    minimumHeight: 500
-    maximumHeight: 500
+    minimumHeight: 640
+    maximumHeight: 640
 
     onVisibleChanged: {
         if (visible)
@@ -189,6 +190,12 @@ CustomWindow {
                     }
                 }
             }
+        }
+
+        LevellingGroup {
+            objectName: "levellingGroup"
+            width: parent.width
+            leveller: Project.leveller
         }
 
         GroupBox {

@@ -64,6 +64,7 @@ constexpr std::array kActions = {
     Action{"clips.select-from-playhead", "Select All From Playhead", "Ctrl+Shift+A", NotRecording},
     Action{"clips.split-at-playhead", "Split Selected at Playhead", "Ctrl+T", NotRecording},
     Action{"clips.split-all-at-playhead", "Split All at Playhead", "Ctrl+Shift+T", NotRecording},
+    Action{"clips.level", "Level Clips", "", NotRecording},
     Action{"control.play", "Play", "Space", Always, "Stop", Playing},
     Action{"control.record", "Start Recording", "Ctrl+R", Always, "Stop Recording", Recording},
     Action{"control.seek-start", "Seek to Start", "Ctrl+Shift+[", NotRecording},
@@ -86,8 +87,13 @@ constexpr std::string_view kFile[] = {"file.new",    "file.open",    kRecentProj
 constexpr std::string_view kEdit[] = {"edit.undo",   "edit.redo", kSeparator,
                                       "edit.copy",   "edit.cut",  "edit.paste",
                                       "edit.delete", kSeparator,  "edit.preferences"};
-constexpr std::string_view kClips[] = {"clips.select-all", "clips.select-from-playhead", kSeparator,
-                                       "clips.split-at-playhead", "clips.split-all-at-playhead"};
+constexpr std::string_view kClips[] = {"clips.select-all",
+                                       "clips.select-from-playhead",
+                                       kSeparator,
+                                       "clips.split-at-playhead",
+                                       "clips.split-all-at-playhead",
+                                       kSeparator,
+                                       "clips.level"};
 constexpr std::string_view kControl[] = {
     "control.play",     "control.record",     kSeparator,        "control.seek-start",
     "control.seek-end", kSeparator,           "control.back-1s", "control.forward-1s",

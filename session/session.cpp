@@ -187,21 +187,31 @@ void Session::Handle(const TolvikAudioEngineUpdate& update, SessionListener& lis
                 const ImportTarget target = import->second;
                 imports_.erase(import);
                 listener.ImportWillPlace(target.track_index);
-                dovren_controller_import_clip(&controller_,
-                                              static_cast<std::uint64_t>(target.track_index),
-                                              first.c_str(), update.second.number, target.start);
+                const std::uint64_t clip = dovren_controller_import_clip(
+                    &controller_, static_cast<std::uint64_t>(target.track_index), first.c_str(),
+                    update.second.number, target.start);
+                placed_.emplace(first, clip);
                 listener.ImportPlaced(target.track_index);
                 return;
             }
             break;
-        case TOLVIK_UPDATE_IMPORT_FINISHED:
+        case TOLVIK_UPDATE_IMPORT_FINISHED: {
             reading_.erase(first);
+            const auto [from, to] = placed_.equal_range(first);
+            std::vector<std::uint64_t> read;
+            for (auto placed = from; placed != to; ++placed)
+                read.push_back(placed->second);
+            placed_.erase(first);
+            for (const std::uint64_t clip : read)
+                listener.ImportRead(clip);
             break;
+        }
         case TOLVIK_UPDATE_IMPORT_FAILED:
             // A file that cannot be read must not keep the project from playing.
             reading_.erase(first);
             if (const auto import = imports_.find(first); import != imports_.end())
                 imports_.erase(import);
+            placed_.erase(first);
             if (awaiting_.contains(first)) {
                 listener.ProjectAudioFailed(first, TextOf(update.second.string));
                 AudioTried(first, listener);

@@ -36,6 +36,8 @@ public:
     // the model changes, and once it did.
     virtual void ImportWillPlace(int /*track_index*/) {}
     virtual void ImportPlaced(int /*track_index*/) {}
+    // The file behind an imported clip was read to its end.
+    virtual void ImportRead(std::uint64_t /*clip_id*/) {}
     virtual void ExportProgressed(double /*progress*/) {}
     virtual void ExportFinished(const ExportResult& /*result*/) {}
     // Every other update, as the engine sent it.
@@ -152,6 +154,8 @@ private:
         double start;
     };
     std::unordered_multimap<std::string, ImportTarget> imports_;
+    // Clips placed from files still being read, by file.
+    std::unordered_multimap<std::string, std::uint64_t> placed_;
     std::atomic<bool> deviceOpen_{false};
     std::atomic<int> inputLatency_{0};
     std::atomic<int> outputLatency_{0};

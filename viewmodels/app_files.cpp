@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -81,6 +84,39 @@ bool write_audio_device_setup(const std::string& setup) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(setup.data(), static_cast<qint64>(setup.size()));
+    return file.commit();
+}
+
+namespace {
+
+QString level_settings_path() {
+    return local_data() + QStringLiteral("/levelling.json");
+}
+
+}  // namespace
+
+LevelSettings read_level_settings() {
+    LevelSettings settings;
+    QFile file(level_settings_path());
+    if (!file.open(QIODevice::ReadOnly))
+        return settings;
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    if (const QJsonValue target = stored.value(QStringLiteral("target_lufs")); target.isDouble())
+        settings.target_lufs = target.toDouble();
+    settings.on_import = stored.value(QStringLiteral("level_on_import")).toBool(false);
+    settings.on_record = stored.value(QStringLiteral("level_on_record")).toBool(false);
+    return settings;
+}
+
+bool write_level_settings(const LevelSettings& settings) {
+    QDir().mkpath(local_data());
+    QSaveFile file(level_settings_path());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject stored{{QStringLiteral("target_lufs"), settings.target_lufs},
+                             {QStringLiteral("level_on_import"), settings.on_import},
+                             {QStringLiteral("level_on_record"), settings.on_record}};
+    file.write(QJsonDocument(stored).toJson());
     return file.commit();
 }
 

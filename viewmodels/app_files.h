@@ -27,4 +27,16 @@ std::string read_audio_device_setup();
 // Keeps `setup` for the next start; false when it could not be written.
 bool write_audio_device_setup(const std::string& setup);
 
+// How Level Clips levels and when it does so by itself, as the user last chose.
+struct LevelSettings {
+    double target_lufs = -19.0;
+    bool on_import = false;
+    bool on_record = false;
+};
+// The defaults when nothing was kept or the file cannot be read; a target that is
+// not a number keeps the default.
+LevelSettings read_level_settings();
+// False when it could not be written.
+bool write_level_settings(const LevelSettings& settings);
+
 }  // namespace quorvin::marnic

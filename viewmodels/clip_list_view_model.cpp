@@ -2,8 +2,10 @@
 #include "clip_list_view_model.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
+#include "clip_gain_scale.h"
 #include "clip_view_model.h"
 #include "dovren.h"
 #include "project_view_model.h"
@@ -288,6 +290,23 @@ void ClipListViewModel::removeGap(double position_in_sec) {
                                  static_cast<std::uint64_t>(trackId_), position_in_sec);
     for (const auto& clip : clips_)
         clip->update();
+}
+
+void ClipListViewModel::setClipGain(int clip_id, double gain_db) {
+    if (!CanEdit())
+        return;
+    dovren_controller_update_clip_gain_db(&project_->GetDataModelController(),
+                                          static_cast<std::uint64_t>(clip_id), gain_db);
+    updateAllClips({clip_id});
+    project_->RefreshUndoState();
+}
+
+bool ClipListViewModel::setClipGainFromText(int clip_id, const QString& text) {
+    const std::optional<double> gain = ClipGainScale::Parse(text);
+    if (!gain)
+        return false;
+    setClipGain(clip_id, *gain);
+    return true;
 }
 
 }  // namespace quorvin::marnic

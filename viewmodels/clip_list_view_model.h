@@ -47,6 +47,12 @@ public:
     Q_INVOKABLE void shiftSelectedClips(int offset_in_index, double offset_in_sec);
     Q_INVOKABLE void deleteClip(int clip_id);
     Q_INVOKABLE void removeGap(double position_in_sec);
+    // A clip's own gain, one undo step; a gain outside -60 ... +24 dB is brought to
+    // the nearest end of the range.
+    Q_INVOKABLE void setClipGain(int clip_id, double gain_db);
+    // What the user typed into a clip's gain field; false (and nothing changes)
+    // when it is not a number.
+    Q_INVOKABLE bool setClipGainFromText(int clip_id, const QString& text);
 
 public Q_SLOTS:
     void beginClipsReset();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "c_strings.h"
+#include "clip_gain_scale.h"
 #include "dovren.h"
 
 namespace quorvin::marnic {
@@ -49,6 +50,12 @@ double ClipViewModel::GetFadeInDuration() const {
 double ClipViewModel::GetFadeOutDuration() const {
     return dovren_clip_get_fade_out_duration(&controller_, clipId_);
 }
+double ClipViewModel::GetGainDb() const {
+    return dovren_clip_get_gain_db(&controller_, clipId_);
+}
+QString ClipViewModel::GetGainText() const {
+    return ClipGainScale::Text(GetGainDb());
+}
 bool ClipViewModel::GetIsSelected() const {
     return dovren_clip_is_selected(&controller_, clipId_);
 }
@@ -71,6 +78,8 @@ bool ClipViewModel::update() {
         Q_EMIT fadeInDurationChanged();
     if (now.fade_out_duration != before.fade_out_duration)
         Q_EMIT fadeOutDurationChanged();
+    if (now.gain_db != before.gain_db)
+        Q_EMIT gainDbChanged();
     if (now.is_selected != before.is_selected)
         Q_EMIT isSelectedChanged();
     if (now.is_recording != before.is_recording)
@@ -93,6 +102,19 @@ void ClipViewModel::adjustFadeOut(double duration) {
 }
 void ClipViewModel::resetFadeOut() {
     adjustFadeOut(kDefaultFadeSeconds);
+}
+
+double ClipViewModel::gainLinePosition(double gainDb) const {
+    return ClipGainScale::LinePosition(gainDb);
+}
+
+double ClipViewModel::draggedGainDb(double startDb, double coarsePixelsUp,
+                                    double finePixelsUp) const {
+    return ClipGainScale::Dragged(startDb, coarsePixelsUp, finePixelsUp);
+}
+
+QString ClipViewModel::gainDbText(double gainDb) const {
+    return ClipGainScale::Text(gainDb);
 }
 
 }  // namespace quorvin::marnic

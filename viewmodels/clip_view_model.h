@@ -24,6 +24,9 @@ class ClipViewModel : public QObject {
     Q_PROPERTY(double trackRegionEnd READ GetTrackRegionEnd NOTIFY trackRegionEndChanged)
     Q_PROPERTY(double fadeInDuration READ GetFadeInDuration NOTIFY fadeInDurationChanged)
     Q_PROPERTY(double fadeOutDuration READ GetFadeOutDuration NOTIFY fadeOutDurationChanged)
+    // The clip's own gain in dB, -60 ... +24, and as the user reads it.
+    Q_PROPERTY(double gainDb READ GetGainDb NOTIFY gainDbChanged)
+    Q_PROPERTY(QString gainText READ GetGainText NOTIFY gainDbChanged)
     Q_PROPERTY(bool isSelected READ GetIsSelected NOTIFY isSelectedChanged)
     Q_PROPERTY(bool isRecording READ GetIsRecording NOTIFY isRecordingChanged)
 
@@ -39,6 +42,8 @@ public:
     double GetTrackRegionEnd() const;
     double GetFadeInDuration() const;
     double GetFadeOutDuration() const;
+    double GetGainDb() const;
+    QString GetGainText() const;
     bool GetIsSelected() const;
     bool GetIsRecording() const;
 
@@ -50,6 +55,12 @@ public:
     Q_INVOKABLE void resetFadeIn();
     Q_INVOKABLE void adjustFadeOut(double duration);
     Q_INVOKABLE void resetFadeOut();
+    // For the gain handle: where the line of a gain is drawn (0 top to 1 bottom of
+    // the waveform), what a drag makes of it, and its text while dragging.
+    Q_INVOKABLE double gainLinePosition(double gainDb) const;
+    Q_INVOKABLE double draggedGainDb(double startDb, double coarsePixelsUp,
+                                     double finePixelsUp) const;
+    Q_INVOKABLE QString gainDbText(double gainDb) const;
 
 Q_SIGNALS:
     void clipIdChanged();
@@ -61,6 +72,7 @@ Q_SIGNALS:
     void trackRegionEndChanged();
     void fadeInDurationChanged();
     void fadeOutDurationChanged();
+    void gainDbChanged();
     void isSelectedChanged();
     void isRecordingChanged();
     // More of the clip's source audio was loaded or recorded: its waveform is

@@ -164,6 +164,8 @@ void MenuBarViewModel::Run(const morvane::session::Action& action) {
             return project->splitClipsAtPlayhead(true);
         if (id == "clips.split-all-at-playhead")
             return project->splitClipsAtPlayhead(false);
+        if (id == "clips.level")
+            return project->GetLeveller()->levelClips();
         const struct {
             std::string_view id;
             double seconds;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "meters_view_model.h"
 
+#include <utility>
+
 #include "meter_level.h"
 #include "tolvik.h"
 
@@ -19,6 +21,16 @@ void Set(MetersViewModel& meters, T& stored, T value, void (MetersViewModel::*ch
 }
 
 }  // namespace
+
+QString MetersViewModel::LoudnessText(bool has, double value) {
+    if (!has)
+        return QStringLiteral("\u2013");
+    const double shown = value < -99.9 ? -99.9 : value;
+    QString text = QString::number(shown, 'f', 1);
+    if (text.startsWith(u'-'))
+        text.replace(0, 1, QChar(0x2212));
+    return text == QStringLiteral("\u22120.0") ? QStringLiteral("0.0") : text;
+}
 
 void MetersViewModel::Update(TolvikAudioEngine& engine) {
     const int inputs = static_cast<int>(tolvik_audio_engine_get_input_channel_count(&engine));
@@ -50,6 +62,22 @@ void MetersViewModel::Update(TolvikAudioEngine& engine) {
         &MetersViewModel::masterOutputLevelLeftAvgChanged);
     Set(*this, masterOutputLevelRightAvg_, meter_level(average.right, output_open),
         &MetersViewModel::masterOutputLevelRightAvgChanged);
+
+    const TolvikLoudnessReading loudness = tolvik_audio_engine_get_loudness(&engine);
+    QString momentary = LoudnessText(loudness.has_momentary, loudness.momentary_lufs);
+    QString short_term = LoudnessText(loudness.has_short_term, loudness.short_term_lufs);
+    QString integrated = LoudnessText(loudness.has_integrated, loudness.integrated_lufs);
+    QString true_peak = LoudnessText(loudness.has_true_peak, loudness.true_peak_dbtp);
+    const bool over = loudness.has_true_peak && loudness.true_peak_dbtp > kTruePeakCeiling;
+    if (momentary == momentaryLoudness_ && short_term == shortTermLoudness_ &&
+        integrated == integratedLoudness_ && true_peak == truePeakMax_ && over == truePeakOver_)
+        return;
+    momentaryLoudness_ = std::move(momentary);
+    shortTermLoudness_ = std::move(short_term);
+    integratedLoudness_ = std::move(integrated);
+    truePeakMax_ = std::move(true_peak);
+    truePeakOver_ = over;
+    Q_EMIT loudnessChanged();
 }
 
 }  // namespace quorvin::marnic

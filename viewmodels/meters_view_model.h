@@ -3,6 +3,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QString>
 
 struct TolvikAudioEngine;
 
@@ -32,11 +33,25 @@ class MetersViewModel : public QObject {
                    masterOutputLevelLeftAvgChanged)
     Q_PROPERTY(float masterOutputLevelRightAvg MEMBER masterOutputLevelRightAvg_ NOTIFY
                    masterOutputLevelRightAvgChanged)
+    // The master's loudness as the header's loudness meter shows it, one decimal,
+    // "–" while there is no figure yet: momentary (400 ms) and short-term (3 s) in
+    // LUFS, integrated since playback started, and the highest true peak in dBTP.
+    Q_PROPERTY(QString momentaryLoudness MEMBER momentaryLoudness_ NOTIFY loudnessChanged)
+    Q_PROPERTY(QString shortTermLoudness MEMBER shortTermLoudness_ NOTIFY loudnessChanged)
+    Q_PROPERTY(QString integratedLoudness MEMBER integratedLoudness_ NOTIFY loudnessChanged)
+    Q_PROPERTY(QString truePeakMax MEMBER truePeakMax_ NOTIFY loudnessChanged)
+    // The true peak passed the level above which lossy encoders clip.
+    Q_PROPERTY(bool truePeakOver MEMBER truePeakOver_ NOTIFY loudnessChanged)
 
 public:
     using QObject::QObject;
 
     void Update(TolvikAudioEngine& engine);
+    // One decimal with a real minus sign, never below -99.9; a figure not there yet
+    // is a dash, so the meter keeps its width.
+    static QString LoudnessText(bool has, double value);
+    // The true peak above which the meter shows red, in dBTP.
+    static constexpr double kTruePeakCeiling = -1.0;
     int GetInputChannelCount() const { return inputChannelCount_; }
     int GetMasterOutputChannelCount() const { return masterOutputChannelCount_; }
 
@@ -51,6 +66,7 @@ Q_SIGNALS:
     void masterOutputLevelRightPeakChanged();
     void masterOutputLevelLeftAvgChanged();
     void masterOutputLevelRightAvgChanged();
+    void loudnessChanged();
 
 private:
     int inputChannelCount_ = 0;
@@ -63,6 +79,11 @@ private:
     float masterOutputLevelRightPeak_ = 0.0f;
     float masterOutputLevelLeftAvg_ = 0.0f;
     float masterOutputLevelRightAvg_ = 0.0f;
+    QString momentaryLoudness_ = QStringLiteral("\u2013");
+    QString shortTermLoudness_ = QStringLiteral("\u2013");
+    QString integratedLoudness_ = QStringLiteral("\u2013");
+    QString truePeakMax_ = QStringLiteral("\u2013");
+    bool truePeakOver_ = false;
 };
 
 }  // namespace quorvin::marnic

@@ -21,6 +21,7 @@
 #include "enumerations.h"
 #include "export_view_model.h"
 #include "exporter.h"
+#include "level_view_model.h"
 #include "master_slots_view_model.h"
 #include "meters_view_model.h"
 #include "plugin_effect_host.h"
@@ -69,6 +70,7 @@ class ProjectViewModel : public QObject, private morvane::session::SessionListen
     Q_PROPERTY(double masterGain READ GetMasterGain NOTIFY masterGainChanged)
     // The input's and the master's meters.
     Q_PROPERTY(quorvin::marnic::MetersViewModel* meters READ GetMeters CONSTANT)
+    Q_PROPERTY(quorvin::marnic::LevelViewModel* leveller READ GetLeveller CONSTANT)
     Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY
                    pixelsPerSecondChanged)
     Q_PROPERTY(double timelineVisibleStart READ GetTimelineVisibleStart WRITE
@@ -181,6 +183,7 @@ public:
     bool GetIsAudioDeviceOpen() const { return audioDeviceOpenShown_; }
     double GetMasterGain() const;
     MetersViewModel* GetMeters() { return &meters_; }
+    LevelViewModel* GetLeveller() { return &leveller_; }
     double GetPixelsPerSecond() const { return pixelsPerSecond_; }
     void SetPixelsPerSecond(double value);
     double GetTimelineVisibleStart() const { return timelineVisibleStart_; }
@@ -334,6 +337,7 @@ private:
     void ProjectAudioPlaced(double end) override;
     void ImportWillPlace(int track_index) override;
     void ImportPlaced(int track_index) override;
+    void ImportRead(std::uint64_t clip_id) override;
     void ExportProgressed(double progress) override;
     void ExportFinished(const morvane::session::ExportResult& result) override;
     void EngineUpdated(const TolvikAudioEngineUpdate& update) override;
@@ -373,6 +377,7 @@ private:
     TransportViewModel transport_{session_, *this};
     PluginScanViewModel pluginScan_{scanner_};
     MasterSlotsViewModel masterSlots_{*this};
+    LevelViewModel leveller_{*this, controller_, engine_};
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);

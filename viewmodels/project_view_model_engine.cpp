@@ -56,6 +56,7 @@ void ProjectViewModel::Update() {
     Q_EMIT updatePluginSlotState();
     UpdateAppVersionChecking();
     pluginScan_.Update();
+    leveller_.Update();
     // The device opens and closes on other threads' terms; the window learns it here.
     SetInputLatencyInSamples(session_.DeviceInputLatency());
     SetOutputLatencyInSamples(session_.DeviceOutputLatency());
@@ -103,6 +104,10 @@ void ProjectViewModel::ImportWillPlace(int track_index) {
 
 void ProjectViewModel::ImportPlaced(int track_index) {
     Q_EMIT importHasStarted(track_index);
+}
+
+void ProjectViewModel::ImportRead(std::uint64_t clip_id) {
+    leveller_.LevelImported(clip_id);
 }
 
 void ProjectViewModel::ExportProgressed(double progress) {

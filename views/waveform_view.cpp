@@ -64,12 +64,17 @@ std::vector<WaveformView::Column> WaveformView::MeasureColumns(
     const double fadeInEnd = fullSourceRegionStart_ + sourceFadeInDuration_;
     const double fadeOutStart = fullSourceRegionEnd_ - sourceFadeOutDuration_;
     const double h = height();
+    // Not the engine's decibel conversion, which calls -60 dB silence: a clip
+    // turned all the way down still plays, faintly.
+    const auto clipGain = static_cast<float>(std::pow(10.0, gainDb_ / 20.0));
 
     std::vector<Column> columns(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         const double t = static_cast<double>(i) * secondsPerPixel + sourceRegionStart_;
-        const auto gain = static_cast<float>(tolvik_region_envelope_calculate_gain(
-            t, fullSourceRegionStart_, fullSourceRegionEnd_, fadeInEnd, fadeOutStart));
+        const auto gain =
+            static_cast<float>(tolvik_region_envelope_calculate_gain(
+                t, fullSourceRegionStart_, fullSourceRegionEnd_, fadeInEnd, fadeOutStart)) *
+            clipGain;
         const float peak =
             std::max(std::fabs(points[i].max * gain), std::fabs(points[i].min * gain));
         const float level = tolvik_normalize_decibel(tolvik_magnitude_to_decibel(peak));
@@ -206,6 +211,13 @@ void WaveformView::SetFullSourceRegionEnd(double seconds) {
 void WaveformView::SetSourceFadeInDuration(double seconds) {
     if (StoreIfChanged(sourceFadeInDuration_, seconds)) {
         Q_EMIT sourceFadeInDurationChanged();
+        update();
+    }
+}
+
+void WaveformView::SetGainDb(double decibels) {
+    if (StoreIfChanged(gainDb_, decibels)) {
+        Q_EMIT gainDbChanged();
         update();
     }
 }

@@ -46,6 +46,8 @@ class WaveformView : public QQuickPaintedItem {
                    SetSourceFadeInDuration NOTIFY sourceFadeInDurationChanged)
     Q_PROPERTY(double sourceFadeOutDuration READ GetSourceFadeOutDuration WRITE
                    SetSourceFadeOutDuration NOTIFY sourceFadeOutDurationChanged)
+    // The clip's own gain, in dB: the waveform shows what will be heard.
+    Q_PROPERTY(double gainDb READ GetGainDb WRITE SetGainDb NOTIFY gainDbChanged)
     Q_PROPERTY(QColor waveformColor READ GetWaveformColor WRITE SetWaveformColor NOTIFY
                    waveformColorChanged)
 
@@ -76,6 +78,8 @@ public:
     void SetFullSourceRegionStart(double seconds);
     double GetFullSourceRegionEnd() const { return fullSourceRegionEnd_; }
     void SetFullSourceRegionEnd(double seconds);
+    double GetGainDb() const { return gainDb_; }
+    void SetGainDb(double decibels);
     double GetSourceFadeInDuration() const { return sourceFadeInDuration_; }
     void SetSourceFadeInDuration(double seconds);
     double GetSourceFadeOutDuration() const { return sourceFadeOutDuration_; }
@@ -96,6 +100,7 @@ Q_SIGNALS:
     void fullSourceRegionStartChanged();
     void fullSourceRegionEndChanged();
     void sourceFadeInDurationChanged();
+    void gainDbChanged();
     void sourceFadeOutDurationChanged();
     void waveformColorChanged();
 
@@ -122,6 +127,7 @@ private:
     double fullSourceRegionStart_ = 0.0;
     double fullSourceRegionEnd_ = 0.0;
     double sourceFadeInDuration_ = 0.0;
+    double gainDb_ = 0.0;
     double sourceFadeOutDuration_ = 0.0;
     QColor waveformColor_ = QColor(255, 255, 255);
     // Reused between paints: a lane repaints often at the same size.

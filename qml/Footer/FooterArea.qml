@@ -4,8 +4,8 @@ import Marnic.ViewModels
 import "../Controls"
 import "../Fonts"
 
-// The strip under the tracks: the latest message on the left, the export's
-// progress on the right while one runs.
+// The strip under the tracks: the latest message on the left, the progress of an
+// export or of levelling clips on the right while one runs.
 Rectangle {
     id: root
 
@@ -45,7 +45,7 @@ Rectangle {
         objectName: "promptText"
         anchors.left: parent.left
         anchors.leftMargin: 12
-        anchors.right: exportRow.left
+        anchors.right: exportRow.visible ? exportRow.left : levelRow.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         text: root.promptText
@@ -103,9 +103,63 @@ Rectangle {
         }
     }
 
+    Row {
+        id: levelRow
+        objectName: "levelProgress"
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        visible: Project.leveller.progress >= 0 && !exportRow.visible
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Levelling clips"
+            color: Theme.accentGreen
+            font.family: Fonts.roboto.font.family
+            font.pointSize: Fonts.portableFontPointSize(12)
+        }
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 200
+            height: 4
+            color: "#000000"
+
+            Rectangle {
+                width: parent.width * Math.max(0, Math.min(1, Project.leveller.progress))
+                height: parent.height
+                color: Theme.accentGreen
+            }
+        }
+
+        KestoButton {
+            objectName: "cancelLevelButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 64
+            height: 20
+            toolTipText: "Stop Levelling"
+            toolTipShortcutKey: "Esc"
+            onMouseUp: Project.leveller.cancel()
+
+            Text {
+                text: "Cancel"
+                color: Theme.lightText
+                font.family: Fonts.roboto.font.family
+                font.pointSize: Fonts.portableFontPointSize(10)
+            }
+        }
+    }
+
     Shortcut {
         sequence: "Escape"
         enabled: exportRow.visible
         onActivated: Project.exporter.cancel()
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: levelRow.visible
+        onActivated: Project.leveller.cancel()
     }
 }

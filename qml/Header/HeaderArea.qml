@@ -5,7 +5,8 @@ import Marnic.Views
 import "../Controls"
 import "../Icons"
 
-// The transport, the time display (centred in the header) and the master meter.
+// The transport, the time display (centred in the header), the master meter and
+// the master's loudness.
 Rectangle {
     id: root
 
@@ -105,6 +106,16 @@ Rectangle {
             rightPeak: Project.meters.masterOutputLevelRightPeak
             gain: Project.masterGain
             onGainUpdated: gain => Project.setMasterGain(gain)
+        }
+
+        TexturedSeparator {
+            height: 56
+        }
+
+        LoudnessMeter {
+            objectName: "loudnessMeter"
+            anchors.verticalCenter: parent.verticalCenter
+            meters: Project.meters
         }
 
         TexturedSeparator {

@@ -101,6 +101,7 @@ Item {
             fullSourceRegionEnd: root.clipModel.sourceRegionEnd + root.endOffset
             sourceFadeInDuration: root.clipModel.fadeInDuration
             sourceFadeOutDuration: root.clipModel.fadeOutDuration
+            gainDb: gainHandle.shownGainDb
             waveformColor: Qt.rgba(1, 1, 1, 0.6)
         }
 
@@ -224,8 +225,21 @@ Item {
     HoverHandler {
         id: hover
     }
-    readonly property bool showFadeHandles: (hover.hovered || bodyArea.containsMouse || fadeIn.active || fadeOut.active)
+    readonly property bool showFadeHandles: (hover.hovered || bodyArea.containsMouse || fadeIn.active || fadeOut.active
+                                             || gainHandle.active)
                                             && !Project.transport.isRecording
+
+    GainHandle {
+        id: gainHandle
+        objectName: "gainHandle"
+        y: 20
+        width: body.width
+        height: root.height - 20
+        clipModel: root.clipModel
+        clipHovered: root.showFadeHandles
+        enabled: !root.recording
+        onGainChosen: gainDb => root.clipList.setClipGain(root.clipModel.clipId, gainDb)
+    }
 
     FadeHandle {
         id: fadeIn

@@ -21,6 +21,8 @@ MainMenuPopup {
 
     // Its audio file could not be read: the user is asked where it went.
     signal locateRequested(string source)
+    // The user asked to type the clip's gain.
+    signal gainRequested(ClipViewModel clip)
 
     enabled: root.clipModel !== null && !root.clipModel.isRecording
 
@@ -46,6 +48,18 @@ MainMenuPopup {
     MainMenuItem {
         text: "Reset Fade Out"
         onTriggered: root.clipModel.resetFadeOut()
+    }
+    MainMenuSeparator {}
+    MainMenuItem {
+        objectName: "clipGainMenuItem"
+        text: "Clip Gain…"
+        onTriggered: root.gainRequested(root.clipModel)
+    }
+    MainMenuItem {
+        objectName: "levelClipsMenuItem"
+        text: "Level Clips"
+        enabled: Project.leveller.progress < 0
+        onTriggered: Project.leveller.levelClips()
     }
     MainMenuSeparator {}
     MainMenuItem {

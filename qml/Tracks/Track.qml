@@ -160,6 +160,13 @@ Item {
         trackList: root.trackList
         trackIndex: root.index
         onLocateRequested: source => root.locateRequested(source)
+        onGainRequested: clip => clipGainDialog.openFor(clip)
+    }
+
+    ClipGainDialog {
+        id: clipGainDialog
+        objectName: "clipGainDialog"
+        clipList: clips
     }
 
     MainMenuPopup {

@@ -227,6 +227,32 @@ TestCase {
         fuzzyCompare(clipItem(findClipId()).clipModel.fadeInDuration, 1.0, 0.05)
     }
 
+    // Up is louder: 0.5 dB a pixel, 0.1 with Shift; the value shows while dragging
+    // and the model changes once, on release.
+    function test_gain_handle_data() {
+        return [
+            { tag: "coarse", modifiers: Qt.NoModifier, dy: -20, expected: 10 },
+            { tag: "fine", modifiers: Qt.ShiftModifier, dy: 15, expected: -1.5 }
+        ]
+    }
+    function test_gain_handle(data) {
+        Fixture.addClip(0, "/missing/take.wav", 10, 0, 4, 0)
+        const clip = clipItem(findClipId())
+        mouseMove(clip, clip.width / 2, 60)
+        const handle = findChild(clip, "gainDragArea")
+        tryVerify(() => handle.visible)
+        const start = handle.mapToItem(area, handle.width / 2, handle.height / 2)
+        mousePress(area, start.x, start.y, Qt.LeftButton, data.modifiers)
+        for (let step = 1; step <= 10; ++step)
+            mouseMove(area, start.x, start.y + data.dy * step / 10, -1, Qt.LeftButton, data.modifiers)
+        compare(findChild(clip, "gainLabel").visible, true)
+        compare(clip.clipModel.gainDb, 0)
+        mouseRelease(area, start.x, start.y + data.dy, Qt.LeftButton, data.modifiers)
+        fuzzyCompare(clipItem(findClipId()).clipModel.gainDb, data.expected, 1e-9)
+        Project.undo()
+        compare(clipItem(findClipId()).clipModel.gainDb, 0)
+    }
+
     function test_marquee_with_control_previews_selected_clips_unselected() {
         Fixture.addClip(0, "/missing/take.wav", 10, 0, 2, 1)
         area.selectAllClips()
