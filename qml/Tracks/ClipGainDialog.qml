@@ -73,6 +73,10 @@ Popup {
                 color: Theme.lightText
                 selectionColor: Theme.activePlay
                 selectedTextColor: Theme.lightText
+                leftPadding: 6
+                rightPadding: 6
+                topPadding: 0
+                bottomPadding: 0
                 horizontalAlignment: TextInput.AlignRight
                 verticalAlignment: TextInput.AlignVCenter
                 font.family: Fonts.roboto.font.family

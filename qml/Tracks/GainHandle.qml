@@ -29,11 +29,11 @@ Item {
 
     Rectangle {
         objectName: "gainLine"
-        y: root.lineY
+        readonly property bool grabbed: dragArea.containsMouse || root.active
+        y: grabbed ? root.lineY - 1 : root.lineY
         width: root.width
-        height: 1
+        height: grabbed ? 3 : 1
         color: Theme.warningYellow
-        opacity: dragArea.containsMouse || root.active ? 1 : 0.6
     }
 
     MouseArea {

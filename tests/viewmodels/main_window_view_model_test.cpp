@@ -113,6 +113,13 @@ TEST_F(MainWindowTest, TheMenuBarFollowsTheProjectAndRunsItsCommands) {
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 0u);
     EXPECT_FALSE(item("edit.undo")->IsEnabled());
 
+    // Level Clips with no clip to level says so.
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    menu.trigger(QStringLiteral("clips.level"));
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_TRUE(
+        prompts.at(0).at(1).toString().startsWith(QStringLiteral("Clips could not be levelled")));
+
     // A time region's edits belong to the tracks area that shows it.
     project->SetSelectionRegionOn(true);
     menu.trigger(QStringLiteral("edit.cut"));
