@@ -117,7 +117,7 @@ TEST(PropertyNotification, WaveformView) {
     ExpectNotifiesOncePerChange(
         view, {"audioEngine", "sourceAudioId", "sourceRegionStart", "sourceRegionEnd",
                "pixelsPerSecond", "fullSourceRegionStart", "fullSourceRegionEnd",
-               "sourceFadeInDuration", "sourceFadeOutDuration", "waveformColor"});
+               "sourceFadeInDuration", "sourceFadeOutDuration", "gainDb", "waveformColor"});
     QSignalSpy spy(&view, &WaveformView::audioEngineChanged);
     view.SetAudioEngine(nullptr);
     EXPECT_EQ(spy.count(), 0);

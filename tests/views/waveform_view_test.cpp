@@ -196,6 +196,27 @@ TEST_F(WaveformViewTest, NormalColumnsUseTheWaveformColour) {
     EXPECT_EQ(PaintedInColumn(image, 2), CountInColumn(image, 2, qRgb(10, 200, 30)));
 }
 
+// The clip's own gain is drawn: the bars show what will be heard.
+TEST_F(WaveformViewTest, TheClipsGainScalesTheBars) {
+    const QString id = Import("quiet.wav", LevelBlocks({0.1f}, 5));
+    Show(id, 0.05, 100.0, 60.0);
+    const struct {
+        double gain_db;
+        int white, full_scale;
+    } cases[] = {
+        {0.0, 40, 0},    // -20 dB: two thirds of the height
+        {-20.0, 20, 0},  // -40 dB: a third
+        {+20.0, 0, 60},  // 0 dB: full scale
+        {-60.0, 0, 0},   // far below the scale, though not silent when played
+    };
+    for (const auto& c : cases) {
+        view_.SetGainDb(c.gain_db);
+        const QImage image = Render(view_);
+        EXPECT_NEAR(CountInColumn(image, 2, kWhite), c.white, 1) << c.gain_db;
+        EXPECT_EQ(CountInColumn(image, 2, kFullScale), c.full_scale) << c.gain_db;
+    }
+}
+
 TEST_F(WaveformViewTest, FadesScaleTheBarsAlongTheClipsEnvelope) {
     // Three seconds at full scale; 1.8 s fade-in and 1 s fade-out at 10 px per second.
     const QString id = Import("full.wav", std::vector<float>(3 * kSampleRate, 1.0f));
