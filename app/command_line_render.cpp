@@ -306,6 +306,7 @@ public:
         // as a device would prepare them, and the blocks it is asked for carry the
         // project's effects and arrangement to the engine's audio side.
         loader_.PrepareAllPluginsForPlayback(line_.sample_rate, kDeviceOutputs, kDeviceBlock);
+        tolvik_audio_engine_set_plugin_latency_callback(engine_.get(), &plugin_latency);
         tolvik_audio_engine_prepare_audio_io(engine_.get(), kDeviceBlock, 0, kDeviceOutputs,
                                              &process_plugin, line_.sample_rate);
 

@@ -19,6 +19,7 @@ AudioCallback make_engine_audio_callback(morvane::session::Session& session,
         [&effects, handle, &session](double sample_rate, int buffer_size, int inputs, int outputs,
                                      int input_latency, int output_latency) {
             effects.PrepareForDevice(sample_rate, outputs, buffer_size);
+            tolvik_audio_engine_set_plugin_latency_callback(handle, &plugin_latency);
             tolvik_audio_engine_prepare_audio_io(
                 handle, static_cast<std::uint32_t>(buffer_size), static_cast<std::uint32_t>(inputs),
                 static_cast<std::uint32_t>(outputs), &process_plugin, sample_rate);

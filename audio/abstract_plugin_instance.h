@@ -37,6 +37,9 @@ public:
     // Audio thread: `numFrames` frames of `numChannels` interleaved samples, in place.
     virtual void Process(float* buffer, int numChannels, int numFrames) = 0;
     virtual void Reset() = 0;
+    // How many frames the output runs behind the input, as of the last Prepare;
+    // the engine delays the other tracks by as much.
+    virtual int GetLatencySamples() const { return 0; }
     virtual void Release() = 0;
 };
 

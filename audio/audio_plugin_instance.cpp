@@ -206,6 +206,10 @@ void AudioPluginInstance::Reset() {
         processor_->reset();
 }
 
+int AudioPluginInstance::GetLatencySamples() const {
+    return processor_ ? std::max(processor_->getLatencySamples(), 0) : 0;
+}
+
 void AudioPluginInstance::Release() {
     if (processor_)
         processor_->releaseResources();

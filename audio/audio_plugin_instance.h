@@ -78,6 +78,7 @@ public:
     void Prepare(double sampleRate, int numChannels, int maximumBlockSize) override;
     void Process(float* buffer, int numChannels, int numFrames) override;
     void Reset() override;
+    int GetLatencySamples() const override;
     void Release() override;
 
     juce::AudioPluginInstance* GetProcessor() const { return processor_.get(); }

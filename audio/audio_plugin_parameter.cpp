@@ -21,10 +21,28 @@ AudioPluginParameter::AudioPluginParameter(std::string name, bool initiallyOn)
     discrete_ = true;
 }
 
+AudioPluginParameter::AudioPluginParameter(std::string name, std::string valueSuffix,
+                                           std::vector<double> choices, double defaultValue)
+    : AudioPluginParameter(std::move(name), std::move(valueSuffix), defaultValue, choices.front(),
+                           choices.back()) {
+    discrete_ = true;
+    choices_ = std::move(choices);
+}
+
 void AudioPluginParameter::SetCurrentValueClamped(double value) {
     // NaN has no place in a range; it would silence or poison the DSP.
     if (std::isnan(value))
         return;
+    if (!choices_.empty()) {
+        // A restored value between two choices takes the nearer one.
+        double nearest = choices_.front();
+        for (double choice : choices_) {
+            if (std::abs(choice - value) < std::abs(nearest - value))
+                nearest = choice;
+        }
+        SetCurrentValue(nearest);
+        return;
+    }
     if (value > maximum_) {
         value = maximum_;
     } else if (value < minimum_) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace quorvin::marnic {
 
@@ -31,6 +32,9 @@ public:
                          double minimum, double maximum);
     // An on/off parameter: -1.0 is off, 1.0 is on.
     AudioPluginParameter(std::string name, bool initiallyOn);
+    // One of a few values (a slope, a mains frequency), in ascending order.
+    AudioPluginParameter(std::string name, std::string valueSuffix, std::vector<double> choices,
+                         double defaultValue);
 
     const std::string& GetName() const { return name_; }
     const std::string& GetValueSuffix() const { return valueSuffix_; }
@@ -38,10 +42,12 @@ public:
     double GetMinimum() const { return minimum_; }
     double GetMaximum() const { return maximum_; }
     bool IsDiscrete() const { return discrete_; }
+    // Empty unless the parameter is a choice.
+    const std::vector<double>& GetChoices() const { return choices_; }
 
     double GetCurrentValue() const { return currentValue_.load(); }
     void SetCurrentValue(double value) { currentValue_.store(value); }
-    // Stores `value` limited to [minimum, maximum]; NaN is ignored.
+    // Stores `value` limited to [minimum, maximum], or the nearest choice; NaN is ignored.
     void SetCurrentValueClamped(double value);
     // On/off parameters are on for any value whose sign bit is clear (>= +0.0).
     bool IsOn() const;
@@ -53,6 +59,7 @@ private:
     double minimum_;
     double maximum_;
     bool discrete_;
+    std::vector<double> choices_;
     RelaxedDouble currentValue_;
 };
 

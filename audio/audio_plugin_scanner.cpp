@@ -5,9 +5,13 @@
 
 #include "audio_plugin_description.h"
 #include "bundled_compressor_instance.h"
+#include "bundled_de_esser_instance.h"
 #include "bundled_gain_instance.h"
+#include "bundled_high_pass_instance.h"
+#include "bundled_hum_removal_instance.h"
 #include "bundled_limiter_instance.h"
 #include "bundled_noise_gate_instance.h"
+#include "bundled_noise_reduction_instance.h"
 
 namespace quorvin::marnic {
 
@@ -52,9 +56,13 @@ void AudioPluginScanner::CollectPluginList(const std::string& path) {
     }
     std::cout << "===== Plugin list collected =====" << std::endl;
     descriptions_.push_back(BundledCompressorInstance::CreatePluginDescription());
+    descriptions_.push_back(BundledDeEsserInstance::CreatePluginDescription());
     descriptions_.push_back(BundledGainInstance::CreatePluginDescription());
+    descriptions_.push_back(BundledHighPassInstance::CreatePluginDescription());
+    descriptions_.push_back(BundledHumRemovalInstance::CreatePluginDescription());
     descriptions_.push_back(BundledLimiterInstance::CreatePluginDescription());
     descriptions_.push_back(BundledNoiseGateInstance::CreatePluginDescription());
+    descriptions_.push_back(BundledNoiseReductionInstance::CreatePluginDescription());
 }
 
 void AudioPluginScanner::ScanPlugins(const std::string& executablePath,

@@ -2,6 +2,7 @@
 #include "bundled_effect_data_adaptor.h"
 
 #include <QString>
+#include <QVariantList>
 #include <utility>
 
 namespace quorvin::marnic {
@@ -32,6 +33,12 @@ QVariant BundledEffectDataAdaptor::data(const QModelIndex& index, int role) cons
             return QString::fromStdString(parameter.GetValueSuffix());
         case ParameterValueIsContinuousRole:
             return !parameter.IsDiscrete();
+        case ParameterChoicesRole: {
+            QVariantList choices;
+            for (double choice : parameter.GetChoices())
+                choices.append(choice);
+            return choices;
+        }
         default:
             return {};
     }
@@ -46,6 +53,7 @@ QHash<int, QByteArray> BundledEffectDataAdaptor::roleNames() const {
         {ParameterValueDefaultRole, "parameterValueDefault"},
         {ParameterValueSuffixRole, "parameterValueSuffix"},
         {ParameterValueIsContinuousRole, "parameterValueIsContinuous"},
+        {ParameterChoicesRole, "parameterChoices"},
     };
 }
 

@@ -23,6 +23,8 @@ public:
         ParameterValueDefaultRole,
         ParameterValueSuffixRole,
         ParameterValueIsContinuousRole,
+        // The values a choice parameter offers; empty for the others.
+        ParameterChoicesRole,
     };
 
     explicit BundledEffectDataAdaptor(std::vector<AudioPluginParameter>& parameters);

@@ -5,9 +5,13 @@
 #include <utility>
 
 #include "bundled_compressor_instance.h"
+#include "bundled_de_esser_instance.h"
 #include "bundled_gain_instance.h"
+#include "bundled_high_pass_instance.h"
+#include "bundled_hum_removal_instance.h"
 #include "bundled_limiter_instance.h"
 #include "bundled_noise_gate_instance.h"
+#include "bundled_noise_reduction_instance.h"
 
 namespace quorvin::marnic {
 namespace {
@@ -43,6 +47,14 @@ std::unique_ptr<AbstractPluginInstance> BundledEffectDescription::CreatePluginIn
         instance = std::make_unique<BundledLimiterInstance>();
     } else if (portableId_ == BundledGainInstance::kPortableId) {
         instance = std::make_unique<BundledGainInstance>();
+    } else if (portableId_ == BundledNoiseReductionInstance::kPortableId) {
+        instance = std::make_unique<BundledNoiseReductionInstance>();
+    } else if (portableId_ == BundledHighPassInstance::kPortableId) {
+        instance = std::make_unique<BundledHighPassInstance>();
+    } else if (portableId_ == BundledDeEsserInstance::kPortableId) {
+        instance = std::make_unique<BundledDeEsserInstance>();
+    } else if (portableId_ == BundledHumRemovalInstance::kPortableId) {
+        instance = std::make_unique<BundledHumRemovalInstance>();
     } else {
         return nullptr;
     }

@@ -13,4 +13,11 @@ extern "C" void process_plugin(void* handle, float* buffer, uint64_t numChannels
                                                           static_cast<int>(numFrames));
 }
 
+extern "C" uint64_t plugin_latency(void* handle) noexcept {
+    if (handle == nullptr)
+        return 0;
+    const int latency = static_cast<AbstractPluginInstance*>(handle)->GetLatencySamples();
+    return latency > 0 ? static_cast<uint64_t>(latency) : 0;
+}
+
 }  // namespace quorvin::marnic

@@ -11,4 +11,7 @@ namespace quorvin::marnic {
 extern "C" void process_plugin(void* handle, float* buffer, uint64_t numChannels,
                                uint64_t numFrames) noexcept;
 
+// The engine asks this for every mounted effect's latency, in frames (0 for null).
+extern "C" uint64_t plugin_latency(void* handle) noexcept;
+
 }  // namespace quorvin::marnic

@@ -95,6 +95,12 @@ typedef struct TolvikPluginSlotEntry {
  */
 typedef void (*TolvikPluginProcessCallback)(void* handle, float* samples, uint64_t channel_count,
                                             uint64_t frame_count);
+/*
+ * How many frames a mounted plug-in's output runs behind its input. Called on the
+ * audio thread (and on the export's thread for the export's instances) with every
+ * block: it must not block. The engine delays the other tracks by as much.
+ */
+typedef uint64_t (*TolvikPluginLatencyCallback)(void* handle);
 
 /* ---- lifecycle and polling ---- */
 TolvikAudioEngine* tolvik_audio_engine_create(void);
@@ -116,6 +122,10 @@ void tolvik_audio_engine_prepare_audio_io(TolvikAudioEngine* engine, uint32_t bu
                                           uint32_t output_channel_count,
                                           TolvikPluginProcessCallback process_plugin,
                                           double sample_rate);
+/* Before prepare_audio_io, on its thread: the latency callback the next prepared
+ * device context asks (NULL: every plug-in has none). */
+void tolvik_audio_engine_set_plugin_latency_callback(TolvikAudioEngine* engine,
+                                                     TolvikPluginLatencyCallback plugin_latency);
 /* Audio thread. A frame count above the prepared buffer size is rendered in pieces. */
 void tolvik_audio_engine_process_audio_io(TolvikAudioEngine* engine, const float* const* inputs,
                                           size_t input_channel_count, float* const* outputs,

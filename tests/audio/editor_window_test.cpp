@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "audio_plugin_description.h"
@@ -16,8 +20,12 @@
 #include "audio_plugin_loader.h"
 #include "audio_plugin_window.h"
 #include "bundled_compressor_instance.h"
+#include "bundled_de_esser_instance.h"
 #include "bundled_effect_editor.h"
 #include "bundled_gain_instance.h"
+#include "bundled_high_pass_instance.h"
+#include "bundled_hum_removal_instance.h"
+#include "bundled_noise_reduction_instance.h"
 
 namespace quorvin::marnic {
 namespace {
@@ -120,6 +128,87 @@ TEST(EditorWindows, GainPolarityButtonToggles) {
     EXPECT_TRUE(gain.HasPluginStateChanged());
     QTest::mouseClick(view, Qt::LeftButton, {}, centre);
     EXPECT_EQ(gain.GetParameters()[1].GetCurrentValue(), 1.0);
+}
+
+QQuickView* FindEditorWindow(const QString& title) {
+    for (auto* candidate : QGuiApplication::topLevelWindows()) {
+        if (candidate->isVisible() && candidate->title() == title)
+            return static_cast<QQuickView*>(candidate);
+    }
+    return nullptr;
+}
+
+// Each speech clean-up effect's editor: drawn in full, and a click on one of its
+// controls lands in the state the project saves. With MORVANE_EDITOR_SCREENSHOTS
+// naming a folder, the whole screen is saved there too, editor by editor.
+TEST(EditorWindows, SpeechEffectEditorsChangeTheirState) {
+    REQUIRE_DISPLAY();
+    struct Case {
+        std::function<std::unique_ptr<BundledEffectInstance>()> create;
+        QString title;
+        QSize size;
+        QString control;
+        std::size_t parameter;
+        double expected;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<BundledNoiseReductionInstance>(); },
+         "Noise Reduction",
+         {400, 70},
+         "parameterSlider0",
+         0,
+         -40},
+        {[] { return std::make_unique<BundledHighPassInstance>(); },
+         "High-Pass Filter",
+         {400, 100},
+         "choiceButton12",
+         1,
+         12},
+        {[] { return std::make_unique<BundledDeEsserInstance>(); },
+         "De-Esser",
+         {400, 130},
+         "parameterSlider2",
+         2,
+         -12},
+        {[] { return std::make_unique<BundledHumRemovalInstance>(); },
+         "Hum Removal",
+         {400, 100},
+         "choiceButton60",
+         0,
+         60},
+    };
+    const QString screenshots = qEnvironmentVariable("MORVANE_EDITOR_SCREENSHOTS");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        auto effect = c.create();
+        effect->ShowEditor();
+        QQuickView* view = FindEditorWindow(c.title);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->minimumSize(), c.size);
+        view->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QTest::qWait(200);
+        EXPECT_GT(DistinctColours(view->grabWindow()), 8u);
+        if (!screenshots.isEmpty()) {
+            const QString name = c.title.toLower().replace(' ', '-');
+            QProcess::execute("import",
+                              {"-window", "root", screenshots + "/" + name + "-editor.png"});
+        }
+        QQuickItem* control = FindItem(view->rootObject(), c.control);
+        ASSERT_NE(control, nullptr);
+        // The left end of a slider is its minimum; a choice's button is its value.
+        const QPointF where = c.control.startsWith("parameterSlider")
+                                  ? QPointF(1, control->height() / 2)
+                                  : QPointF(control->width() / 2, control->height() / 2);
+        QTest::mouseClick(view, Qt::LeftButton, {}, control->mapToScene(where).toPoint());
+        EXPECT_EQ(effect->GetParameters()[c.parameter].GetCurrentValue(), c.expected);
+        EXPECT_TRUE(effect->HasPluginStateChanged());
+        const std::vector<uint8_t> state = effect->GetPluginState();
+        const auto bits = std::bit_cast<uint64_t>(c.expected);
+        for (std::size_t byte = 0; byte < 8; ++byte)
+            EXPECT_EQ(state[8 * c.parameter + byte], static_cast<uint8_t>(bits >> (8 * byte)));
+        effect->CloseEditor();
+    }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(ScannedPlugins, ScanSurvivesACrashingPluginAndListsTheGoodOnes) {
-    EXPECT_EQ(builtInsOnly_, 4u) << "without a list file only the built-in effects are offered";
+    EXPECT_EQ(builtInsOnly_, 8u) << "without a list file only the built-in effects are offered";
     EXPECT_EQ(outcomeCode_, SARNET_OUTCOME_SUCCEEDED) << *log_;
     // The crash stays on record, and the plug-in is not offered.
     EXPECT_NE(ReadFile(CrashedFile()).find(MORVANE_CRASHING_PLUGIN_BUNDLE), std::string::npos)
@@ -100,15 +100,16 @@ TEST_F(ScannedPlugins, ScanSurvivesACrashingPluginAndListsTheGoodOnes) {
     EXPECT_NE(log_->find("===== Plugin list collected ====="), std::string::npos);
 
     const auto& descriptions = scanner_->GetPluginDescriptions();
-    ASSERT_GT(descriptions.size(), 4u + 17u);
+    ASSERT_GT(descriptions.size(), 8u + 17u);
     EXPECT_NE(Find(*scanner_, "ZamCompX2", "VST3"), nullptr);
     EXPECT_NE(Find(*scanner_, "ZamCompX2", "LV2"), nullptr);
     for (const auto& description : descriptions)
         EXPECT_EQ(description->GetName().find("CrashingPlugin"), std::string::npos);
     // The built-in effects close the list, in their fixed order.
-    const std::vector<std::string> tail{"Compressor", "Gain", "Limiter", "Noise Gate"};
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(descriptions[descriptions.size() - 4 + i]->GetName(), tail[i]);
+    const std::vector<std::string> tail{"Compressor",  "De-Esser", "Gain",       "High-Pass Filter",
+                                        "Hum Removal", "Limiter",  "Noise Gate", "Noise Reduction"};
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        EXPECT_EQ(descriptions[descriptions.size() - tail.size() + i]->GetName(), tail[i]);
 
     const auto zam = Find(*scanner_, "ZamCompX2", "VST3");
     EXPECT_EQ(scanner_->GetPluginDescriptionById(zam->GetPortableId()), zam);

@@ -2,12 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <bit>
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "audio_plugin_instance.h"
+#include "bundled_compressor_instance.h"
+#include "bundled_de_esser_instance.h"
+#include "bundled_gain_instance.h"
+#include "bundled_high_pass_instance.h"
+#include "bundled_hum_removal_instance.h"
+#include "bundled_limiter_instance.h"
+#include "bundled_noise_gate_instance.h"
+#include "bundled_noise_reduction_instance.h"
 #include "process_plugin.h"
 #include "tolvik.h"
 
@@ -172,6 +182,65 @@ TEST(ProcessPlugin, ShorterAndLongerBlocksWithinThePreparedSizeDoNotAllocate) {
     // The first 128 frames went through twice, the rest once.
     EXPECT_EQ(samples[0], input[0] + 200.0f);
     EXPECT_EQ(samples[2 * 200], input[2 * 200] + 100.0f);
+}
+
+// The engine asks every slot how far it delays: a hosted plug-in answers what it
+// told its host, a built-in what its processing needs.
+TEST(ProcessPlugin, LatencyComesFromThePluginOrTheBuiltIn) {
+    auto [fake, instance] = Host(2, 2);
+    EXPECT_EQ(plugin_latency(instance.get()), 0u);
+    fake->setLatencySamples(300);
+    EXPECT_EQ(plugin_latency(instance.get()), 300u);
+    fake->setLatencySamples(-5);
+    EXPECT_EQ(plugin_latency(instance.get()), 0u) << "nothing negative reaches the engine";
+    EXPECT_EQ(plugin_latency(nullptr), 0u);
+
+    BundledNoiseReductionInstance noise;
+    noise.Prepare(48000.0, 2, 256);
+    EXPECT_EQ(plugin_latency(&noise), 960u) << "two 10 ms frames";
+    noise.Prepare(44100.0, 1, 512);
+    EXPECT_EQ(plugin_latency(&noise), 882u);
+    BundledHighPassInstance highPass;
+    highPass.Prepare(48000.0, 2, 256);
+    EXPECT_EQ(plugin_latency(&highPass), 0u);
+}
+
+// Every built-in effect, including the parameter changes it takes in on the audio
+// thread between blocks, and the frame boundaries of the noise reduction.
+TEST(ProcessPlugin, BuiltInEffectsProcessWithoutAllocating) {
+    std::vector<std::unique_ptr<BundledEffectInstance>> effects;
+    effects.push_back(std::make_unique<BundledCompressorInstance>());
+    effects.push_back(std::make_unique<BundledDeEsserInstance>());
+    effects.push_back(std::make_unique<BundledGainInstance>());
+    effects.push_back(std::make_unique<BundledHighPassInstance>());
+    effects.push_back(std::make_unique<BundledHumRemovalInstance>());
+    effects.push_back(std::make_unique<BundledLimiterInstance>());
+    effects.push_back(std::make_unique<BundledNoiseGateInstance>());
+    effects.push_back(std::make_unique<BundledNoiseReductionInstance>());
+    auto samples = Ramp(2, 256);
+    for (auto& sample : samples)
+        sample = 0.5f * std::sin(sample);
+    for (auto& effect : effects) {
+        SCOPED_TRACE(effect->GetPluginDescription()->GetName());
+        effect->Prepare(48000.0, 2, 256);
+        process_plugin(effect.get(), samples.data(), 2, 256);
+        // Every parameter to its minimum: applied inside the next Process.
+        std::vector<uint8_t> minimum(effect->GetParameters().size() * 8, uint8_t{0xff});
+        for (std::size_t i = 0; i < effect->GetParameters().size(); ++i) {
+            const auto bits = std::bit_cast<uint64_t>(effect->GetParameters()[i].GetMinimum());
+            for (std::size_t byte = 0; byte < 8; ++byte)
+                minimum[8 * i + byte] = static_cast<uint8_t>(bits >> (8 * byte));
+        }
+        effect->SetPluginState(minimum);
+        ::morvane::test::ScopedAllocationCount::reset();
+        {
+            ::morvane::test::ScopedAllocationCount count;
+            for (int block = 0; block < 4; ++block)
+                process_plugin(effect.get(), samples.data(), 2, 256);
+        }
+        EXPECT_EQ(::morvane::test::ScopedAllocationCount::allocations(), 0u);
+        EXPECT_EQ(::morvane::test::ScopedAllocationCount::frees(), 0u);
+    }
 }
 
 }  // namespace

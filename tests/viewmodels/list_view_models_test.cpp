@@ -302,7 +302,8 @@ TEST_F(ListTest, TheEffectListSortsAndFiltersByName) {
         }
         return list;
     };
-    EXPECT_EQ(names(), (QStringList{"Compressor", "Gain", "Limiter", "Noise Gate"}));
+    EXPECT_EQ(names(), (QStringList{"Compressor", "De-Esser", "Gain", "High-Pass Filter",
+                                    "Hum Removal", "Limiter", "Noise Gate", "Noise Reduction"}));
     effects.updateFilterTerms(QStringLiteral("GATE"));
     EXPECT_EQ(names(), QStringList{"Noise Gate"});
     const QString maker =
@@ -310,7 +311,7 @@ TEST_F(ListTest, TheEffectListSortsAndFiltersByName) {
     effects.updateFilterTerms(maker);  // the maker is not searched
     EXPECT_EQ(effects.rowCount(), 0);
     effects.updateFilterTerms(QString());
-    EXPECT_EQ(effects.rowCount(), 4);
+    EXPECT_EQ(effects.rowCount(), 8);
 
     // An empty slot of a track.
     const TrackViewModel& track = *tracks.GetTrackViewModels()[0];
@@ -341,7 +342,7 @@ TEST_F(ListTest, TheEffectListPrefersTheEntryNamedAsTyped) {
     scanner.CollectPluginList(list_path.toStdString());
     AudioPluginListViewModel effects;
     effects.SetProject(project.get());
-    ASSERT_EQ(effects.rowCount(), 6);
+    ASSERT_EQ(effects.rowCount(), 10);
     const auto preferred = [&](const char* typed) {
         effects.updateFilterTerms(QString::fromUtf8(typed));
         const int row = effects.GetPreferredRow();

@@ -152,9 +152,18 @@ void tolvik_audio_engine_prepare_audio_io(TolvikAudioEngine* engine, uint32_t bu
     if (engine == nullptr)
         return;
     guarded_void("tolvik_audio_engine_prepare_audio_io", [&] {
-        engine->engine.prepare_audio_io(buffer_size, input_channel_count, output_channel_count,
-                                        tolvik::PluginCallbacks::from(process_plugin), sample_rate);
+        engine->engine.prepare_audio_io(
+            buffer_size, input_channel_count, output_channel_count,
+            tolvik::PluginCallbacks::from(process_plugin, engine->engine.plugin_latency_callback()),
+            sample_rate);
     });
+}
+
+void tolvik_audio_engine_set_plugin_latency_callback(TolvikAudioEngine* engine,
+                                                     TolvikPluginLatencyCallback plugin_latency) {
+    if (engine == nullptr)
+        return;
+    engine->engine.set_plugin_latency_callback(plugin_latency);
 }
 
 void tolvik_audio_engine_process_audio_io(TolvikAudioEngine* engine, const float* const* inputs,

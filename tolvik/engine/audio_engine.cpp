@@ -222,13 +222,22 @@ void AudioEngine::start_playback() {
         return;
     // Before the flag: every piece rendered for this playback is measured afresh.
     loudness_->restart();
+    io_->renderer->set_playback_origin(io_->renderer->playhead_position());
     io_->renderer->set_is_playing(true);
     updates_.push_back(EngineUpdate::playback_state_changed(true));
 }
 
 void AudioEngine::stop_playback() {
-    if (io_)
-        io_->renderer->set_is_playing(false);
+    if (io_) {
+        AudioRenderer& renderer = *io_->renderer;
+        // What is still inside the delays was never heard: the playhead stops where
+        // the listener is, and playing on starts from there.
+        const bool behind = renderer.is_playing() && renderer.output_latency() > 0;
+        const double heard = renderer.audible_position();
+        renderer.set_is_playing(false);
+        if (behind)
+            renderer.set_playhead_position(heard);
+    }
     updates_.push_back(EngineUpdate::playback_state_changed(is_playing()));
 }
 
@@ -239,11 +248,13 @@ bool AudioEngine::is_recording() const {
     return io_ && io_->renderer->is_recording();
 }
 double AudioEngine::playhead_position() const {
-    return io_ ? io_->renderer->playhead_position() : 0.0;
+    return io_ ? io_->renderer->audible_position() : 0.0;
 }
 void AudioEngine::set_playhead_position(double seconds) {
-    if (io_)
+    if (io_) {
+        io_->renderer->set_playback_origin(seconds);
         io_->renderer->set_playhead_position(seconds);
+    }
 }
 std::uint32_t AudioEngine::sample_rate() const {
     return io_ ? io_->renderer->sample_rate() : 0;

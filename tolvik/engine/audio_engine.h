@@ -59,6 +59,11 @@ public:
     void prepare_audio_io(std::uint32_t buffer_size, std::uint32_t input_channel_count,
                           std::uint32_t output_channel_count, PluginCallbacks callbacks,
                           double sample_rate);
+    // What the slots of the next prepared context ask for their plug-ins' latency.
+    void set_plugin_latency_callback(PluginLatencyFn latency) noexcept {
+        plugin_latency_ = latency;
+    }
+    PluginLatencyFn plugin_latency_callback() const noexcept { return plugin_latency_; }
     void process_audio_io(std::span<const float* const> inputs, std::span<float* const> outputs,
                           std::size_t frame_count) noexcept;
     void stop_audio_io();
@@ -142,6 +147,7 @@ private:
     std::unique_ptr<LoudnessMonitor> loudness_;
     std::unique_ptr<AudioIoState> io_;
     std::unique_ptr<AudioThreadContext> audio_thread_;
+    PluginLatencyFn plugin_latency_ = nullptr;
 };
 
 }  // namespace tolvik

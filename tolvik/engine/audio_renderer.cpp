@@ -75,6 +75,7 @@ void AudioRenderer::copy_parameters_to(AudioRenderer& other) const {
     other.set_is_playing(is_playing());
     other.replace_sequence(current_sequence());
     other.set_playhead_position(playhead_position());
+    other.set_playback_origin(playback_origin());
 }
 
 double AudioRenderer::playback_length() const noexcept {
@@ -142,6 +143,7 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
 
     std::array<bool, kChannelStripCount> audible{};
     const std::size_t strips = std::min(outputs_.size(), audible.size());
+    line_up_strips(strips);
     for (std::size_t i = 0; i < strips; ++i) {
         const std::span<AudioFrame> block(context.channel_blocks[i].data(), frames);
         audible[i] = outputs_[i].process(context.sources[i], context.resampler, block,
@@ -155,6 +157,27 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
         set_playhead_position(playhead +
                               static_cast<double>(advanced) / static_cast<double>(sample_rate_));
     }
+}
+
+std::size_t AudioRenderer::measure_output_latency() const noexcept {
+    std::size_t slowest = 0;
+    for (const ChannelOutput& output : outputs_)
+        slowest = std::max(slowest, output.effect_latency());
+    return slowest + master_output_.effect_latency();
+}
+
+void AudioRenderer::line_up_strips(std::size_t strips) noexcept {
+    // Asked every sub-block rather than told: an effect mounted, bypassed or
+    // changing its own latency is followed without a message to wait for.
+    std::array<std::size_t, kChannelStripCount> own{};
+    std::size_t slowest = 0;
+    for (std::size_t i = 0; i < strips; ++i) {
+        own[i] = outputs_[i].effect_latency();
+        slowest = std::max(slowest, own[i]);
+    }
+    for (std::size_t i = 0; i < strips; ++i)
+        outputs_[i].set_latency(own[i], slowest - own[i]);
+    output_latency_.store(slowest + master_output_.effect_latency(), std::memory_order_release);
 }
 
 void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context,

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,30 @@ public:
     void set_playhead_position(double seconds) noexcept {
         playhead_.store(seconds, std::memory_order_release);
     }
+    // How many frames the master output runs behind the playhead: the strips are
+    // lined up with the slowest one, then the master's own effects add theirs.
+    // Published by the audio thread with every sub-block.
+    std::size_t output_latency() const noexcept {
+        return output_latency_.load(std::memory_order_acquire);
+    }
+    // The same worked out from the slots now, for a renderer that has not run yet.
+    std::size_t measure_output_latency() const noexcept;
+    // Where the audio leaving the master now sits on the timeline.
+    double audible_position() const noexcept {
+        const double playhead = playhead_position();
+        if (!is_playing() || is_recording())
+            return playhead;
+        const double behind =
+            static_cast<double>(output_latency()) / static_cast<double>(sample_rate_);
+        return std::max(playback_origin_.load(std::memory_order_acquire), playhead - behind);
+    }
+    // Where playback started or last jumped to: nothing before it is heard.
+    void set_playback_origin(double seconds) noexcept {
+        playback_origin_.store(seconds, std::memory_order_release);
+    }
+    double playback_origin() const noexcept {
+        return playback_origin_.load(std::memory_order_acquire);
+    }
 
     Shared<PlaybackSequence> current_sequence() const noexcept { return sequence_.read(); }
     void replace_sequence(Shared<PlaybackSequence> sequence) noexcept {
@@ -95,6 +120,8 @@ public:
     PluginSlot* find_plugin_slot(bool is_channel, std::size_t strip, std::size_t slot) noexcept;
 
 private:
+    // Works out each strip's delay from the latencies its slots report.
+    void line_up_strips(std::size_t strips) noexcept;
     void update_playback_source_buffers(AudioRendererContext& context,
                                         const PlaybackSequence& sequence, double playhead,
                                         bool recording, std::size_t recording_channel,
@@ -105,6 +132,8 @@ private:
     MasterOutput master_output_;
     SharedCell<PlaybackSequence> sequence_;
     std::atomic<double> playhead_{0.0};
+    std::atomic<double> playback_origin_{0.0};
+    std::atomic<std::size_t> output_latency_{0};
     std::uint32_t sample_rate_;
     std::uint32_t buffer_size_;
     std::atomic<bool> is_recording_{false};

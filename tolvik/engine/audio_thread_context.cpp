@@ -71,7 +71,18 @@ void AudioThreadContext::render_piece(std::span<const AudioFrame> input,
         loudness_peer_.push(output);
     if (recording || !playing)
         return;
-    cache_peer_.push(output, playhead_frames, cache_generation);
+    // The piece left the master this many frames after its playhead: it belongs
+    // that much earlier on the timeline, and what came out before the playback's
+    // start was only the delays filling.
+    const std::size_t behind = renderer.output_latency();
+    const std::size_t origin =
+        saturating_round(static_cast<double>(renderer.sample_rate()) * renderer.playback_origin());
+    std::size_t skip = 0;
+    if (playhead_frames < origin + behind)
+        skip = std::min(output.size(), origin + behind - playhead_frames);
+    if (skip == output.size())
+        return;
+    cache_peer_.push(output.subspan(skip), playhead_frames + skip - behind, cache_generation);
 }
 
 }  // namespace tolvik

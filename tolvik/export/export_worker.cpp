@@ -98,6 +98,11 @@ struct ActiveExport {
     std::size_t spooled_frames = 0;
     std::size_t corrected_frames = 0;
     bool correcting = false;
+    // The mix's latency (effects that delay their output): the file starts that
+    // many frames into the render, which runs as much longer, so that it lines up
+    // with the timeline to the sample.
+    std::size_t latency_frames = 0;
+    std::size_t frames_to_skip = 0;
     int corrections = 0;
     // Progress shares: measuring, writing, and checking and correcting.
     double passes() const { return normalise ? 3.0 : 1.0; }
@@ -180,6 +185,7 @@ struct ExportBody {
                 next->renderer = std::move(start.renderer);
             }
             next->context = make_context(*next, *next->renderer);
+            begin_pass(*next);
             if (next->normalise) {
                 next->meter =
                     std::make_unique<LoudnessMeter>(encoded_channels(*next), start.sample_rate);
@@ -213,6 +219,11 @@ struct ExportBody {
         active = std::move(next);
     }
 
+    static void begin_pass(ActiveExport& e) {
+        e.latency_frames = e.renderer->measure_output_latency();
+        e.frames_to_skip = e.latency_frames;
+    }
+
     static std::uint16_t encoded_channels(const ActiveExport& e) {
         return e.channel_count == 1 ? 1 : 2;
     }
@@ -229,14 +240,20 @@ struct ExportBody {
                 samples[2 * i + 1] = block[i].r;
             }
         }
-        const std::span<float> rendered =
-            std::span(samples).first(kSubBlockFrames * encoded_channels(e));
-        if (e.measuring) {
-            e.metering->append(rendered);
-        } else {
-            write(e, rendered);
+        const std::size_t skipped = std::min(e.frames_to_skip, kSubBlockFrames);
+        e.frames_to_skip -= skipped;
+        const std::span<float> rendered = std::span(samples).subspan(
+            skipped * encoded_channels(e), (kSubBlockFrames - skipped) * encoded_channels(e));
+        if (!rendered.empty()) {
+            if (e.measuring)
+                e.metering->append(rendered);
+            else
+                write(e, rendered);
         }
-        const double position = e.renderer->playhead_position();
+        // The timeline position of what was written last.
+        const double position =
+            std::max(0.0, e.renderer->playhead_position() - static_cast<double>(e.latency_frames) /
+                                                                static_cast<double>(e.sample_rate));
         if (e.length > position) {
             // Two passes share one progress bar: the first half is the measuring.
             if (!e.normalise) {
@@ -326,6 +343,7 @@ struct ExportBody {
         }
         e.renderer = std::move(e.writer);
         e.context = make_context(e, *e.renderer);
+        begin_pass(e);
         e.measuring = false;
         events.send(ExportProgress{e.passes() * e.length, e.length});
     }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "playback/region_envelope.h"
+#include "signals/compensation_delay.h"
 #include "signals/resampler.h"
 #include "signals/source_slot.h"
 #include "signals/strip_controls.h"
@@ -22,9 +23,19 @@ public:
     bool process(const SourceSlot& slot, const Resampler& resampler, std::span<AudioFrame> block,
                  std::span<float> plugin_scratch) noexcept;
 
+    // Audio thread, before process: the strip's own effect latency (the clip's
+    // fades must not be carried past their moment by it) and the delay that lines
+    // the strip up with the slowest one (before the meter: meters show what is heard).
+    void set_latency(std::size_t own_frames, std::size_t compensation_frames) noexcept {
+        own_latency_ = own_frames;
+        compensation_.set_delay(compensation_frames);
+    }
+
 private:
     Voice voice_;
     RegionEnvelope envelope_;
+    CompensationDelay compensation_;
+    std::size_t own_latency_ = 0;
 };
 
 }  // namespace tolvik

@@ -11,14 +11,18 @@ namespace tolvik {
 
 using PluginProcessFn = void (*)(void* handle, float* samples, std::uint64_t channel_count,
                                  std::uint64_t frame_count);
+using PluginLatencyFn = std::uint64_t (*)(void* handle);
 
-// The host's processing entry point. The default does nothing.
+// The host's processing entry point, and how far behind its input each plug-in's
+// output runs. The defaults do nothing and report no latency.
 struct PluginCallbacks {
     PluginProcessFn process = &PluginCallbacks::no_op;
+    PluginLatencyFn latency = &PluginCallbacks::no_latency;
 
     static void no_op(void*, float*, std::uint64_t, std::uint64_t) {}
-    static PluginCallbacks from(PluginProcessFn fn) noexcept {
-        return {fn != nullptr ? fn : &no_op};
+    static std::uint64_t no_latency(void*) { return 0; }
+    static PluginCallbacks from(PluginProcessFn fn, PluginLatencyFn latency = nullptr) noexcept {
+        return {fn != nullptr ? fn : &no_op, latency != nullptr ? latency : &no_latency};
     }
 };
 
@@ -32,6 +36,15 @@ public:
         plugin_handle_.store(nullptr, std::memory_order_relaxed);
         channel_count_ = channel_count;
         bypassed_.store(false, std::memory_order_relaxed);
+    }
+
+    // Frames the slot delays the strip by: the plug-in's latency, none when it is
+    // empty or bypassed (a bypassed slot passes the block as it came).
+    std::uint64_t latency() const noexcept {
+        void* handle = plugin_handle();
+        if (handle == nullptr || is_bypassed())
+            return 0;
+        return callbacks_.latency(handle);
     }
 
     // Runs the plug-in over the block. `scratch` holds at least 2 floats per frame.

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "plugin/plugin_command.h"
+#include "signals/compensation_delay.h"
 #include "signals/level_meter.h"
 #include "signals/plugin_slot.h"
 
@@ -38,6 +39,14 @@ public:
     // An offline render has no one to read its meters: they are left still.
     void set_metering(bool on) noexcept { metering_ = on; }
     bool metering() const noexcept { return metering_; }
+
+    // How far the mounted effects delay this strip, in frames; audio thread.
+    std::size_t effect_latency() const noexcept {
+        std::uint64_t total = 0;
+        for (const PluginSlot& plugin : plugin_slots_)
+            total += std::min<std::uint64_t>(plugin.latency(), kMaxCompensationFrames);
+        return static_cast<std::size_t>(std::min<std::uint64_t>(total, kMaxCompensationFrames));
+    }
 
     void copy_parameters_to(StripControls& other) const noexcept {
         for (std::size_t i = 0; i < plugin_slots_.size(); ++i)
