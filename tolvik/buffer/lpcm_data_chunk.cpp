@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 // Linux 5.14 and later; older kernels refuse it and the pages fault in as written.
 #ifndef MADV_POPULATE_WRITE
@@ -18,8 +19,12 @@ namespace {
 
 template <typename Sample>
 void convert(std::span<const Sample> in, std::span<float> out) noexcept {
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = sample_to_float(in[i]);
+    if constexpr (std::is_same_v<Sample, float>) {
+        std::copy(in.begin(), in.end(), out.begin());
+    } else {
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = sample_to_float(in[i]);
+    }
 }
 
 template <typename Sample>
