@@ -239,6 +239,9 @@ TEST(SampleFormat, SixteenAndTwentyFourBitSourcesRoundTripExactly) {
 
 // What a short import adds to the process's resident memory at its peak.
 TEST(SampleFormat, AOneMinuteImportAddsAtMostItsPcmSizeAndAQuarter) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory and quarantine are part of the resident size";
+#endif
     test::TempDir dir;
     const std::string warm_up = dir / "warm-up.wav";
     const std::string minute = dir / "minute.wav";
