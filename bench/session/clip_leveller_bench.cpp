@@ -2,6 +2,7 @@
 // Level Clips over a long show: 16 clips of 10 minutes each, their audio in
 // memory (44.1 kHz, mono and stereo), from Start until Poll has set the gains.
 // The reported time is the wall time of one levelling; "seconds" prints it plainly.
+// "bits": the sources held as floats (32) or as the 16-bit integers of a 16-bit import.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,7 +29,7 @@ constexpr std::size_t kDistinctChunks = 256;
 
 tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_source(tolvik::Collector& collector,
                                                       const std::string& id, std::uint16_t channels,
-                                                      unsigned seed) {
+                                                      unsigned seed, bool sixteen_bit) {
     const auto frames = static_cast<std::size_t>(kClipSeconds * kRate);
     auto buffer = tolvik::make_shared_object<tolvik::ChunkedLpcmBuffer>(
         collector, collector, tolvik::AudioBufferId(id), channels, kRate, frames);
@@ -43,8 +44,19 @@ tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_source(tolvik::Collector& collect
                 channel[i] = envelope * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
             }
         }
-        chunks.push_back(
-            tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(data)));
+        if (sixteen_bit) {
+            std::vector<std::vector<std::int16_t>> narrow;
+            for (const auto& channel : data) {
+                auto& target = narrow.emplace_back(channel.size());
+                for (std::size_t i = 0; i < channel.size(); ++i)
+                    target[i] = static_cast<std::int16_t>(std::lround(channel[i] * 32767.0f));
+            }
+            chunks.push_back(
+                tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(narrow)));
+        } else {
+            chunks.push_back(
+                tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(data)));
+        }
     }
     for (std::size_t cell = 0; cell < buffer->number_of_chunks(); ++cell)
         buffer->set(cell, chunks[cell % chunks.size()]);
@@ -53,6 +65,7 @@ tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_source(tolvik::Collector& collect
 
 void BM_LevelSixteenTenMinuteClips(benchmark::State& state) {
     const auto channels = static_cast<std::uint16_t>(state.range(0));
+    const bool sixteen_bit = state.range(1) == 16;
     std::unique_ptr<TolvikAudioEngine, void (*)(TolvikAudioEngine*)> engine(
         tolvik_audio_engine_create(), &tolvik_audio_engine_release);
     std::unique_ptr<DovrenController, void (*)(DovrenController*)> controller(
@@ -61,8 +74,8 @@ void BM_LevelSixteenTenMinuteClips(benchmark::State& state) {
     const std::uint64_t track = dovren_controller_get_track_id_at_index(controller.get(), 0);
     for (std::size_t i = 0; i < kClips; ++i) {
         const std::string id = "/bench/show-" + std::to_string(i) + ".wav";
-        engine->engine.register_buffer(
-            make_source(engine->engine.collector(), id, channels, static_cast<unsigned>(i + 1)));
+        engine->engine.register_buffer(make_source(engine->engine.collector(), id, channels,
+                                                   static_cast<unsigned>(i + 1), sixteen_bit));
         const double start = static_cast<double>(i) * kClipSeconds;
         dovren_controller_add_clip(controller.get(), track, id.c_str(), kClipSeconds, 0.0,
                                    kClipSeconds, start, start + kClipSeconds);
@@ -96,9 +109,8 @@ void BM_LevelSixteenTenMinuteClips(benchmark::State& state) {
         state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0.0;
 }
 BENCHMARK(BM_LevelSixteenTenMinuteClips)
-    ->ArgName("channels")
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"channels", "bits"})
+    ->ArgsProduct({{1, 2}, {32, 16}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

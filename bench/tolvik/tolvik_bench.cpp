@@ -5,7 +5,8 @@
 // sources at 48 kHz, so resampled), with and without a no-op plug-in in all 68
 // slots. The reported time is the audio thread's CPU time per block; the
 // "rt_fraction" counter divides it by the block's real-time length (256 / 44100 s
-// = 5.8 ms).
+// = 5.8 ms). "bits": the sources held as floats (32) or as 16 or packed 24-bit
+// integers, as imports of such files are.
 //
 // copy_decimated_samples: a 1920-point summary of a one-hour buffer.
 //
@@ -48,19 +49,34 @@ void no_op_plugin(void*, float*, std::uint64_t, std::uint64_t) {}
 tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_buffer(tolvik::Collector& collector,
                                                       const std::string& id, std::uint32_t rate,
                                                       std::uint16_t channels, std::size_t frames,
-                                                      std::size_t distinct_chunks) {
+                                                      std::size_t distinct_chunks, int bits = 32) {
     auto buffer = tolvik::make_shared_object<tolvik::ChunkedLpcmBuffer>(
         collector, collector, tolvik::AudioBufferId(id), channels, rate, frames);
     std::vector<tolvik::Shared<tolvik::LpcmDataChunk>> chunks;
     for (std::size_t c = 0; c < std::min(distinct_chunks, buffer->number_of_chunks()); ++c) {
         std::vector<std::vector<float>> data(channels, std::vector<float>(tolvik::kChunkFrames));
+        std::vector<std::vector<std::int16_t>> narrow(
+            channels, std::vector<std::int16_t>(tolvik::kChunkFrames));
+        std::vector<std::vector<tolvik::Packed24>> wide(
+            channels, std::vector<tolvik::Packed24>(tolvik::kChunkFrames));
         for (std::size_t ch = 0; ch < channels; ++ch) {
             for (std::size_t i = 0; i < tolvik::kChunkFrames; ++i) {
                 data[ch][i] = 0.5f * std::sin(0.002f * static_cast<float>(i * (c + ch + 1)));
+                narrow[ch][i] = static_cast<std::int16_t>(std::lround(data[ch][i] * 32767.0f));
+                wide[ch][i] = tolvik::pack24(static_cast<std::int32_t>(
+                    std::lround(static_cast<double>(data[ch][i]) * 8388607.0)));
             }
         }
-        chunks.push_back(
-            tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(data)));
+        if (bits == 16) {
+            chunks.push_back(
+                tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(narrow)));
+        } else if (bits == 24) {
+            chunks.push_back(
+                tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(wide)));
+        } else {
+            chunks.push_back(
+                tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(data)));
+        }
     }
     for (std::size_t cell = 0; cell < buffer->number_of_chunks(); ++cell)
         buffer->set(cell, chunks[cell % chunks.size()]);
@@ -69,6 +85,7 @@ tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_buffer(tolvik::Collector& collect
 
 void BM_ProcessAudioIo(benchmark::State& state) {
     const bool with_plugins = state.range(0) != 0;
+    const auto bits = static_cast<int>(state.range(1));
     TolvikAudioEngine* engine = tolvik_audio_engine_create();
     tolvik_audio_engine_prepare_audio_io(engine, kBlock, 2, 2, &no_op_plugin, kRate);
     tolvik::Collector& collector = engine->engine.collector();
@@ -79,7 +96,7 @@ void BM_ProcessAudioIo(benchmark::State& state) {
         const std::string id = "/bench/" + std::to_string(track) + ".wav";
         const auto frames = static_cast<std::size_t>(kSourceSeconds * rate);
         engine->engine.register_buffer(
-            make_buffer(collector, id, rate, track % 4 == 0 ? 1 : 2, frames, frames));
+            make_buffer(collector, id, rate, track % 4 == 0 ? 1 : 2, frames, frames, bits));
         tolvik_playback_sequence_add_clip(sequence, track, id.c_str(), engine, 0.0, 0.0,
                                           kSourceSeconds - 0.5, 1.0, 1.0);
     }
@@ -122,9 +139,8 @@ void BM_ProcessAudioIo(benchmark::State& state) {
     tolvik_audio_engine_release(engine);
 }
 BENCHMARK(BM_ProcessAudioIo)
-    ->ArgName("plugins")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"plugins", "bits"})
+    ->ArgsProduct({{0, 1}, {32, 16, 24}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -17,10 +17,10 @@
 namespace tolvik {
 namespace {
 
-TEST(Recording, SamplesConvertTowardZeroAndLimit) {
+TEST(Recording, SamplesRoundToTheNearestAndLimit) {
     const std::vector<std::pair<float, std::int16_t>> cases = {
         {1.0f, 32767}, {-1.0f, -32767}, {-1.5f, -32768}, {1.5f, 32767},
-        {0.5f, 16383}, {-0.5f, -16383}, {0.0f, 0},       {std::nanf(""), 0}};
+        {0.5f, 16384}, {-0.5f, -16384}, {0.0f, 0},       {std::nanf(""), 0}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(float_to_int16(in), out) << in;
 }

@@ -49,6 +49,15 @@ void ChunkedLpcmBuffer::get_region(std::uint16_t channel, std::size_t first,
     }
 }
 
+std::size_t ChunkedLpcmBuffer::held_bytes() const noexcept {
+    std::size_t bytes = 0;
+    for (const SharedCell<LpcmDataChunk>& cell : chunks_) {
+        if (const Shared<LpcmDataChunk> chunk = cell.read())
+            bytes += chunk->held_bytes();
+    }
+    return bytes;
+}
+
 void ChunkedLpcmBuffer::set(std::size_t index, Shared<LpcmDataChunk> chunk) noexcept {
     if (index < chunks_.size())
         chunks_[index].set(std::move(chunk));
@@ -67,10 +76,7 @@ Shared<LpcmDataChunk> ChunkedLpcmBuffer::take_unshared(std::size_t index) {
     Shared<LpcmDataChunk> chunk = chunks_[index].exchange({});
     if (chunk && chunk.use_count() > 1) {
         // Somebody still reads the old chunk: change a copy instead.
-        std::vector<std::vector<float>> channels;
-        for (std::uint16_t c = 0; c < chunk->channel_count(); ++c)
-            channels.push_back(chunk->channel(c));
-        chunk = make_shared_object<LpcmDataChunk>(collector_, std::move(channels));
+        chunk = make_shared_object<LpcmDataChunk>(collector_, *chunk);
     }
     return chunk;
 }
@@ -88,6 +94,9 @@ std::vector<std::size_t> ChunkedLpcmBuffer::fill_channel(std::uint16_t channel, 
     std::vector<std::size_t> touched;
     for (std::size_t index = first / kChunkFrames; index < needed; ++index) {
         Shared<LpcmDataChunk> chunk = take_unshared(index);
+        // Samples written as floats are held as floats.
+        if (chunk && chunk->format() != SampleFormat::Float32)
+            chunk = make_shared_object<LpcmDataChunk>(collector_, chunk->float_channels());
         if (!chunk) {
             std::vector<std::vector<float>> channels;
             for (std::uint16_t c = 0; c < std::max<std::uint16_t>(1, channel_count_); ++c) {

@@ -1,6 +1,7 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,10 +24,10 @@ struct FinishedRecording {
     std::uint16_t channel_count = 0;
 };
 
-// Audio of one file, recording or the master output: de-interleaved float samples
-// in cells of kChunkFrames frames. Cells fill (or change) while other threads read:
-// readers take a chunk through the cell protocol and never block, and replaced
-// chunks are freed by the collector on the control thread.
+// Audio of one file, recording or the master output: de-interleaved samples in
+// cells of kChunkFrames frames, each chunk in its own sample format and read as floats. Cells fill
+// (or change) while other threads read: readers take a chunk through the cell protocol and never
+// block, and replaced chunks are freed by the collector on the control thread.
 class ChunkedLpcmBuffer {
 public:
     ChunkedLpcmBuffer(Collector& collector, AudioBufferId id, std::uint16_t channel_count,
@@ -43,6 +44,9 @@ public:
         return sample_rate_ == 0 ? 0.0
                                  : static_cast<double>(len_) / static_cast<double>(sample_rate_);
     }
+
+    // Bytes of samples and summaries held by the chunks with data; any thread.
+    std::size_t held_bytes() const noexcept;
 
     // Silence beyond the end, in cells without data and in missing channels.
     float get_sample(std::uint16_t channel, std::size_t frame) const noexcept;
@@ -84,6 +88,32 @@ public:
                 cell_ = cell;
             }
             return chunk_ ? chunk_->get(channel, frame % kChunkFrames) : 0.0f;
+        }
+        // Frames [first, first + out.size()) of one channel, converted a chunk's run
+        // at a time: far cheaper than get() per sample for integer chunks. Silence
+        // where get() gives silence (and past the largest frame number).
+        void read(std::uint16_t channel, std::size_t first, std::span<float> out) noexcept {
+            std::size_t done = 0;
+            while (done < out.size()) {
+                const std::size_t frame = first + done;
+                if (frame < first || frame >= buffer_.len_)
+                    break;
+                const std::size_t cell = frame / kChunkFrames;
+                const std::size_t offset = frame % kChunkFrames;
+                const std::size_t n =
+                    std::min({out.size() - done, kChunkFrames - offset, buffer_.len_ - frame});
+                if (cell != cell_) {
+                    chunk_ = buffer_.chunks_[cell].read();
+                    cell_ = cell;
+                }
+                const std::span<float> piece = out.subspan(done, n);
+                if (chunk_)
+                    chunk_->read(channel, offset, piece);
+                else
+                    std::fill(piece.begin(), piece.end(), 0.0f);
+                done += n;
+            }
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), 0.0f);
         }
 
     private:

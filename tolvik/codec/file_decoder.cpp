@@ -25,6 +25,10 @@ std::string lower_extension(std::string_view path) {
 
 }  // namespace
 
+void FileDecoder::read_integers(std::size_t, std::span<std::int32_t>) {
+    throw DecodeError("this file's samples are not read as integers");
+}
+
 std::unique_ptr<FileDecoder> FileDecoder::open_another(const std::string& path) const {
     return open_file_decoder(path);
 }

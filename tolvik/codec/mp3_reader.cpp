@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/sample_conversion.h"
+
 namespace tolvik {
 
 // The file read through our own buffer: the decoder asks for one MP3 frame (a few
@@ -201,6 +203,13 @@ Mp3Reader::~Mp3Reader() {
         return;
     mpg123_close(handle_);
     mpg123_delete(handle_);
+}
+
+void Mp3Reader::read_integers(std::size_t first, std::span<std::int32_t> out) {
+    scratch_.assign(out.size(), 0.0f);
+    read(first, scratch_);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = float_to_int16(scratch_[i]);
 }
 
 void Mp3Reader::read(std::size_t first, std::span<float> out) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "codec/file_decoder.h"
 #include "codec/memory_source.h"
@@ -26,6 +27,10 @@ public:
     std::uint32_t sample_rate() const noexcept override { return sample_rate_; }
     std::size_t length() const noexcept override { return length_; }
     void read(std::size_t first, std::span<float> out) override;
+    // Decoded as floats and held as 16-bit integers, rounded to the nearest: the
+    // precision of the CD audio MP3s are made from, at half the memory of floats.
+    SampleFormat held_format() const noexcept override { return SampleFormat::Int16; }
+    void read_integers(std::size_t first, std::span<std::int32_t> out) override;
     // Takes this reader's length and frame index instead of scanning the file again.
     std::unique_ptr<FileDecoder> open_another(const std::string& path) const override;
 
@@ -40,6 +45,7 @@ private:
     mpg123_handle_struct* handle_ = nullptr;
     std::unique_ptr<MemorySource> memory_;
     std::unique_ptr<FileSource> file_;
+    std::vector<float> scratch_;
     std::size_t length_ = 0;
     std::uint32_t sample_rate_ = 0;
     std::uint16_t channels_ = 0;

@@ -244,31 +244,53 @@ WavReader::~WavReader() {
     std::fflush(stdout);
 }
 
+std::size_t WavReader::read_unscaled(std::size_t first, std::span<int> out) {
+    if (channels_ == 0 || first >= length_)
+        return 0;
+    const std::size_t frames = std::min(out.size() / channels_, length_ - first);
+    if (frames == 0)
+        return 0;
+    if (sf_seek(file_, static_cast<sf_count_t>(first), SEEK_SET) < 0)
+        return 0;  // unreadable samples stay 0
+    const sf_count_t got = sf_readf_int(file_, out.data(), static_cast<sf_count_t>(frames));
+    const std::size_t valid = got > 0 ? static_cast<std::size_t>(got) * channels_ : 0;
+    const int shift = 32 - bits_;
+    for (std::size_t i = 0; i < valid; ++i)
+        out[i] >>= shift;
+    return valid;
+}
+
 void WavReader::read(std::size_t first, std::span<float> out) {
     if (channels_ == 0 || first >= length_)
         return;
-    const std::size_t frames = std::min(out.size() / channels_, length_ - first);
-    if (frames == 0)
-        return;
-    if (sf_seek(file_, static_cast<sf_count_t>(first), SEEK_SET) < 0)
-        return;  // unreadable samples stay 0.0
     if (bits_ == 0) {
-        sf_readf_float(file_, out.data(), static_cast<sf_count_t>(frames));
+        const std::size_t frames = std::min(out.size() / channels_, length_ - first);
+        if (frames > 0 && sf_seek(file_, static_cast<sf_count_t>(first), SEEK_SET) >= 0)
+            sf_readf_float(file_, out.data(), static_cast<sf_count_t>(frames));
         return;
     }
-    const std::size_t samples = frames * channels_;
-    scratch_.assign(samples, 0);
-    const sf_count_t got = sf_readf_int(file_, scratch_.data(), static_cast<sf_count_t>(frames));
-    const std::size_t valid = got > 0 ? static_cast<std::size_t>(got) * channels_ : 0;
-    const int shift = 32 - bits_;
+    scratch_.assign(out.size() / channels_ * channels_, 0);
+    const std::size_t valid = read_unscaled(first, scratch_);
     const double divisor = bits_ == 8    ? 127.0
                            : bits_ == 16 ? 32767.0
                            : bits_ == 24 ? 8388607.0
                                          : 2147483648.0;
-    for (std::size_t i = 0; i < valid; ++i) {
-        const int value = scratch_[i] >> shift;
-        out[i] = static_cast<float>(static_cast<double>(value) / divisor);
-    }
+    for (std::size_t i = 0; i < valid; ++i)
+        out[i] = static_cast<float>(static_cast<double>(scratch_[i]) / divisor);
+}
+
+SampleFormat WavReader::held_format() const noexcept {
+    // 8-bit samples scale differently from 16-bit ones and 32-bit integers do not
+    // fit a float's precision anyway: both are rare and held as floats.
+    return bits_ == 16   ? SampleFormat::Int16
+           : bits_ == 24 ? SampleFormat::Int24
+                         : SampleFormat::Float32;
+}
+
+void WavReader::read_integers(std::size_t first, std::span<std::int32_t> out) {
+    if (held_format() == SampleFormat::Float32)
+        FileDecoder::read_integers(first, out);
+    read_unscaled(first, out);
 }
 
 }  // namespace tolvik

@@ -48,11 +48,15 @@ public:
     std::uint32_t sample_rate() const noexcept override { return sample_rate_; }
     std::size_t length() const noexcept override { return length_; }
     void read(std::size_t first, std::span<float> out) override;
+    SampleFormat held_format() const noexcept override;
+    void read_integers(std::size_t first, std::span<std::int32_t> out) override;
 
 private:
     WavReader() = default;
     static std::unique_ptr<WavReader> open_bytes(std::unique_ptr<WavBytes> bytes);
     void init(SNDFILE* file, const SF_INFO& info);
+    // Reads unscaled integers (shifted down to their width) into `out`; the count read.
+    std::size_t read_unscaled(std::size_t first, std::span<int> out);
 
     SNDFILE* file_ = nullptr;
     std::unique_ptr<WavBytes> bytes_;

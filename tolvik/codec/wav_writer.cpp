@@ -20,14 +20,15 @@ void create_parent_directories(const std::string& path) {
 }
 
 WavWriter::WavWriter(const std::string& path, std::uint16_t channel_count,
-                     std::uint32_t sample_rate)
-    : channels_(channel_count) {
+                     std::uint32_t sample_rate, int bits)
+    : channels_(channel_count), bits_(bits) {
     create_parent_directories(path);
     SF_INFO info{};
     info.channels = channel_count;
     info.samplerate = static_cast<int>(sample_rate);
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    if (channel_count == 0 || sample_rate == 0 || sf_format_check(&info) == SF_FALSE) {
+    info.format = SF_FORMAT_WAV | (bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16);
+    if ((bits != 16 && bits != 24) || channel_count == 0 || sample_rate == 0 ||
+        sf_format_check(&info) == SF_FALSE) {
         throw std::runtime_error("unsupported WAV format: " + std::to_string(channel_count) +
                                  " channels, " + std::to_string(sample_rate) + " Hz");
     }
@@ -44,6 +45,16 @@ WavWriter::~WavWriter() {
 void WavWriter::append(std::span<const float> samples) {
     if (file_ == nullptr || samples.empty())
         return;
+    if (bits_ == 24) {
+        // libsndfile takes the 24 bits from the top of a 32-bit integer.
+        wide_scratch_.resize(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            wide_scratch_[i] =
+                static_cast<int>(static_cast<std::uint32_t>(float_to_int24(samples[i])) << 8);
+        sf_writef_int(file_, wide_scratch_.data(),
+                      static_cast<sf_count_t>(samples.size() / channels_));
+        return;
+    }
     scratch_.resize(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
         scratch_[i] = float_to_int16(samples[i]);

@@ -15,11 +15,14 @@ namespace tolvik {
 // std::runtime_error ("unable to get parent dir of '...'" for a path without one).
 void create_parent_directories(const std::string& path);
 
-// A 16-bit PCM WAV file (canonical 44-byte header) written sample by sample.
+// A 16-bit (or 24-bit) PCM WAV file (canonical 44-byte header) written sample by
+// sample. Samples are rounded to the nearest integer, so samples read from a file
+// of the same width are written back unchanged.
 class WavWriter {
 public:
     // Throws std::runtime_error when the file cannot be created.
-    WavWriter(const std::string& path, std::uint16_t channel_count, std::uint32_t sample_rate);
+    WavWriter(const std::string& path, std::uint16_t channel_count, std::uint32_t sample_rate,
+              int bits = 16);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
@@ -36,7 +39,9 @@ public:
 private:
     SNDFILE* file_ = nullptr;
     std::vector<std::int16_t> scratch_;
+    std::vector<int> wide_scratch_;
     std::uint16_t channels_;
+    int bits_;
 };
 
 }  // namespace tolvik

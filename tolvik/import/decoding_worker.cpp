@@ -48,23 +48,62 @@ Shared<LpcmDataChunk> build_chunk(Collector& collector, std::span<const float> i
     return make_shared_object<LpcmDataChunk>(collector, std::move(arrays));
 }
 
+// A chunk of integer samples held at the width they were read at.
+template <typename Sample, typename Pack>
+Shared<LpcmDataChunk> build_integer_chunk(Collector& collector,
+                                          std::span<const std::int32_t> interleaved,
+                                          std::size_t channels, Pack pack) {
+    const std::size_t frames = channels == 0 ? 0 : interleaved.size() / channels;
+    std::vector<std::vector<Sample>> arrays;
+    arrays.reserve(channels);
+    for (std::size_t c = 0; c < channels; ++c) {
+        std::vector<Sample>& target = arrays.emplace_back(make_silent_samples<Sample>());
+        for (std::size_t f = 0; f < frames; ++f)
+            target[f] = pack(interleaved[f * channels + c]);
+    }
+    return make_shared_object<LpcmDataChunk>(collector, std::move(arrays));
+}
+
+// Reads chunk `k` in the decoder's held format; the scratch arrays are kept
+// between chunks.
+Shared<LpcmDataChunk> decode_chunk(Collector& collector, FileDecoder& decoder, std::size_t k,
+                                   std::vector<float>& floats,
+                                   std::vector<std::int32_t>& integers) {
+    const std::size_t channels = decoder.channel_count();
+    const std::size_t first = k * kChunkFrames;
+    const std::size_t end = std::min(decoder.length(), first + kChunkFrames);
+    const std::size_t samples = (end > first ? end - first : 0) * channels;
+    switch (decoder.held_format()) {
+        case SampleFormat::Int16:
+            integers.assign(samples, 0);
+            decoder.read_integers(first, integers);
+            return build_integer_chunk<std::int16_t>(
+                collector, integers, channels,
+                [](std::int32_t v) { return static_cast<std::int16_t>(v); });
+        case SampleFormat::Int24:
+            integers.assign(samples, 0);
+            decoder.read_integers(first, integers);
+            return build_integer_chunk<Packed24>(collector, integers, channels, &pack24);
+        case SampleFormat::Float32:
+            break;
+    }
+    floats.assign(samples, 0.0f);
+    decoder.read(first, floats);
+    return build_chunk(collector, floats, channels);
+}
+
 // Decodes chunks [first_chunk, end_chunk) of the load's buffer and sends each one.
 RangeOutcome decode_range(LoadState& load, FileDecoder& decoder, std::size_t first_chunk,
                           std::size_t end_chunk) {
-    const std::size_t channels = decoder.channel_count();
-    std::vector<float> interleaved;
+    std::vector<float> floats;
+    std::vector<std::int32_t> integers;
     try {
         for (std::size_t k = first_chunk; k < end_chunk; ++k) {
             if (load.should_stop())
                 return {};
-            const std::size_t first = k * kChunkFrames;
-            const std::size_t end = std::min(decoder.length(), first + kChunkFrames);
-            const std::size_t frames = end > first ? end - first : 0;
-            interleaved.assign(frames * channels, 0.0f);
-            decoder.read(first, interleaved);
             // Nobody listens any more: the engine is going away.
             if (!load.responses.send(ChunkReady{
-                    load.buffer, k, build_chunk(load.collector, interleaved, channels)})) {
+                    load.buffer, k, decode_chunk(load.collector, decoder, k, floats, integers)})) {
                 load.abandoned.store(true);
                 return {};
             }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
@@ -103,12 +102,9 @@ void copy_frames(const ChunkedLpcmBuffer& buffer, std::uint16_t channel, std::si
             complete = false;
             std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(done), n, 0.0f);
         } else {
-            const std::vector<float>& samples = chunk->channel(std::min<std::uint16_t>(
-                channel, static_cast<std::uint16_t>(chunk->channel_count() - 1)));
-            const std::size_t available = offset < samples.size() ? samples.size() - offset : 0;
-            const std::size_t copied = std::min(n, available);
-            std::memcpy(out.data() + done, samples.data() + offset, copied * sizeof(float));
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(done + copied), n - copied, 0.0f);
+            chunk->read(std::min<std::uint16_t>(
+                            channel, static_cast<std::uint16_t>(chunk->channel_count() - 1)),
+                        offset, out.subspan(done, n));
         }
         done += n;
     }
