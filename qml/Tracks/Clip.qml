@@ -193,6 +193,9 @@ Item {
             // pointer is measured against where the clip is shown now.
             const tracks = root.moveTracks + (below ? 1 : (above ? -1 : 0))
             if (released) {
+                // Where the pointer let go, even when no move reached the item
+                // between the last preview and the release (a busy frame).
+                Project.requestMoveSelectedClips(seconds, tracks, false)
                 // The shift rebuilds the lanes' clips, this one too: the preview
                 // ends first.
                 const movedTracks = root.moveTracks

@@ -82,12 +82,14 @@ inline std::vector<short> read_pcm16(const std::string& path, SF_INFO& info) {
     return samples;
 }
 
-// Polls every 2 ms until an update of `type` arrives (or 20 s pass); returns every
-// update seen, the awaited one last (after a timeout, a failure and a placeholder).
+// Polls every 2 ms until an update of `type` arrives (or 60 s pass: an export
+// measured and written twice from an MP3 takes a good part of that under the
+// sanitizers on a busy machine); returns every update seen, the awaited one last
+// (after a timeout, a failure and a placeholder).
 inline std::vector<Update> poll_until(TolvikAudioEngine* engine, std::uint32_t type,
                                       const std::function<void()>& between = {}) {
     std::vector<Update> seen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const Update& u : poll(engine)) {
             seen.push_back(u);
@@ -98,7 +100,7 @@ inline std::vector<Update> poll_until(TolvikAudioEngine* engine, std::uint32_t t
             between();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ADD_FAILURE() << "no update " << type << " within 20 s";
+    ADD_FAILURE() << "no update " << type << " within 60 s";
     // Never empty, so callers may look at the last update: this one matches nothing.
     seen.push_back(Update{});
     seen.back().type = ~std::uint32_t{0};
