@@ -199,6 +199,13 @@ void dovren_controller_delete_clip(DovrenController* controller, uint64_t clip_i
 void dovren_controller_delete_all_selected_clips(DovrenController* controller);
 void dovren_controller_remove_gap(DovrenController* controller, uint64_t track_id, double time);
 bool dovren_controller_delete_clip_and_remove_gap(DovrenController* controller, uint64_t clip_id);
+/* Takes spans [froms[i], tos[i]) of project time out of every track in one undo
+   step: the audio under them goes, clips and chapters after them move earlier,
+   and each edge a span makes gets a fade of fade_seconds. Spans may overlap and
+   come in any order; invalid ones are passed over. Answers how many stretches
+   were removed (0 while recording, or when nothing lies after them). */
+uint64_t dovren_controller_remove_time(DovrenController* controller, const double* froms,
+                                       const double* tos, uint64_t count, double fade_seconds);
 void dovren_controller_copy_clips_to_clipboard(DovrenController* controller, bool cut);
 bool dovren_controller_can_paste(DovrenController* controller);
 double dovren_controller_paste_clips_to_track(DovrenController* controller, double start);

@@ -308,6 +308,18 @@ TolvikSourceRegion* tolvik_audio_engine_open_source_region(TolvikAudioEngine* en
 bool tolvik_source_region_measure(const TolvikSourceRegion* region,
                                   TolvikMeasureProgressCallback progress, void* context,
                                   TolvikSourceLoudness* result);
+/* Any thread but the audio thread, one call at a time per region; the engine may
+   play meanwhile. Writes power[k] for k < count: the mean square of the region's
+   samples (its channels averaged) in window k of window_seconds, window k
+   beginning k * window_seconds into the region; a window the region ends inside
+   counts the rest as silence, windows after its end are 0. *complete (may be
+   NULL) becomes false when part of the region was not loaded yet and counted as
+   silence. Answers false when the callback (may be NULL) stopped it or an
+   argument is NULL or not a positive window. */
+bool tolvik_source_region_measure_window_power(const TolvikSourceRegion* region,
+                                               double window_seconds, float* power, size_t count,
+                                               TolvikMeasureProgressCallback progress,
+                                               void* context, bool* complete);
 /* The length of the region in seconds (0 for NULL); any thread. */
 double tolvik_source_region_get_duration(const TolvikSourceRegion* region);
 /* Any thread, before the engine is released. */

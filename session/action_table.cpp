@@ -65,6 +65,7 @@ constexpr std::array kActions = {
     Action{"clips.split-at-playhead", "Split Selected at Playhead", "Ctrl+T", NotRecording},
     Action{"clips.split-all-at-playhead", "Split All at Playhead", "Ctrl+Shift+T", NotRecording},
     Action{"clips.level", "Level Clips", "", NotRecording},
+    Action{"clips.shorten-pauses", "Shorten Pauses…", "", NotRecording},
     Action{"control.play", "Play", "Space", Always, "Stop", Playing},
     Action{"control.record", "Start Recording", "Ctrl+R", Always, "Stop Recording", Recording},
     Action{"control.seek-start", "Seek to Start", "Ctrl+Shift+[", NotRecording},
@@ -93,7 +94,8 @@ constexpr std::string_view kClips[] = {"clips.select-all",
                                        "clips.split-at-playhead",
                                        "clips.split-all-at-playhead",
                                        kSeparator,
-                                       "clips.level"};
+                                       "clips.level",
+                                       "clips.shorten-pauses"};
 constexpr std::string_view kControl[] = {
     "control.play",     "control.record",     kSeparator,        "control.seek-start",
     "control.seek-end", kSeparator,           "control.back-1s", "control.forward-1s",

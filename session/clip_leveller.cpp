@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "c_text.h"
+#include "clip_walk.h"
 #include "morvane/named_thread.h"
 #include "tolvik.h"
 
@@ -47,25 +50,20 @@ LevelGain GainToLevel(const ClipLoudness& measured, double target_lufs) {
 std::vector<std::uint64_t> ClipsToLevel(DovrenController& controller) {
     std::vector<std::uint64_t> all;
     std::vector<std::uint64_t> selected;
-    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller);
-    for (std::uint64_t t = 0; t < tracks; ++t) {
-        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller, t);
-        const std::uint64_t clips = dovren_controller_get_number_of_clips(&controller, track);
-        for (std::uint64_t c = 0; c < clips; ++c) {
-            const std::uint64_t id = dovren_controller_get_clip_id_at_index(&controller, track, c);
-            const DovrenClipState state = dovren_clip_get_state(&controller, id);
-            if (state.is_recording)
-                continue;
-            all.push_back(id);
-            if (state.is_selected)
-                selected.push_back(id);
-        }
-    }
+    ForEachClip(controller, [&](std::uint64_t, std::uint64_t id) {
+        const DovrenClipState state = dovren_clip_get_state(&controller, id);
+        if (state.is_recording)
+            return;
+        all.push_back(id);
+        if (state.is_selected)
+            selected.push_back(id);
+    });
     return selected.empty() ? all : selected;
 }
 
-// One levelling under way. The measuring thread owns the regions and the
-// measurements until it sets `finished`; the main thread reads them only after.
+// One levelling under way. Each clip belongs to the measuring thread that takes
+// it from `next` until `finished` is set; the main thread reads the clips only
+// after.
 struct ClipLeveller::Job {
     struct Clip {
         std::uint64_t id = 0;
@@ -79,13 +77,13 @@ struct ClipLeveller::Job {
     std::vector<Clip> clips;
     double target_lufs = kDefaultLevelTarget;
     double total_seconds = 0.0;
-    bool stopped = false;  // the measuring thread's, read after `finished`
+    std::atomic<std::size_t> next{0};  // the next clip a measuring thread takes
+    std::atomic<bool> stopped{false};
     std::atomic<bool> cancelled{false};
     std::atomic<bool> finished{false};
     std::atomic<double> progress{0.0};
     morvane::NamedThread thread;  // last: joined before the rest goes
 };
-
 ClipLeveller::ClipLeveller(DovrenController& controller, TolvikAudioEngine& engine)
     : controller_(controller), engine_(engine) {}
 
@@ -136,34 +134,62 @@ double ClipLeveller::Progress() const {
     return job_ ? job_->progress.load() : -1.0;
 }
 
+namespace {
+
+// Clips are measured side by side, one to a core: the filtering is all
+// arithmetic, so a show is levelled in a fraction of the time one core takes.
+constexpr unsigned kMostMeasuringThreads = 4;
+
+unsigned MeasuringThreads(std::size_t clips) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(
+        std::min<std::size_t>({cores, kMostMeasuringThreads, std::max<std::size_t>(clips, 1)}));
+}
+
+}  // namespace
+
 void ClipLeveller::Measure(Job& job) {
+    std::vector<morvane::NamedThread> helpers;
+    for (unsigned i = 1; i < MeasuringThreads(job.clips.size()); ++i) {
+        try {
+            helpers.emplace_back("clip-leveller", [&job] { MeasureClips(job); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads only take longer
+        }
+    }
+    MeasureClips(job);
+    helpers.clear();  // joins them
+    job.finished.store(true, std::memory_order_release);
+}
+
+void ClipLeveller::MeasureClips(Job& job) {
     struct Told {
         Job& job;
-        double before;
         double seconds;
+        double reported;  // of this clip's seconds, added to the progress so far
     };
-    double before = 0.0;
     const auto told = [](void* context, double fraction) {
         auto& t = *static_cast<Told*>(context);
+        const double measured = fraction * t.seconds;
         if (t.job.total_seconds > 0.0)
-            t.job.progress = (t.before + fraction * t.seconds) / t.job.total_seconds;
+            t.job.progress.fetch_add((measured - t.reported) / t.job.total_seconds);
+        t.reported = measured;
         return !t.job.cancelled.load();
     };
-    for (Job::Clip& clip : job.clips) {
-        Told context{job, before, clip.seconds};
+    for (std::size_t i = job.next++; i < job.clips.size(); i = job.next++) {
+        Job::Clip& clip = job.clips[i];
+        Told context{job, clip.seconds, 0.0};
         TolvikSourceLoudness result{};
-        if (job.cancelled ||
+        if (job.cancelled || job.stopped ||
             !tolvik_source_region_measure(clip.audio.get(), told, &context, &result)) {
             job.stopped = true;
-            break;
+            return;
         }
         clip.measured = {result.has_loudness, result.integrated_lufs, result.sample_peak};
         clip.complete = result.complete;
         // The audio is let go as soon as it is measured, not with the whole job.
         clip.audio.reset();
-        before += clip.seconds;
     }
-    job.finished.store(true, std::memory_order_release);
 }
 
 std::optional<LevelResult> ClipLeveller::Poll() {

@@ -59,8 +59,8 @@ struct LevelFailed {
 };
 using LevelResult = std::variant<Levelled, LevelCancelled, LevelFailed>;
 
-// Levels clips to a loudness target: measures each clip's source region on a
-// thread of its own, then sets every gain in one undo step. Start, Cancel and
+// Levels clips to a loudness target: measures the clips' source regions on
+// threads of their own, then sets every gain in one undo step. Start, Cancel and
 // Poll belong to the main thread (the model's); Progress may be read from any
 // thread. The engine must outlive the leveller: going, it stops its measuring and
 // waits for its thread.
@@ -89,6 +89,7 @@ public:
 private:
     struct Job;
     static void Measure(Job& job);
+    static void MeasureClips(Job& job);
     LevelResult Apply(Job& job);
 
     DovrenController& controller_;

@@ -139,6 +139,8 @@ bool Session::Import(const std::string& path, int track_index, double start) {
     if (Recording() || path.empty())
         return false;
     imports_.emplace(path, ImportTarget{track_index, start});
+    // Read until the engine says it is whole or failed, as a project's files are.
+    reading_.insert(path);
     tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
     return true;
 }

@@ -87,6 +87,7 @@ public:
     // where it was).
     void ReloadProjectAudio(const std::string& path);
     std::size_t AwaitedAudioCount() const { return awaiting_.size(); }
+    // Whether a file, the project's or an import, is still being read.
     bool ReadingAudio() const { return !reading_.empty(); }
 
     // ---- import

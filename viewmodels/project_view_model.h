@@ -24,6 +24,7 @@
 #include "level_view_model.h"
 #include "master_slots_view_model.h"
 #include "meters_view_model.h"
+#include "pause_view_model.h"
 #include "plugin_effect_host.h"
 #include "plugin_scan_view_model.h"
 #include "qml_singleton_instance.h"
@@ -71,6 +72,7 @@ class ProjectViewModel : public QObject, private morvane::session::SessionListen
     // The input's and the master's meters.
     Q_PROPERTY(quorvin::marnic::MetersViewModel* meters READ GetMeters CONSTANT)
     Q_PROPERTY(quorvin::marnic::LevelViewModel* leveller READ GetLeveller CONSTANT)
+    Q_PROPERTY(quorvin::marnic::PauseViewModel* pauses READ GetPauses CONSTANT)
     Q_PROPERTY(double pixelsPerSecond READ GetPixelsPerSecond WRITE SetPixelsPerSecond NOTIFY
                    pixelsPerSecondChanged)
     Q_PROPERTY(double timelineVisibleStart READ GetTimelineVisibleStart WRITE
@@ -184,6 +186,7 @@ public:
     double GetMasterGain() const;
     MetersViewModel* GetMeters() { return &meters_; }
     LevelViewModel* GetLeveller() { return &leveller_; }
+    PauseViewModel* GetPauses() { return &pauses_; }
     double GetPixelsPerSecond() const { return pixelsPerSecond_; }
     void SetPixelsPerSecond(double value);
     double GetTimelineVisibleStart() const { return timelineVisibleStart_; }
@@ -378,6 +381,7 @@ private:
     PluginScanViewModel pluginScan_{scanner_};
     MasterSlotsViewModel masterSlots_{*this};
     LevelViewModel leveller_{*this, controller_, engine_};
+    PauseViewModel pauses_{*this, controller_, engine_};
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);

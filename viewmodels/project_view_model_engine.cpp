@@ -57,6 +57,7 @@ void ProjectViewModel::Update() {
     UpdateAppVersionChecking();
     pluginScan_.Update();
     leveller_.Update();
+    pauses_.Update();
     // The device opens and closes on other threads' terms; the window learns it here.
     SetInputLatencyInSamples(session_.DeviceInputLatency());
     SetOutputLatencyInSamples(session_.DeviceOutputLatency());

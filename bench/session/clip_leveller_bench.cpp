@@ -2,6 +2,7 @@
 // Level Clips over a long show: 16 clips of 10 minutes each, their audio in
 // memory (44.1 kHz, mono and stereo), from Start until Poll has set the gains.
 // The reported time is the wall time of one levelling; "seconds" prints it plainly.
+// The measuring runs on up to one thread a core.
 // "bits": the sources held as floats (32) or as the 16-bit integers of a 16-bit import.
 #include <benchmark/benchmark.h>
 
@@ -13,55 +14,16 @@
 #include <variant>
 #include <vector>
 
-#include "capi/handles.h"
 #include "clip_leveller.h"
 #include "dovren.h"
+#include "show_sources.h"
 
 namespace {
 
-constexpr std::uint32_t kRate = 44100;
+using morvane::bench::make_source;
+
 constexpr double kClipSeconds = 600.0;
 constexpr std::size_t kClips = 16;
-// Each source cycles through this many chunks of its own (16 MB a channel): more
-// than the caches hold, so the audio streams from memory as a show's would,
-// without making gigabytes of it.
-constexpr std::size_t kDistinctChunks = 256;
-
-tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_source(tolvik::Collector& collector,
-                                                      const std::string& id, std::uint16_t channels,
-                                                      unsigned seed, bool sixteen_bit) {
-    const auto frames = static_cast<std::size_t>(kClipSeconds * kRate);
-    auto buffer = tolvik::make_shared_object<tolvik::ChunkedLpcmBuffer>(
-        collector, collector, tolvik::AudioBufferId(id), channels, kRate, frames);
-    std::vector<tolvik::Shared<tolvik::LpcmDataChunk>> chunks;
-    unsigned state = seed;
-    for (std::size_t c = 0; c < kDistinctChunks; ++c) {
-        std::vector<std::vector<float>> data(channels, std::vector<float>(tolvik::kChunkFrames));
-        for (auto& channel : data) {
-            for (std::size_t i = 0; i < channel.size(); ++i) {
-                state = state * 1664525u + 1013904223u;
-                const float envelope = 0.2f * std::abs(std::sin(0.0001f * static_cast<float>(i)));
-                channel[i] = envelope * (static_cast<float>(state >> 8) / 16777216.0f - 0.5f);
-            }
-        }
-        if (sixteen_bit) {
-            std::vector<std::vector<std::int16_t>> narrow;
-            for (const auto& channel : data) {
-                auto& target = narrow.emplace_back(channel.size());
-                for (std::size_t i = 0; i < channel.size(); ++i)
-                    target[i] = static_cast<std::int16_t>(std::lround(channel[i] * 32767.0f));
-            }
-            chunks.push_back(
-                tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(narrow)));
-        } else {
-            chunks.push_back(
-                tolvik::make_shared_object<tolvik::LpcmDataChunk>(collector, std::move(data)));
-        }
-    }
-    for (std::size_t cell = 0; cell < buffer->number_of_chunks(); ++cell)
-        buffer->set(cell, chunks[cell % chunks.size()]);
-    return buffer;
-}
 
 void BM_LevelSixteenTenMinuteClips(benchmark::State& state) {
     const auto channels = static_cast<std::uint16_t>(state.range(0));
@@ -75,7 +37,8 @@ void BM_LevelSixteenTenMinuteClips(benchmark::State& state) {
     for (std::size_t i = 0; i < kClips; ++i) {
         const std::string id = "/bench/show-" + std::to_string(i) + ".wav";
         engine->engine.register_buffer(make_source(engine->engine.collector(), id, channels,
-                                                   static_cast<unsigned>(i + 1), sixteen_bit));
+                                                   kClipSeconds, static_cast<unsigned>(i + 1),
+                                                   sixteen_bit));
         const double start = static_cast<double>(i) * kClipSeconds;
         dovren_controller_add_clip(controller.get(), track, id.c_str(), kClipSeconds, 0.0,
                                    kClipSeconds, start, start + kClipSeconds);
@@ -115,5 +78,3 @@ BENCHMARK(BM_LevelSixteenTenMinuteClips)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "capi/c_boundary.h"
 
+using dovren::AudioRegion;
 using dovren::ClipId;
 using dovren::ProjectController;
 using dovren::TrackId;
@@ -58,6 +59,19 @@ uint64_t dovren_controller_update_clip_gains_db(DovrenController* controller,
         for (uint64_t i = 0; i < count; ++i)
             gains.push_back({ClipId(clip_ids[i]), gains_db[i]});
         return static_cast<uint64_t>(p.update_clip_gains_db(gains));
+    });
+}
+
+uint64_t dovren_controller_remove_time(DovrenController* controller, const double* froms,
+                                       const double* tos, uint64_t count, double fade_seconds) {
+    if (count > 0 && (froms == nullptr || tos == nullptr))
+        return 0;
+    return with_controller(controller, uint64_t{0}, [&](ProjectController& p) {
+        std::vector<AudioRegion> spans;
+        spans.reserve(count);
+        for (uint64_t i = 0; i < count; ++i)
+            spans.push_back({froms[i], tos[i]});
+        return static_cast<uint64_t>(p.remove_time(spans, fade_seconds));
     });
 }
 

@@ -131,6 +131,13 @@ public:
     bool delete_clip_and_remove_gap(ClipId id);
     void remove_gap(TrackId track_id, double time);
     void copy_clips_to_clipboard(bool cut);
+    // Takes the spans of project time out of every track in one undo step: the
+    // audio under them goes, everything after moves earlier by the time removed
+    // before it, chapters too (one inside a span lands where the span began).
+    // Each edge a span makes gets a fade of `fade` seconds (at most half its
+    // piece). Spans may come in any order and overlap; answers how many stretches
+    // were removed: none while recording or when nothing lies at or after them.
+    std::size_t remove_time(std::span<const AudioRegion> spans, double fade);
     bool can_paste() const { return !clipboard_.empty(); }
     // Answers the length of the pasted span, or nothing when nothing was pasted.
     std::optional<double> paste_clips_start_at(double time);

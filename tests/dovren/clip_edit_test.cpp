@@ -420,6 +420,45 @@ TEST_F(ClipEditTest, DeletingAndClosingGaps) {
     expect_no_step([&] { pc.delete_selected_clips(); });
 }
 
+// Taking time out of the project: every track loses the same stretches, the cut
+// edges get the given fade, the outer fades and the gain stay, and chapters move.
+TEST_F(ClipEditTest, RemovingTimeKeepsTracksInStep) {
+    const ClipId a = put(0, 0, 10);     // spans 2-4 and 6-7 fall inside it
+    put(1, 3, 12, 20);                  // begins inside 2-4
+    const ClipId c = put(2, 6.2, 6.8);  // wholly inside 6-7: goes
+    const ClipId d = put(2, 8, 9);      // after both: moves by 3 s
+    pc.update_clip_gain_db(a, -4.0);
+    pc.update_clip_fade_in(a, 0.5);
+    const ChapterId before = pc.add_new_chapter(1.0);
+    const ChapterId inside = pc.add_new_chapter(6.5);
+    const ChapterId after = pc.add_new_chapter(9.0);
+    const std::vector<AudioRegion> spans{{6, 7}, {2, 4}, {2.5, 3}, {-1, 1}, {5, 5}};
+    std::size_t removed = 0;
+    expect_one_step([&] { removed = pc.remove_time(spans, 0.01); });
+    EXPECT_EQ(removed, 2u);
+    EXPECT_EQ(layout(0), (L{"0-2@0", "2-4@4", "4-7@7"}));
+    EXPECT_EQ(layout(1), (L{"2-4@21", "4-9@24"}));
+    EXPECT_EQ(layout(2), (L{"5-6@0"}));
+    EXPECT_FALSE(pc.get_clip(c));
+    EXPECT_EQ(clip(d).track_region(), (AudioRegion{5, 6}));
+    for (ClipId id : pc.data_source().clips_of_track(track(0))) {
+        const Clip& piece = clip(id);
+        EXPECT_EQ(piece.gain_db(), -4.0);
+        const bool first = piece.track_region().from_sec == 0;
+        const bool last = piece.track_region().to_sec == 7;
+        EXPECT_EQ(piece.fade_in_duration(), first ? 0.5 : 0.01);
+        EXPECT_EQ(piece.fade_out_duration(), last ? default_fade_duration : 0.01);
+    }
+    EXPECT_EQ(pc.get_chapter(before)->get().from_sec(), 1.0);
+    EXPECT_EQ(pc.get_chapter(inside)->get().from_sec(), 4.0);
+    EXPECT_EQ(pc.get_chapter(after)->get().from_sec(), 6.0);
+
+    expect_no_step([&] { EXPECT_EQ(pc.remove_time({}, 0.01), 0u); });
+    expect_no_step([&] {
+        EXPECT_EQ(pc.remove_time(std::vector<AudioRegion>{{50, 60}}, 0.01), 0u);
+    });
+}
+
 TEST_F(ClipEditTest, RecordingIsOneStepThatRestoresWhatItCovered) {
     ClipId covered = put(0, 0, 20);
     pc.move_playhead_position_to(5);

@@ -53,29 +53,11 @@ protected:
 
     // A mono 16-bit WAV of the samples, loaded into the engine.
     std::string LoadSamples(const std::string& name, const std::vector<float>& samples) {
-        const std::string path = Path(name);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        const auto u32 = [file](std::uint32_t v) { std::fwrite(&v, 4, 1, file); };
-        const auto u16 = [file](std::uint16_t v) { std::fwrite(&v, 2, 1, file); };
-        const auto frames = static_cast<std::uint32_t>(samples.size());
-        std::fwrite("RIFF", 1, 4, file);
-        u32(36 + frames * 2);
-        std::fwrite("WAVEfmt ", 1, 8, file);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(44100);
-        u32(44100 * 2);
-        u16(2);
-        u16(16);
-        std::fwrite("data", 1, 4, file);
-        u32(frames * 2);
-        for (const float sample : samples) {
-            const auto value = static_cast<std::int16_t>(std::lround(sample * 32767.0f));
-            std::fwrite(&value, 2, 1, file);
-        }
-        std::fclose(file);
-        Load(path);
+        std::vector<std::int16_t> narrow(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            narrow[i] = static_cast<std::int16_t>(std::lround(samples[i] * 32767.0f));
+        const std::string path = WriteWav(name, narrow);
+        LoadFile(path);
         return path;
     }
 
@@ -84,13 +66,8 @@ protected:
         const std::string path = Path(name);
         RunTool("sox -R -n -r 44100 -c 1 -b 16 '" + path + "' synth " + std::to_string(seconds) +
                 " pinknoise highpass 100 lowpass 4000 gain -n " + std::to_string(peak_dbfs));
-        Load(path);
+        LoadFile(path);
         return path;
-    }
-
-    void Load(const std::string& path) {
-        tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
-        ASSERT_TRUE(AwaitUpdate(TOLVIK_UPDATE_IMPORT_FINISHED)) << path;
     }
 
     // A clip of the whole file at `start` on the first track; answers its id.

@@ -58,14 +58,15 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // A 16-bit mono WAV of `frames` frames whose every sample is `level`.
-    std::string WriteLevelWav(const std::string& name, std::uint32_t frames, double level) {
+    // A 16-bit mono WAV at 44.1 kHz of the samples, in the test's folder.
+    std::string WriteWav(const std::string& name, const std::vector<std::int16_t>& samples) {
         const std::string path = (std::filesystem::path(folder) / name).string();
         std::FILE* file = std::fopen(path.c_str(), "wb");
         const auto u32 = [file](std::uint32_t v) { std::fwrite(&v, 4, 1, file); };
         const auto u16 = [file](std::uint16_t v) { std::fwrite(&v, 2, 1, file); };
+        const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
         std::fwrite("RIFF", 1, 4, file);
-        u32(36 + frames * 2);
+        u32(36 + bytes);
         std::fwrite("WAVEfmt ", 1, 8, file);
         u32(16);
         u16(1);
@@ -75,19 +76,28 @@ protected:
         u16(2);
         u16(16);
         std::fwrite("data", 1, 4, file);
-        u32(frames * 2);
-        const auto sample = static_cast<std::int16_t>(level * 32767.0);
-        for (std::uint32_t i = 0; i < frames; ++i)
-            std::fwrite(&sample, 2, 1, file);
+        u32(bytes);
+        std::fwrite(samples.data(), 2, samples.size(), file);
         std::fclose(file);
         return path;
+    }
+
+    // A 16-bit mono WAV of `frames` frames whose every sample is `level`.
+    std::string WriteLevelWav(const std::string& name, std::uint32_t frames, double level) {
+        return WriteWav(
+            name, std::vector<std::int16_t>(frames, static_cast<std::int16_t>(level * 32767.0)));
+    }
+
+    // A file loaded into the engine completely.
+    void LoadFile(const std::string& path) {
+        tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
+        EXPECT_TRUE(AwaitUpdate(TOLVIK_UPDATE_IMPORT_FINISHED)) << path;
     }
 
     // The same, loaded into the engine completely.
     std::string LoadLevelWav(const std::string& name, std::uint32_t frames, double level) {
         const std::string path = WriteLevelWav(name, frames, level);
-        tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
-        EXPECT_TRUE(AwaitUpdate(TOLVIK_UPDATE_IMPORT_FINISHED)) << path;
+        LoadFile(path);
         return path;
     }
 

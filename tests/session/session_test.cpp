@@ -207,8 +207,11 @@ TEST_F(SessionFilesTest, ImportsBecomeClipsWhereTheyWereSent) {
     ASSERT_TRUE(session.Import(guest_voice, 1, 3.0));
     ASSERT_TRUE(session.Import(guest_voice, 0, 10.0));
     ASSERT_TRUE(session.Import(folder + "/missing.wav", 1, 0.0));
-    ASSERT_TRUE(
-        PollUntil([&] { return heard.placedOn.size() == 3 && !heard.importFailed.empty(); }));
+    // Imports are read like the project's files: nothing waiting on reading goes first.
+    EXPECT_TRUE(session.ReadingAudio());
+    ASSERT_TRUE(PollUntil([&] {
+        return heard.placedOn.size() == 3 && !heard.importFailed.empty() && !session.ReadingAudio();
+    }));
     EXPECT_EQ(heard.importing, heard.placedOn);
     EXPECT_EQ(heard.importFailed, std::vector<std::string>{folder + "/missing.wav"});
 

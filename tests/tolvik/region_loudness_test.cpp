@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The loudness of a source's region: the same figure libebur128 gives for the
-// same samples, over any region, with progress, a stop and the C interface.
+// same samples, over any region, with progress, a stop and the C interface; and
+// its power in short windows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "engine_fixture.h"
 #include "measure/region_loudness.h"
+#include "measure/window_power.h"
 
 namespace tolvik {
 namespace {
@@ -193,6 +195,57 @@ TEST(RegionLoudness, ThroughTheCInterface) {
     EXPECT_EQ(result.sample_peak, 0.0);
     tolvik_source_region_release(region);
     tolvik_source_region_release(nullptr);
+}
+
+// Windows keep to the clock at a rate that does not divide them (10 ms at
+// 22.05 kHz is 220.5 frames), average the channels, and count a window cut short
+// by the region's end as partly silent.
+TEST(WindowPower, WindowsKeepToTheClockAndAverageTheChannels) {
+    auto engine = test::make_engine();
+    const std::uint32_t rate = 22050;
+    const std::size_t frames = 3 * rate;  // 3 s: 300 windows of 10 ms
+    std::vector<float> left(frames, 0.5f);
+    std::vector<float> right(frames, 0.0f);
+    // Window 150 begins at frame round(150 * 220.5) = 33075: only it is loud on the right.
+    std::fill(right.begin() + 33075, right.begin() + 33296, 1.0f);
+    engine->engine.register_buffer(
+        test::make_buffer(engine->engine.collector(), "/pair.wav", rate, {left, right}));
+
+    // From 1 s: window 50 of the region is window 150 of the source.
+    TolvikSourceRegion* region =
+        tolvik_audio_engine_open_source_region(engine.get(), "/pair.wav", 1.0, 2.995);
+    ASSERT_NE(region, nullptr);
+    std::vector<float> power(250, -1.0f);
+    bool complete = false;
+    ASSERT_TRUE(tolvik_source_region_measure_window_power(region, 0.01, power.data(), power.size(),
+                                                          nullptr, nullptr, &complete));
+    EXPECT_TRUE(complete);
+    EXPECT_FLOAT_EQ(power[0], 0.125f);
+    EXPECT_FLOAT_EQ(power[49], 0.125f);
+    EXPECT_FLOAT_EQ(power[50], 0.625f);
+    EXPECT_FLOAT_EQ(power[51], 0.125f);
+    // The region ends half way into window 199; windows after it are silent.
+    EXPECT_NEAR(power[199], 0.0625f, 0.001f);
+    EXPECT_EQ(power[200], 0.0f);
+    EXPECT_EQ(power[249], 0.0f);
+
+    EXPECT_FALSE(tolvik_source_region_measure_window_power(region, 0.01, power.data(), power.size(),
+                                                           &stop_at_once, nullptr, nullptr));
+    EXPECT_FALSE(tolvik_source_region_measure_window_power(region, 0.0, power.data(), power.size(),
+                                                           nullptr, nullptr, nullptr));
+    EXPECT_FALSE(tolvik_source_region_measure_window_power(region, 0.01, nullptr, 4, nullptr,
+                                                           nullptr, nullptr));
+    tolvik_source_region_release(region);
+
+    // A cell not loaded yet is silence, and the answer says so.
+    Collector collector;
+    const auto missing = test::make_buffer(collector, "/b.wav", rate, {left});
+    missing->drop(0);
+    complete = true;
+    std::vector<float> first(10);
+    ASSERT_TRUE(measure_window_power(*missing, 0, frames, 0.01, first, complete));
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(first[0], 0.0f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "capi/c_boundary.h"
 #include "capi/handles.h"
 #include "measure/region_loudness.h"
+#include "measure/window_power.h"
 
 using tolvik::capi::guarded;
 using tolvik::capi::guarded_void;
@@ -58,6 +59,27 @@ bool tolvik_source_region_measure(const TolvikSourceRegion* region,
             TolvikSourceLoudness{audible, audible ? measured->integrated_lufs : kNoLoudness,
                                  static_cast<double>(measured->sample_peak), measured->complete};
         return true;
+    });
+}
+
+bool tolvik_source_region_measure_window_power(const TolvikSourceRegion* region,
+                                               double window_seconds, float* power, size_t count,
+                                               TolvikMeasureProgressCallback progress,
+                                               void* context, bool* complete) {
+    if (region == nullptr || (power == nullptr && count > 0) || !(window_seconds > 0.0) ||
+        !std::isfinite(window_seconds))
+        return false;
+    return guarded<bool>("tolvik_source_region_measure_window_power", false, [&] {
+        tolvik::MeasureProgress told;
+        if (progress != nullptr)
+            told = [progress, context](double fraction) { return progress(context, fraction); };
+        bool loaded = true;
+        const bool measured = tolvik::measure_window_power(
+            *region->buffer, region->first, region->end, window_seconds,
+            std::span<float>(power, count), loaded, told);
+        if (complete != nullptr)
+            *complete = loaded;
+        return measured;
     });
 }
 

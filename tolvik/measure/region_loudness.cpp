@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "measure/buffer_frames.h"
 #include "measure/k_weighting.h"
 
 namespace tolvik {
@@ -87,29 +88,6 @@ void filter_lanes(LaneFilter& f, const std::array<const float*, kLanes>& lanes, 
     f.peak = peak;
 }
 
-// Copies frames [from, from + out.size()) of one channel; cells without data give
-// silence and clear `complete`.
-void copy_frames(const ChunkedLpcmBuffer& buffer, std::uint16_t channel, std::size_t from,
-                 std::span<float> out, bool& complete) {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const std::size_t frame = from + done;
-        const std::size_t cell = frame / kChunkFrames;
-        const std::size_t offset = frame % kChunkFrames;
-        const std::size_t n = std::min(out.size() - done, kChunkFrames - offset);
-        const Shared<LpcmDataChunk> chunk = buffer.chunk(cell);
-        if (!chunk) {
-            complete = false;
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(done), n, 0.0f);
-        } else {
-            chunk->read(std::min<std::uint16_t>(
-                            channel, static_cast<std::uint16_t>(chunk->channel_count() - 1)),
-                        offset, out.subspan(done, n));
-        }
-        done += n;
-    }
-}
-
 // The gated integrated loudness from the energies of consecutive 100 ms blocks
 // (sums of squares, every channel added): 400 ms blocks overlapping by three
 // quarters, an absolute gate at -70 LUFS and a relative one 10 LU under the
@@ -183,7 +161,7 @@ std::optional<RegionLoudness> measure_region_loudness(const ChunkedLpcmBuffer& b
                     std::fill(lanes[j].begin(), lanes[j].end(), 0.0f);
                     continue;
                 }
-                copy_frames(buffer, channel, first + k * sub_block, lanes[j], result.complete);
+                read_frames(buffer, channel, first + k * sub_block, lanes[j], result.complete);
                 counted[j] = step > 0;
                 index[j] = k;
             }
@@ -202,7 +180,7 @@ std::optional<RegionLoudness> measure_region_loudness(const ChunkedLpcmBuffer& b
         const std::size_t tail = first + sub_blocks * sub_block;
         if (tail < end) {
             std::vector<float> rest(end - tail);
-            copy_frames(buffer, channel, tail, rest, result.complete);
+            read_frames(buffer, channel, tail, rest, result.complete);
             for (const float sample : rest)
                 result.sample_peak = std::max(result.sample_peak, std::abs(sample));
         }

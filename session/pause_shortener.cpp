@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pause_shortener.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "c_text.h"
+#include "clip_walk.h"
+#include "morvane/named_thread.h"
+#include "tolvik.h"
+
+namespace morvane::session {
+
+namespace {
+
+using RegionHandle = std::unique_ptr<TolvikSourceRegion, void (*)(TolvikSourceRegion*)>;
+
+double InRange(double value, double low, double high, double fallback) {
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
+// A clip the mix holds: what of it decides what the mix sounds like.
+struct Heard {
+    std::uint64_t id;
+    DovrenClipState state;
+    bool operator==(const Heard& other) const {
+        const auto same = [](const DovrenAudioRegion& a, const DovrenAudioRegion& b) {
+            return a.from == b.from && a.to == b.to;
+        };
+        return id == other.id && same(state.track_region, other.state.track_region) &&
+               same(state.source_region, other.state.source_region) &&
+               state.gain_db == other.state.gain_db;
+    }
+};
+
+// Every clip of the tracks that are not muted, the take being recorded aside.
+std::vector<Heard> HeardClips(DovrenController& controller) {
+    std::vector<Heard> heard;
+    ForEachClip(controller, [&](std::uint64_t track, std::uint64_t id) {
+        if (dovren_track_is_mute(&controller, track))
+            return;
+        const DovrenClipState state = dovren_clip_get_state(&controller, id);
+        if (!state.is_recording)
+            heard.push_back({id, state});
+    });
+    return heard;
+}
+
+}  // namespace
+
+PauseSettings Clamped(PauseSettings settings) {
+    const PauseSettings defaults;
+    settings.threshold_db = InRange(settings.threshold_db, kPauseThresholdRange[0],
+                                    kPauseThresholdRange[1], defaults.threshold_db);
+    settings.min_seconds =
+        InRange(settings.min_seconds, kPauseMinRange[0], kPauseMinRange[1], defaults.min_seconds);
+    settings.target_seconds = InRange(settings.target_seconds, 0.0, settings.min_seconds,
+                                      std::min(defaults.target_seconds, settings.min_seconds));
+    return settings;
+}
+
+PausePlan PlanPauses(std::span<const double> power, double start, const PauseSettings& asked) {
+    const PauseSettings settings = Clamped(asked);
+    const double quiet = std::pow(10.0, settings.threshold_db / 10.0);
+    PausePlan plan;
+    const auto close = [&](std::size_t first, std::size_t end) {
+        const TimeSpan pause{start + static_cast<double>(first) * kPauseWindowSeconds,
+                             start + static_cast<double>(end) * kPauseWindowSeconds};
+        // Counted in windows, so that a pause of exactly the minimum is not longer.
+        const double length = static_cast<double>(end - first) * kPauseWindowSeconds;
+        if (length <= settings.min_seconds + kPauseWindowSeconds / 2)
+            return;
+        const double half = settings.target_seconds / 2;
+        plan.pauses.push_back(pause);
+        plan.cuts.push_back({pause.from + half, pause.to - half});
+        plan.removed_seconds += length - settings.target_seconds;
+    };
+    std::size_t run = 0;  // windows in the quiet run that ends here
+    for (std::size_t k = 0; k < power.size(); ++k) {
+        if (power[k] < quiet) {
+            ++run;
+            continue;
+        }
+        if (run > 0)
+            close(k - run, k);
+        run = 0;
+    }
+    if (run > 0)
+        close(power.size() - run, power.size());
+    return plan;
+}
+
+// One measurement: the clips' regions, opened on the main thread, and the power
+// of their mix, which the measuring thread owns until `finished`.
+struct PauseShortener::Job {
+    struct Clip {
+        RegionHandle audio{nullptr, &tolvik_source_region_release};
+        std::size_t first_window = 0;  // of the mix, where the region begins
+        std::size_t windows = 0;
+        double gain = 1.0;  // a factor on the power
+    };
+    std::vector<Clip> clips;
+    double start = 0.0;  // of the mix's first window
+    std::vector<double> power;
+    std::vector<Heard> heard;  // what the mix was made of
+    double total_windows = 0.0;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+    bool stopped = false;  // the measuring thread's, read after `finished`
+    std::atomic<double> progress{0.0};
+    morvane::NamedThread thread;  // last: joined before the rest goes
+};
+
+PauseShortener::PauseShortener(DovrenController& controller, TolvikAudioEngine& engine)
+    : controller_(controller), engine_(engine) {}
+
+PauseShortener::~PauseShortener() {
+    Cancel();
+}
+
+std::optional<std::string> PauseShortener::Measure(double from, double to) {
+    Cancel();
+    if (dovren_controller_is_recording(&controller_))
+        return "a take is being recorded";
+    if (!std::isfinite(from) || !std::isfinite(to) || from < 0.0)
+        return "not a stretch of time";
+    std::vector<Heard> heard = HeardClips(controller_);
+    double first = std::numeric_limits<double>::infinity();
+    double last = 0.0;
+    for (const Heard& clip : heard) {
+        first = std::min(first, clip.state.track_region.from);
+        last = std::max(last, clip.state.track_region.to);
+    }
+    const bool whole = !(to > from);
+    const double start = whole ? first : from;
+    const double end = whole ? last : to;
+    if (heard.empty() || !(end > start))
+        return "no audible clip";
+
+    auto job = std::make_unique<Job>();
+    job->start = start;
+    job->power.assign(
+        static_cast<std::size_t>(std::ceil((end - start) / kPauseWindowSeconds - 1e-9)), 0.0);
+    for (const Heard& clip : heard) {
+        const DovrenAudioRegion track = clip.state.track_region;
+        const DovrenAudioRegion source = clip.state.source_region;
+        const double from_time = std::max(track.from, start);
+        const double to_time = std::min(track.to, end);
+        if (!(to_time > from_time))
+            continue;
+        // The clip joins the mix at the first window wholly inside it; the few
+        // milliseconds before that window are too short to make a pause.
+        const auto first_window =
+            static_cast<std::size_t>(std::ceil((from_time - start) / kPauseWindowSeconds - 1e-9));
+        const double window_time = start + static_cast<double>(first_window) * kPauseWindowSeconds;
+        if (first_window >= job->power.size() || !(to_time > window_time))
+            continue;
+        const double offset = source.from - track.from;
+        const std::string id =
+            TakeModelString(dovren_clip_get_source_audio_id(&controller_, clip.id));
+        Job::Clip measured;
+        measured.audio.reset(tolvik_audio_engine_open_source_region(
+            &engine_, id.c_str(), window_time + offset, to_time + offset));
+        if (!measured.audio)
+            return "the audio of a clip is not loaded";
+        measured.first_window = first_window;
+        measured.windows = std::min(
+            job->power.size() - first_window,
+            static_cast<std::size_t>(std::ceil((to_time - window_time) / kPauseWindowSeconds)));
+        const double amplitude = std::pow(10.0, clip.state.gain_db / 20.0);
+        measured.gain = amplitude * amplitude;
+        job->total_windows += static_cast<double>(measured.windows);
+        job->clips.push_back(std::move(measured));
+    }
+    measured_ = false;
+    job->heard = std::move(heard);
+    Job& started = *job;
+    job->thread = morvane::NamedThread("pause-finder", [&started] { Run(started); });
+    job_ = std::move(job);
+    return std::nullopt;
+}
+
+void PauseShortener::Run(Job& job) {
+    struct Told {
+        Job& job;
+        double before;
+        double windows;
+    };
+    const auto told = [](void* context, double fraction) {
+        auto& t = *static_cast<Told*>(context);
+        if (t.job.total_windows > 0.0)
+            t.job.progress = (t.before + fraction * t.windows) / t.job.total_windows;
+        return !t.job.cancelled.load();
+    };
+    std::vector<float> power;
+    double before = 0.0;
+    for (Job::Clip& clip : job.clips) {
+        power.assign(clip.windows, 0.0f);
+        Told context{job, before, static_cast<double>(clip.windows)};
+        if (job.cancelled || !tolvik_source_region_measure_window_power(
+                                 clip.audio.get(), kPauseWindowSeconds, power.data(), power.size(),
+                                 told, &context, nullptr)) {
+            job.stopped = true;
+            break;
+        }
+        for (std::size_t k = 0; k < power.size(); ++k)
+            job.power[clip.first_window + k] += clip.gain * static_cast<double>(power[k]);
+        clip.audio.reset();  // let go as soon as it is measured
+        before += static_cast<double>(clip.windows);
+    }
+    job.finished.store(true, std::memory_order_release);
+}
+
+void PauseShortener::Cancel() {
+    if (!job_)
+        return;
+    job_->cancelled = true;
+    job_->thread.join();
+    job_.reset();
+    measured_ = false;
+}
+
+double PauseShortener::Progress() const {
+    return Measuring() ? job_->progress.load() : -1.0;
+}
+
+bool PauseShortener::Poll() {
+    if (!job_ || measured_ || !job_->finished.load(std::memory_order_acquire))
+        return false;
+    job_->thread.join();
+    if (job_->stopped) {
+        job_.reset();
+        return false;
+    }
+    measured_ = true;
+    return true;
+}
+
+bool PauseShortener::Ready() const {
+    return job_ && measured_ && HeardClips(controller_) == job_->heard;
+}
+
+std::optional<PausePlan> PauseShortener::Plan(const PauseSettings& settings) const {
+    if (!Ready())
+        return std::nullopt;
+    return PlanPauses(job_->power, job_->start, settings);
+}
+
+PauseShortener::Applied PauseShortener::Apply(const PauseSettings& settings) {
+    if (dovren_controller_is_recording(&controller_))
+        return {std::nullopt, "a take is being recorded"};
+    std::optional<PausePlan> plan = Plan(settings);
+    if (!plan)
+        return {std::nullopt, "the project changed since it was measured"};
+    if (plan->cuts.empty())
+        return {std::nullopt, "no pause is that long"};
+    std::vector<double> froms;
+    std::vector<double> tos;
+    for (const TimeSpan& cut : plan->cuts) {
+        froms.push_back(cut.from);
+        tos.push_back(cut.to);
+    }
+    if (dovren_controller_remove_time(&controller_, froms.data(), tos.data(), froms.size(),
+                                      kPauseCutFadeSeconds) == 0)
+        return {std::nullopt, "no pause could be cut"};
+    // What was measured is not what plays now.
+    Cancel();
+    return {std::move(plan), {}};
+}
+
+}  // namespace morvane::session
