@@ -128,6 +128,7 @@ ApplicationWindow {
         case "edit.preferences": window.showWindow(preferencesWindow); break
         case "clips.select-all": tracksArea.selectAllClips(); break
         case "clips.select-from-playhead": windowModel.selectClipsFromPlayhead(tracksArea.trackList); break
+        case "clips.shorten-pauses": tracksArea.shortenPauses(); break
         case "control.seek-start": tracksArea.seekToStart(); break
         case "control.seek-end": tracksArea.seekToEnd(); break
         case "view.zoom-in": tracksArea.changeZoomLevel(0.5, -1); break

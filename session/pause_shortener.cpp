@@ -108,7 +108,8 @@ struct PauseShortener::Job {
     double total_windows = 0.0;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> finished{false};
-    bool stopped = false;  // the measuring thread's, read after `finished`
+    bool stopped = false;     // the measuring thread's, read after `finished`
+    bool incomplete = false;  // likewise: part of the audio was not read yet
     std::atomic<double> progress{0.0};
     morvane::NamedThread thread;  // last: joined before the rest goes
 };
@@ -122,6 +123,7 @@ PauseShortener::~PauseShortener() {
 
 std::optional<std::string> PauseShortener::Measure(double from, double to) {
     Cancel();
+    failure_.clear();
     if (dovren_controller_is_recording(&controller_))
         return "a take is being recorded";
     if (!std::isfinite(from) || !std::isfinite(to) || from < 0.0)
@@ -199,10 +201,16 @@ void PauseShortener::Run(Job& job) {
     for (Job::Clip& clip : job.clips) {
         power.assign(clip.windows, 0.0f);
         Told context{job, before, static_cast<double>(clip.windows)};
+        bool complete = true;
         if (job.cancelled || !tolvik_source_region_measure_window_power(
                                  clip.audio.get(), kPauseWindowSeconds, power.data(), power.size(),
-                                 told, &context, nullptr)) {
+                                 told, &context, &complete)) {
             job.stopped = true;
+            break;
+        }
+        // Audio not read yet would pass for silence, and speech would be cut.
+        if (!complete) {
+            job.incomplete = true;
             break;
         }
         for (std::size_t k = 0; k < power.size(); ++k)
@@ -230,7 +238,8 @@ bool PauseShortener::Poll() {
     if (!job_ || measured_ || !job_->finished.load(std::memory_order_acquire))
         return false;
     job_->thread.join();
-    if (job_->stopped) {
+    if (job_->stopped || job_->incomplete) {
+        failure_ = job_->incomplete ? "the audio of a clip is still being read" : "";
         job_.reset();
         return false;
     }

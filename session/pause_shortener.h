@@ -73,8 +73,11 @@ public:
     bool Measuring() const { return job_ != nullptr && !measured_; }
     // 0 to 1 while measuring, -1 otherwise; any thread.
     double Progress() const;
-    // True once: the call that finds the measuring done.
+    // True once: the call that finds the measuring done. A measuring that ended
+    // without a result (cancelled, or audio still being read) answers false and is
+    // over; Failure then says why, when it was not cancelled.
     bool Poll();
+    const std::string& Failure() const { return failure_; }
     // Whether a measurement is done and the clips it heard are as they were: none
     // moved, trimmed, given another gain, muted or added.
     bool Ready() const;
@@ -96,6 +99,7 @@ private:
     TolvikAudioEngine& engine_;
     std::unique_ptr<Job> job_;
     bool measured_ = false;
+    std::string failure_;
 };
 
 }  // namespace morvane::session

@@ -83,6 +83,11 @@ QString PauseViewModel::PreviewText(const morvane::session::PausePlan& plan,
 
 void PauseViewModel::measure(bool inRegion, double from, double to) {
     inRegion_ = inRegion && to > from;
+    from_ = from;
+    to_ = to;
+    if (!remeasure_)
+        retries_ = 0;  // asked for, not measured again
+    remeasure_ = false;
     if (const std::optional<std::string> refused =
             inRegion_ ? shortener_.Measure(from, to) : shortener_.Measure()) {
         SetPreview(-1.0,
@@ -94,6 +99,7 @@ void PauseViewModel::measure(bool inRegion, double from, double to) {
 }
 
 void PauseViewModel::cancel() {
+    remeasure_ = false;
     shortener_.Cancel();
     SetPreview(-1.0, {}, false);
 }
@@ -126,12 +132,27 @@ bool PauseViewModel::apply() {
 }
 
 void PauseViewModel::Update() {
+    // A file still being read when the dialog opened: measured again once it is whole.
+    if (remeasure_ && !project_.GetSession().ReadingAudio())
+        return measure(inRegion_, from_, to_);
     if (!shortener_.Measuring())
         return;
     if (shortener_.Poll())
         return Replan();
     if (!shortener_.Measuring()) {
-        SetPreview(-1.0, QStringLiteral("The mix could not be measured."), false);
+        // Audio that was still being read is measured again once it is whole (or at
+        // once, when it became whole meanwhile); audio that stays unread is said.
+        const bool unread = !shortener_.Failure().empty();
+        const bool reading = project_.GetSession().ReadingAudio();
+        remeasure_ = unread && (reading || retries_ < 1);
+        if (remeasure_ && !reading)
+            ++retries_;
+        SetPreview(
+            -1.0,
+            remeasure_ ? QStringLiteral("Waiting for the audio to be read…")
+            : unread ? QStringLiteral("Nothing to shorten: a clip's audio could not be read whole.")
+                     : QStringLiteral("The mix could not be measured."),
+            false);
         return;
     }
     SetPreview(std::max(shortener_.Progress(), 0.0), preview_, false);

@@ -91,6 +91,10 @@ private:
     morvane::session::PauseShortener shortener_;
     morvane::session::PauseSettings settings_;
     bool inRegion_ = false;
+    double from_ = 0.0;
+    double to_ = 0.0;
+    bool remeasure_ = false;
+    int retries_ = 0;
     double progress_ = -1.0;
     QString preview_;
     bool canApply_ = false;

@@ -92,6 +92,14 @@ Item {
                                           : trackList.deleteClipsInRegion(a, b, c, d))
     }
 
+    // Shorten Pauses, in the time region when there is one.
+    function shortenPauses() {
+        if (lanes.regionShown)
+            lanes.regionCommand((first, last, from, to) => shortenPausesDialog.openFor(true, from, to))
+        else
+            shortenPausesDialog.openFor(false, 0, 0)
+    }
+
     focus: true
     onActiveFocusChanged: {
         if (!activeFocus && lanes.regionShown)
@@ -102,6 +110,12 @@ Item {
     TrackListViewModel {
         id: trackList
         project: Project
+    }
+
+    ShortenPausesDialog {
+        id: shortenPausesDialog
+        objectName: "shortenPausesDialog"
+        pauses: Project.pauses
     }
 
     Connections {

@@ -34,6 +34,8 @@ TestCase {
     }
 
     function init() {
+        // A modal dialog left open by a failed test would swallow the next one's clicks.
+        findChild(area, "shortenPausesDialog").close()
         Project.resetProject()
         Project.pixelsPerSecond = 100
         area.scrollTo(0)
@@ -330,6 +332,36 @@ TestCase {
         Project.splitClipsAtPlayhead(data.selectedOnly)
         compare(Fixture.clipStarts(0).sort((a, b) => a - b), data.first)
         compare(Fixture.clipStarts(1).sort((a, b) => a - b), data.second)
+    }
+
+    // Shorten Pauses: two clips 2 s apart make one pause. The dialog previews it,
+    // a click at the minimum's left end (0.3 s, the target following) previews
+    // again, and Shorten cuts it in one undo step.
+    function test_shorten_pauses_dialog() {
+        const file = Fixture.writeWav("voice.wav", 2)
+        Project.importAudioFile(file, 0, 0)
+        Project.importAudioFile(file, 0, 4)
+        tryVerify(() => Fixture.clipStarts(0).length === 2, 10000)
+        area.shortenPauses()
+        const dialog = findChild(area, "shortenPausesDialog")
+        tryVerify(() => dialog.opened)
+        const preview = findChild(dialog.contentItem, "pausePreview")
+        tryCompare(preview, "text", "1 pause, 1.5 s shorter", 10000)
+
+        const minimum = findChild(dialog.contentItem, "pauseMinimum").slider
+        mouseClick(minimum, 1, minimum.height / 2)
+        compare(Project.pauses.minSeconds, 0.3)
+        compare(Project.pauses.targetSeconds, 0.3)
+        compare(preview.text, "1 pause, 1.7 s shorter")
+
+        const shorten = findChild(dialog.contentItem, "pauseShorten")
+        mouseClick(shorten)
+        tryVerify(() => !dialog.opened)
+        const starts = Fixture.clipStarts(0).sort((a, b) => a - b)
+        compare(starts.length, 2)
+        fuzzyCompare(starts[1], 2.3, 1e-6)
+        Project.undo()
+        fuzzyCompare(Fixture.clipStarts(0).sort((a, b) => a - b)[1], 4, 1e-6)
     }
 }
 }

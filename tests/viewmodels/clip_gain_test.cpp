@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A clip's gain as the user changes it (handle, typed field), Level Clips with its
 // kept choices and its levelling of imported files, and the loudness meter's text.
-#include <sndfile.h>
-
 #include <QSignalSpy>
 #include <QUrl>
 #include <cmath>
@@ -26,19 +24,12 @@ const QString kMinus = QString(QChar(0x2212));
 // sample of `spike` in its middle when that is not 0.
 std::string write_tone_wav(const QString& path, double seconds, double amplitude,
                            double spike = 0.0) {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
     std::vector<double> samples(static_cast<std::size_t>(seconds * 44100.0));
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 44100.0);
     if (spike != 0.0)
         samples[samples.size() / 2] = spike;
-    sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-    return path.toStdString();
+    return write_mono_wav(path, samples);
 }
 
 TEST(ClipGainScale, DragsTextAndTypedValues) {

@@ -120,17 +120,21 @@ TEST_F(MainWindowTest, TheMenuBarFollowsTheProjectAndRunsItsCommands) {
     EXPECT_TRUE(
         prompts.at(0).at(1).toString().startsWith(QStringLiteral("Clips could not be levelled")));
 
-    // A time region's edits belong to the tracks area that shows it.
+    // A time region's edits belong to the tracks area that shows it, as does
+    // Shorten Pauses' dialog.
     project->SetSelectionRegionOn(true);
     menu.trigger(QStringLiteral("edit.cut"));
     ASSERT_EQ(handedOn.count(), 2);
     EXPECT_EQ(handedOn.at(1).at(0).toString(), QStringLiteral("edit.cut"));
     project->SetSelectionRegionOn(false);
+    menu.trigger(QStringLiteral("clips.shorten-pauses"));
+    ASSERT_EQ(handedOn.count(), 3);
+    EXPECT_EQ(handedOn.at(2).at(0).toString(), QStringLiteral("clips.shorten-pauses"));
 
     EXPECT_FALSE(item("file.reopen-last")->IsEnabled());
     menu.SetRecentProjectCount(1);
     EXPECT_TRUE(item("file.reopen-last")->IsEnabled());
-    EXPECT_EQ(handedOn.count(), 2);
+    EXPECT_EQ(handedOn.count(), 3);
 }
 
 TEST_F(MainWindowTest, ARefusedTakeFromRestStartsNoPlayback) {

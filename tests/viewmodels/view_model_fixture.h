@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,18 @@ namespace quorvin::marnic::test {
 
 // The application object the view models are connected to; made by the test main.
 Application& application();
+
+// A 16-bit mono WAV at 44.1 kHz of the samples (full scale 1); answers its path.
+inline std::string write_mono_wav(const QString& path, const std::vector<double>& samples) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
+    sf_writef_double(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return path.toStdString();
+}
 
 // A 16-bit mono WAV of `frames` frames at 44100 Hz whose every sample is
 // `amplitude` (a steady level is easy to find again in the mix).
