@@ -61,7 +61,8 @@ PauseSettings Clamped(PauseSettings settings) {
     return settings;
 }
 
-PausePlan PlanPauses(std::span<const double> power, double start, const PauseSettings& asked) {
+PausePlan PlanPauses(std::span<const double> power, double start, const PauseSettings& asked,
+                     bool ends_count) {
     const PauseSettings settings = Clamped(asked);
     const double quiet = std::pow(10.0, settings.threshold_db / 10.0);
     PausePlan plan;
@@ -83,11 +84,11 @@ PausePlan PlanPauses(std::span<const double> power, double start, const PauseSet
             ++run;
             continue;
         }
-        if (run > 0)
+        if (run > 0 && (ends_count || run < k))
             close(k - run, k);
         run = 0;
     }
-    if (run > 0)
+    if (run > 0 && ends_count)
         close(power.size() - run, power.size());
     return plan;
 }
@@ -102,7 +103,8 @@ struct PauseShortener::Job {
         double gain = 1.0;  // a factor on the power
     };
     std::vector<Clip> clips;
-    double start = 0.0;  // of the mix's first window
+    double start = 0.0;      // of the mix's first window
+    bool in_region = false;  // a time region was measured, not the whole show
     std::vector<double> power;
     std::vector<Heard> heard;  // what the mix was made of
     double total_windows = 0.0;
@@ -143,6 +145,7 @@ std::optional<std::string> PauseShortener::Measure(double from, double to) {
 
     auto job = std::make_unique<Job>();
     job->start = start;
+    job->in_region = !whole;
     job->power.assign(
         static_cast<std::size_t>(std::ceil((end - start) / kPauseWindowSeconds - 1e-9)), 0.0);
     for (const Heard& clip : heard) {
@@ -254,7 +257,7 @@ bool PauseShortener::Ready() const {
 std::optional<PausePlan> PauseShortener::Plan(const PauseSettings& settings) const {
     if (!Ready())
         return std::nullopt;
-    return PlanPauses(job_->power, job_->start, settings);
+    return PlanPauses(job_->power, job_->start, settings, job_->in_region);
 }
 
 PauseShortener::Applied PauseShortener::Apply(const PauseSettings& settings) {

@@ -48,8 +48,11 @@ struct PausePlan {
 
 // The pauses in the power of a mix: `power[k]` is the mean square of window k,
 // which begins at start + k * kPauseWindowSeconds. A pause is a run of windows
-// all under the threshold for longer than the minimum.
-PausePlan PlanPauses(std::span<const double> power, double start, const PauseSettings& settings);
+// all under the threshold for longer than the minimum; a run at either end
+// counts only with `ends_count` (a time region chosen inside a pause), as the
+// silence before a show begins or after it ends is no pause between words.
+PausePlan PlanPauses(std::span<const double> power, double start, const PauseSettings& settings,
+                     bool ends_count);
 
 // Shorten Pauses: measures the mix of every track that is not muted in windows,
 // on a thread of its own, and then cuts the long pauses out of every track at

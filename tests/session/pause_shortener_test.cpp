@@ -38,6 +38,7 @@ TEST(PausePlan, RunsLongerThanTheMinimumLoseAllButTheTarget) {
         std::vector<std::string> pauses;
         std::vector<std::string> cuts;
         double removed;
+        bool ends_count = false;
     };
     const double at_threshold = std::pow(10.0, -5.0);  // -50 dBFS
     const Case cases[] = {
@@ -54,12 +55,19 @@ TEST(PausePlan, RunsLongerThanTheMinimumLoseAllButTheTarget) {
          {},
          {},
          0.0},
-        {"quiet to the end, all of it cut",
+        {"quiet to the end of a region, all of it cut",
          power({{10, 1}, {50, 0}}),
          {-50, 0.3, 0},
          {"100-600"},
          {"100-600"},
-         0.5},
+         0.5,
+         true},
+        {"the silence before and after a show is no pause",
+         power({{50, 0}, {10, 1}, {50, 0}}),
+         {-50, 0.3, 0},
+         {},
+         {},
+         0.0},
         {"a higher threshold hears the murmur as quiet",
          power({{10, 1}, {150, 1e-4}, {10, 1}}),
          {-30, 1.0, 0.5},
@@ -69,7 +77,7 @@ TEST(PausePlan, RunsLongerThanTheMinimumLoseAllButTheTarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PausePlan plan = PlanPauses(c.power, 0.0, c.settings);
+        const PausePlan plan = PlanPauses(c.power, 0.0, c.settings, c.ends_count);
         EXPECT_EQ(Runs(plan.pauses), c.pauses);
         EXPECT_EQ(Runs(plan.cuts), c.cuts);
         EXPECT_NEAR(plan.removed_seconds, c.removed, 1e-9);

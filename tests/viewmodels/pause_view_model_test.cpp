@@ -21,7 +21,8 @@ TEST(PausePreview, CountsAndSeconds) {
               QStringLiteral("No pauses longer than 1.0 s."));
     plan.pauses.resize(1);
     plan.removed_seconds = 1.04;
-    EXPECT_EQ(PauseViewModel::PreviewText(plan, settings), QStringLiteral("1 pause, 1.0 s shorter"));
+    EXPECT_EQ(PauseViewModel::PreviewText(plan, settings),
+              QStringLiteral("1 pause, 1.0 s shorter"));
     plan.pauses.resize(23);
     plan.removed_seconds = 41.5;
     EXPECT_EQ(PauseViewModel::PreviewText(plan, settings),
