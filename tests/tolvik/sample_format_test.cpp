@@ -144,7 +144,7 @@ TEST(SampleFormat, ImportsAreHeldAtTheirOwnWidth) {
         {"24-bit", "-b 24 -e signed-integer", false, SampleFormat::Int24, 0.0f},
         {"float", "-b 32 -e floating-point", false, SampleFormat::Float32, 0.0f},
         {"8-bit", "-b 8 -e unsigned-integer", false, SampleFormat::Float32, 0.0f},
-        {"mp3", "-b 16 -e signed-integer", true, SampleFormat::Int16, 0.5f / 32767.0f + 1e-7f},
+        {"mp3", "-b 16 -e signed-integer", true, SampleFormat::Int16, 0.0f},
     };
     test::TempDir dir;
     auto engine = test::make_engine();

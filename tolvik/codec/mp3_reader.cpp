@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/sample_conversion.h"
+#include "buffer/sample_format.h"
 
 namespace tolvik {
 
@@ -117,7 +117,9 @@ mpg123_handle* new_handle() {
     std::size_t count = 0;
     mpg123_rates(&rates, &count);
     for (std::size_t i = 0; i < count; ++i) {
-        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        // 16-bit straight from the decoder's synthesis: what is held anyway, at a
+        // fraction of the cost of floats rounded afterwards.
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
     return handle;
 }
@@ -206,13 +208,18 @@ Mp3Reader::~Mp3Reader() {
 }
 
 void Mp3Reader::read_integers(std::size_t first, std::span<std::int32_t> out) {
-    scratch_.assign(out.size(), 0.0f);
-    read(first, scratch_);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = float_to_int16(scratch_[i]);
+    scratch_.assign(out.size(), 0);
+    decode(first, scratch_);
+    std::copy(scratch_.begin(), scratch_.end(), out.begin());
 }
 
 void Mp3Reader::read(std::size_t first, std::span<float> out) {
+    scratch_.assign(out.size(), 0);
+    decode(first, scratch_);
+    std::transform(scratch_.begin(), scratch_.end(), out.begin(), &int16_to_float);
+}
+
+void Mp3Reader::decode(std::size_t first, std::span<std::int16_t> out) {
     if (channels_ == 0 || first >= length_)
         return;
     // Chunks are read in order: a seek to where the decoder already is would only
@@ -228,8 +235,8 @@ void Mp3Reader::read(std::size_t first, std::span<float> out) {
         std::size_t done = 0;
         const int result =
             mpg123_read(handle_, reinterpret_cast<unsigned char*>(out.data() + filled),
-                        (wanted - filled) * sizeof(float), &done);
-        filled += done / sizeof(float);
+                        (wanted - filled) * sizeof(std::int16_t), &done);
+        filled += done / sizeof(std::int16_t);
         if (result == MPG123_DONE)
             break;
         if (result == MPG123_NEW_FORMAT) {

@@ -27,8 +27,9 @@ public:
     std::uint32_t sample_rate() const noexcept override { return sample_rate_; }
     std::size_t length() const noexcept override { return length_; }
     void read(std::size_t first, std::span<float> out) override;
-    // Decoded as floats and held as 16-bit integers, rounded to the nearest: the
-    // precision of the CD audio MP3s are made from, at half the memory of floats.
+    // Decoded to 16-bit integers and held so: the precision of the CD audio MP3s
+    // are made from, at half the memory of floats. read() gives the same samples
+    // as floats, as a held 16-bit chunk plays them.
     SampleFormat held_format() const noexcept override { return SampleFormat::Int16; }
     void read_integers(std::size_t first, std::span<std::int32_t> out) override;
     // Takes this reader's length and frame index instead of scanning the file again.
@@ -41,11 +42,13 @@ private:
     void open_file(const std::string& path);
     void read_format();
     void init();
+    // Interleaved samples from frame `first` on (silence beyond the end).
+    void decode(std::size_t first, std::span<std::int16_t> out);
 
     mpg123_handle_struct* handle_ = nullptr;
     std::unique_ptr<MemorySource> memory_;
     std::unique_ptr<FileSource> file_;
-    std::vector<float> scratch_;
+    std::vector<std::int16_t> scratch_;
     std::size_t length_ = 0;
     std::uint32_t sample_rate_ = 0;
     std::uint16_t channels_ = 0;
