@@ -130,6 +130,18 @@ double dovren_track_input_gain(DovrenController* controller, uint64_t track_id);
 double dovren_track_output_gain(DovrenController* controller, uint64_t track_id);
 double dovren_track_set_input_gain(DovrenController* controller, uint64_t track_id, double gain);
 double dovren_track_set_output_gain(DovrenController* controller, uint64_t track_id, double gain);
+/* The device input channels (0-based) the track records from: one (mono) or two (a
+   stereo pair). Writes at most two into channels and answers how many there are (0
+   for an unknown track). */
+uint64_t dovren_track_get_input_channels(DovrenController* controller, uint64_t track_id,
+                                         uint16_t channels[2]);
+/* One undo step; false for an unknown track or a list that is not one or two
+   distinct channels under 1024. */
+bool dovren_track_set_input_channels(DovrenController* controller, uint64_t track_id,
+                                     const uint16_t* channels, uint64_t count);
+/* How many input channels the device has: a new track takes the lowest one no
+   other track uses. Not saved. */
+void dovren_controller_set_input_channel_count(DovrenController* controller, uint64_t count);
 void dovren_track_toggle_mute(DovrenController* controller, uint64_t track_id);
 void dovren_track_toggle_solo(DovrenController* controller, uint64_t track_id);
 

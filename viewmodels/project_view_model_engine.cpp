@@ -182,6 +182,10 @@ void ProjectViewModel::UpdateProjectStateWithAudioEngineState() {
     const std::uint32_t rate = tolvik_audio_engine_get_sample_rate(&engine_);
     if (static_cast<int>(rate) != samplesPerSecond_)
         dovren_controller_set_samples_per_second(&controller_, rate);
+    // A new track takes the lowest input of this device that no track uses.
+    const std::uint16_t inputs = tolvik_audio_engine_get_input_channel_count(&engine_);
+    if (inputs > 0)
+        dovren_controller_set_input_channel_count(&controller_, inputs);
     const auto buffer = static_cast<int>(tolvik_audio_engine_get_buffer_size(&engine_));
     if (buffer != bufferSize_) {
         bufferSize_ = buffer;

@@ -31,6 +31,11 @@ void log_outcome(dovren::ProjectFileIOState state, const std::string& error,
                           clamped == 1 ? " clip gain" : " clip gains",
                           " outside -60...+24 dB, set to the nearest end");
     }
+    if (const std::size_t reset = repairs.reset_inputs; reset > 0) {
+        morvane::log_line("[WARN] ", "project loaded with ", std::to_string(reset),
+                          reset == 1 ? " track" : " tracks",
+                          " whose input channels name no input, set to inputs 1 and 2");
+    }
 }
 
 }  // namespace

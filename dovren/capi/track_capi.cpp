@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
+
 #include "capi/c_boundary.h"
 
 using dovren::ProjectController;
@@ -128,6 +130,35 @@ double dovren_track_set_input_gain(DovrenController* controller, uint64_t track_
 
 double dovren_track_set_output_gain(DovrenController* controller, uint64_t track_id, double gain) {
     return with_track(controller, track_id, 0.0, [&](Track& t) { return t.set_output_gain(gain); });
+}
+
+uint64_t dovren_track_get_input_channels(DovrenController* controller, uint64_t track_id,
+                                         uint16_t channels[2]) {
+    return with_controller(controller, uint64_t{0}, [&](ProjectController& p) -> uint64_t {
+        const auto track = p.get_track(TrackId(track_id));
+        if (!track)
+            return 0;
+        const dovren::InputChannels& inputs = track->get().input_channels();
+        for (std::size_t i = 0; i < inputs.size() && i < 2 && channels != nullptr; ++i)
+            channels[i] = inputs[i];
+        return inputs.size();
+    });
+}
+
+bool dovren_track_set_input_channels(DovrenController* controller, uint64_t track_id,
+                                     const uint16_t* channels, uint64_t count) {
+    if (channels == nullptr || count == 0 || count > 2)
+        return false;
+    return with_controller(controller, false, [&](ProjectController& p) {
+        return p.set_track_input_channels(TrackId(track_id),
+                                          dovren::InputChannels(channels, channels + count));
+    });
+}
+
+void dovren_controller_set_input_channel_count(DovrenController* controller, uint64_t count) {
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.set_input_channel_count(static_cast<std::size_t>(std::min<uint64_t>(count, 0xffff)));
+    });
 }
 
 void dovren_track_toggle_mute(DovrenController* controller, uint64_t track_id) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controllers/project_controller.h"
 
+#include <algorithm>
+
 namespace dovren {
 
 SelectionStyle selection_style_from(std::int64_t value) {
@@ -84,8 +86,35 @@ std::optional<std::size_t> ProjectController::index_of_selected_track() const {
 
 TrackId ProjectController::add_track(std::size_t index) {
     TrackId id = ds().get_next_track_id();
-    history_.execute(op::TrackAdd{Track(id), index});
+    Track track(id);
+    track.set_input_channels({lowest_free_input()});
+    history_.execute(op::TrackAdd{std::move(track), index});
     return id;
+}
+
+std::uint16_t ProjectController::lowest_free_input() const {
+    std::vector<bool> used(input_channel_count_, false);
+    for (const auto& [id, track] : data_source().tracks()) {
+        for (const std::uint16_t channel : track.input_channels()) {
+            if (channel < used.size())
+                used[channel] = true;
+        }
+    }
+    const auto free = std::find(used.begin(), used.end(), false);
+    return free == used.end() ? 0 : static_cast<std::uint16_t>(free - used.begin());
+}
+
+bool ProjectController::set_track_input_channels(TrackId id, InputChannels channels) {
+    const auto track = get_track(id);
+    if (!track || !valid_input_channels(channels))
+        return false;
+    if (track->get().input_channels() != channels)
+        history_.execute(op::TrackUpdate{id, {track_state::InputChannels{std::move(channels)}}});
+    return true;
+}
+
+void ProjectController::set_input_channel_count(std::size_t count) {
+    input_channel_count_ = std::min<std::size_t>(count, kMostInputChannels);
 }
 
 void ProjectController::swap_tracks(std::size_t a, std::size_t b) {

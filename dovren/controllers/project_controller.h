@@ -83,8 +83,15 @@ public:
     std::optional<std::size_t> index_of_track(TrackId id) const;
     std::optional<std::size_t> index_of_armed_track() const;
     std::optional<std::size_t> index_of_selected_track() const;
-    // Requires index <= number_of_tracks().
+    // Requires index <= number_of_tracks(). The track records from the lowest
+    // input channel no other track uses (mono), or the first when all are used.
     TrackId add_track(std::size_t index);
+    // One undo step; false for an unknown track or channels that are not one or
+    // two distinct inputs under kMostInputChannels. The same channels record none.
+    bool set_track_input_channels(TrackId id, InputChannels channels);
+    // How many input channels the device has (2 until told): what a new track's
+    // input is chosen from. Not saved.
+    void set_input_channel_count(std::size_t count);
     void swap_tracks(std::size_t a, std::size_t b);
     // Requires index < number_of_tracks().
     void delete_track(std::size_t index);
@@ -209,7 +216,10 @@ private:
     void append_gap_closing(std::vector<Operation>& ops, TrackId track_id, double gap_start,
                             double gap_end, std::optional<ClipId> excluded) const;
 
+    std::uint16_t lowest_free_input() const;
+
     OperationController history_;
+    std::size_t input_channel_count_ = 2;
     // Kept between loads and change checks, which read the same large file again.
     std::unique_ptr<ProjectDocumentReader> reader_ = std::make_unique<ProjectDocumentReader>();
     // Copied clips waiting to be pasted.

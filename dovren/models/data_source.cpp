@@ -26,7 +26,11 @@ auto find_ref(Map& map, const Key& key)
 }  // namespace
 
 DataSource::DataSource() {
-    add_track_at_index(Track(TrackId(1)), 0);
+    // A new project's track records from the first input, as any new track takes
+    // the lowest one free.
+    Track first(TrackId(1));
+    first.set_input_channels({0});
+    add_track_at_index(std::move(first), 0);
 }
 
 std::span<const ClipId> DataSource::clips_of_track(TrackId track_id) const {
@@ -255,11 +259,16 @@ std::vector<TrackState> DataSource::update_track(TrackId id, std::vector<TrackSt
     Track& t = track->get();
     replaced.reserve(states.size());
     for (auto& state : states) {
-        std::visit(Overloaded{[&](track_state::Name& name) {
-                       replaced.emplace_back(track_state::Name{std::string(t.name())});
-                       t.set_name(std::move(name.value));
-                   }},
-                   state);
+        std::visit(
+            Overloaded{[&](track_state::Name& name) {
+                           replaced.emplace_back(track_state::Name{std::string(t.name())});
+                           t.set_name(std::move(name.value));
+                       },
+                       [&](track_state::InputChannels& channels) {
+                           replaced.emplace_back(track_state::InputChannels{t.input_channels()});
+                           t.set_input_channels(std::move(channels.value));
+                       }},
+            state);
     }
     return replaced;
 }

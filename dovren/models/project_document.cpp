@@ -57,6 +57,11 @@ void write_track(JsonWriter& w, const Track& track) {
     w.value(track.input_gain());
     w.key("output_gain");
     w.value(track.output_gain());
+    w.key("input_channels");
+    w.begin_array();
+    for (const std::uint16_t channel : track.input_channels())
+        w.value(static_cast<std::uint64_t>(channel));
+    w.end_array();
     w.key("plugin_slots");
     write_chain(w, track.plugin_slots());
     w.end_object();
@@ -245,7 +250,30 @@ AudioRegion region_value(element value, const char* what) {
     return {number_value(m.at("from_sec"), "from_sec"), number_value(m.at("to_sec"), "to_sec")};
 }
 
-Track track_value(element value) {
+// The input channels a track records from: inputs 1 and 2 when the file is older
+// than the field; a list that names no channel a device could have (none, more
+// than two, one twice, an index beyond any device) is set back to that and
+// counted in `reset_inputs`.
+InputChannels input_channels_value(const element* found, std::size_t& reset_inputs) {
+    if (found == nullptr)
+        return kDefaultInputChannels;
+    simdjson::dom::array list;
+    if (found->get_array().get(list) != simdjson::SUCCESS)
+        throw FormatError("'input_channels' is not a list");
+    InputChannels channels;
+    bool in_range = true;
+    for (element channel : list) {
+        const std::uint64_t index = unsigned_value(channel, "input_channels");
+        in_range = in_range && index < kMostInputChannels;
+        channels.push_back(static_cast<std::uint16_t>(std::min<std::uint64_t>(index, 0xffff)));
+    }
+    if (in_range && valid_input_channels(channels))
+        return channels;
+    ++reset_inputs;
+    return kDefaultInputChannels;
+}
+
+Track track_value(element value, std::size_t& reset_inputs) {
     Members m(value, "track");
     Track track(TrackId(unsigned_value(m.at("id"), "id")));
     track.set_name(string_value(m.at("name"), "name"));
@@ -256,6 +284,7 @@ Track track_value(element value) {
     track.set_solo(bool_value(m.at("is_solo"), "is_solo"));
     track.set_input_gain(number_value(m.at("input_gain"), "input_gain"));
     track.set_output_gain(number_value(m.at("output_gain"), "output_gain"));
+    track.set_input_channels(input_channels_value(m.find("input_channels"), reset_inputs));
     track.plugin_slots_mut() = chain_value(m.find("plugin_slots"), "plugin_slots");
     return track;
 }
@@ -431,7 +460,9 @@ ParsedProject read_document(simdjson::dom::parser& parser, const char* bytes, st
             chain_value(project.find("master_plugin_slots"), "master_plugin_slots");
 
         std::map<TrackId, Track> tracks;
-        read_map<decltype(tracks), TrackId>(top.at("tracks"), "tracks", tracks, track_value);
+        read_map<decltype(tracks), TrackId>(top.at("tracks"), "tracks", tracks, [&](element track) {
+            return track_value(track, result.reset_inputs);
+        });
         std::map<ClipId, Clip> clips;
         read_map<decltype(clips), ClipId>(top.at("clips"), "clips", clips, [&](element clip) {
             return clip_value(clip, result.clamped_gains);

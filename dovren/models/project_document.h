@@ -21,6 +21,9 @@ struct ReadRepairs {
     // Clips whose gain lay outside kMinClipGainDb...kMaxClipGainDb: brought to the
     // nearest end of that range.
     std::size_t clamped_gains = 0;
+    // Tracks whose input channels named no channel a device could have: set back
+    // to inputs 1 and 2.
+    std::size_t reset_inputs = 0;
 };
 
 struct ParsedProject : ReadRepairs {

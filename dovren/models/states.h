@@ -1,8 +1,10 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "models/audio_region.h"
 
@@ -23,8 +25,12 @@ struct Name {
     std::string value;
     friend bool operator==(const Name&, const Name&) = default;
 };
+struct InputChannels {
+    std::vector<std::uint16_t> value;
+    friend bool operator==(const InputChannels&, const InputChannels&) = default;
+};
 }  // namespace track_state
-using TrackState = std::variant<track_state::Name>;
+using TrackState = std::variant<track_state::Name, track_state::InputChannels>;
 
 namespace clip_state {
 struct SourceRegion {

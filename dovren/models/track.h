@@ -1,13 +1,29 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "models/ids.h"
 #include "models/plugin_slot.h"
 
 namespace dovren {
+
+// The device input channels a track records from, 0-based: one (mono) or two (a
+// stereo pair). A channel the device lacks is kept: another device may have it.
+using InputChannels = std::vector<std::uint16_t>;
+// Beyond any device's inputs: a larger index in a file is not a channel.
+inline constexpr std::uint16_t kMostInputChannels = 1024;
+// One or two distinct channels under kMostInputChannels.
+inline bool valid_input_channels(const InputChannels& channels) {
+    return (channels.size() == 1 || channels.size() == 2) && channels[0] < kMostInputChannels &&
+           (channels.size() == 1 ||
+            (channels[1] < kMostInputChannels && channels[1] != channels[0]));
+}
+// What a track records from when its file does not say: inputs 1 and 2.
+inline const InputChannels kDefaultInputChannels{0, 1};
 
 class Track {
 public:
@@ -36,6 +52,9 @@ public:
     double output_gain() const { return output_gain_; }
     double set_output_gain(double gain) { return output_gain_ = gain; }
 
+    const InputChannels& input_channels() const { return input_channels_; }
+    void set_input_channels(InputChannels channels) { input_channels_ = std::move(channels); }
+
     const PluginSlots& plugin_slots() const { return plugin_slots_; }
     PluginSlots& plugin_slots_mut() { return plugin_slots_; }
 
@@ -56,6 +75,7 @@ private:
     bool is_solo_ = false;
     double input_gain_ = 1.0;
     double output_gain_ = 1.0;
+    InputChannels input_channels_ = kDefaultInputChannels;
     PluginSlots plugin_slots_ = default_plugin_slots();
 };
 

@@ -49,6 +49,9 @@ constexpr const char* kNewProject = R"({
       "is_solo": false,
       "input_gain": 1.0,
       "output_gain": 1.0,
+      "input_channels": [
+        0
+      ],
       "plugin_slots": [
         null,
         null,
@@ -435,6 +438,86 @@ TEST_F(ProjectFileTest, ClipGainIsLoadedWithinItsRangeAndSavedAsLoaded) {
         EXPECT_EQ(clip.contains("gain_db"), test.loaded != 0.0);
         EXPECT_EQ(clip.value("gain_db", 0.0), test.loaded);
     }
+}
+
+// A track's input channels: inputs 1 and 2 in files older than the field, kept as
+// stored however many inputs the device has, and set back (with a word in the log)
+// when they name no channel a device could have.
+TEST_F(ProjectFileTest, InputChannelsAreLoadedKeptAndRepaired) {
+    const std::string base = base_document();
+    const std::string stored = "\"input_channels\": [\n        0\n      ]";
+    ASSERT_NE(base.find(stored), std::string::npos);
+    struct Case {
+        const char* text;  // null: no input_channels key
+        std::vector<std::uint16_t> loaded;
+        bool logged;
+    };
+    const Case cases[] = {
+        {nullptr, {0, 1}, false},    {"[3]", {3}, false},       {"[5, 4]", {5, 4}, false},
+        {"[900]", {900}, false},     {"[2, 2]", {0, 1}, true},  {"[]", {0, 1}, true},
+        {"[1, 2, 3]", {0, 1}, true}, {"[70000]", {0, 1}, true},
+    };
+    const std::string path = dir.file("inputs.morvane");
+    const std::string saved = dir.file("saved.morvane");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text != nullptr ? test.text : "absent");
+        write_text(path,
+                   test.text == nullptr
+                       ? replace(base, stored + ",", "")
+                       : replace(base, stored, std::string("\"input_channels\": ") + test.text));
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(load(path), 0u);
+        const std::string log = testing::internal::GetCapturedStdout();
+        std::uint16_t channels[2] = {99, 99};
+        const uint64_t count = dovren_track_get_input_channels(c(), 1, channels);
+        EXPECT_EQ(std::vector<std::uint16_t>(channels, channels + count), test.loaded);
+        EXPECT_EQ(log.find("[WARN] project loaded with 1 track whose input channels") !=
+                      std::string::npos,
+                  test.logged)
+            << log;
+        ASSERT_TRUE(dovren_controller_save_project_to(c(), saved.c_str()));
+        EXPECT_EQ(nlohmann::json::parse(read_text(saved))["tracks"]["1"]["input_channels"],
+                  nlohmann::json(test.loaded));
+    }
+    for (const char* corrupt : {"\"1\"", "[-1]", "[0.5]", "{}"}) {
+        write_text(path, replace(base, stored, std::string("\"input_channels\": ") + corrupt));
+        EXPECT_EQ(load(path), 1001u) << corrupt;
+    }
+}
+
+// A new track takes the lowest input no other track uses, as mono; choosing a
+// track's input is one undo step and only takes one or two distinct channels.
+TEST_F(ProjectFileTest, NewTracksTakeTheLowestFreeInput) {
+    dovren_controller_set_input_channel_count(c(), 4);
+    const auto inputs = [&](std::uint64_t index) {
+        std::uint16_t channels[2] = {};
+        const uint64_t count = dovren_track_get_input_channels(
+            c(), dovren_controller_get_track_id_at_index(c(), index), channels);
+        return std::vector<std::uint16_t>(channels, channels + count);
+    };
+    using V = std::vector<std::uint16_t>;
+    EXPECT_EQ(inputs(0), V{0});  // a new project's track
+    dovren_controller_add_track(c(), 1);
+    EXPECT_EQ(inputs(1), V{1});
+    const std::uint64_t second = dovren_controller_get_track_id_at_index(c(), 1);
+    const std::uint16_t pair[] = {1, 2};
+    ASSERT_TRUE(dovren_track_set_input_channels(c(), second, pair, 2));
+    dovren_controller_add_track(c(), 2);
+    EXPECT_EQ(inputs(2), V{3});
+    dovren_controller_add_track(c(), 3);
+    EXPECT_EQ(inputs(3), V{0});  // all four taken: the first
+    dovren_controller_undo(c());
+    dovren_controller_undo(c());
+    dovren_controller_undo(c());
+    EXPECT_EQ(inputs(1), V{1});
+
+    const std::uint16_t twice[] = {2, 2};
+    const std::uint16_t beyond[] = {1024};
+    EXPECT_FALSE(dovren_track_set_input_channels(c(), second, twice, 2));
+    EXPECT_FALSE(dovren_track_set_input_channels(c(), second, beyond, 1));
+    EXPECT_FALSE(dovren_track_set_input_channels(c(), second, pair, 3));
+    EXPECT_FALSE(dovren_track_set_input_channels(c(), 999, pair, 1));
+    EXPECT_EQ(inputs(1), V{1});
 }
 
 TEST_F(ProjectFileTest, ChangeDetectionComparesWhatIsSaved) {
