@@ -21,6 +21,7 @@
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
 #include "c_strings.h"
+#include "clip_walk.h"
 #include "dovren.h"
 #include "plugin_file_locations.h"
 #include "tolvik.h"
@@ -438,19 +439,12 @@ void ProjectViewModel::splitClipsAtPlayhead(bool selected_only) {
         return;
     const double playhead = transport_.GetPlayheadPositionInSeconds();
     std::vector<std::uint64_t> clips;
-    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
-    for (std::uint64_t t = 0; t < tracks; ++t) {
-        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller_, t);
-        const std::uint64_t count = dovren_controller_get_number_of_clips(&controller_, track);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t clip =
-                dovren_controller_get_clip_id_at_index(&controller_, track, i);
-            const DovrenAudioRegion region = dovren_clip_get_track_region(&controller_, clip);
-            if ((!selected_only || dovren_clip_is_selected(&controller_, clip)) &&
-                playhead > region.from && playhead < region.to)
-                clips.push_back(clip);
-        }
-    }
+    morvane::session::ForEachClip(controller_, [&](std::uint64_t, std::uint64_t clip) {
+        const DovrenAudioRegion region = dovren_clip_get_track_region(&controller_, clip);
+        if ((!selected_only || dovren_clip_is_selected(&controller_, clip)) &&
+            playhead > region.from && playhead < region.to)
+            clips.push_back(clip);
+    });
     if (clips.empty())
         return;
     Q_EMIT clipsWillReload({});

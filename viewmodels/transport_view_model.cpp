@@ -11,6 +11,7 @@
 
 #include "app_files.h"
 #include "c_strings.h"
+#include "clip_walk.h"
 #include "dovren.h"
 #include "project_view_model.h"
 #include "session.h"
@@ -119,17 +120,10 @@ void TransportViewModel::stopRecording() {
     // The takes stop being takes once stopped: they are found first.
     std::vector<std::uint64_t> takes;
     DovrenController& controller = project_.GetDataModelController();
-    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller);
-    for (std::uint64_t t = 0; t < tracks; ++t) {
-        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller, t);
-        const std::uint64_t clips = dovren_controller_get_number_of_clips(&controller, track);
-        for (std::uint64_t c = 0; c < clips; ++c) {
-            const std::uint64_t clip =
-                dovren_controller_get_clip_id_at_index(&controller, track, c);
-            if (dovren_clip_is_recording(&controller, clip))
-                takes.push_back(clip);
-        }
-    }
+    morvane::session::ForEachClip(controller, [&](std::uint64_t, std::uint64_t clip) {
+        if (dovren_clip_is_recording(&controller, clip))
+            takes.push_back(clip);
+    });
     Q_EMIT recordingWillStop();
     session_.StopRecording();
     Q_EMIT recordingDidStop();
