@@ -169,6 +169,16 @@ void dovren_controller_add_clip(DovrenController* controller, uint64_t track_id,
                                 double track_to);
 uint64_t dovren_controller_import_clip(DovrenController* controller, uint64_t track_index,
                                        const char* source_audio_id, double duration, double start);
+/* Files imported together: each on a new track of its own after the last, named
+   track_names[i], all at start_seconds, in one undo step. Writes the clips' ids into
+   clip_ids (may be NULL) in the order of the entries placed and answers how many
+   were placed; an entry with invalid UTF-8 or a duration that is not finite and
+   positive is passed over. */
+uint64_t dovren_controller_import_onto_new_tracks(DovrenController* controller,
+                                                  const char* const* source_audio_ids,
+                                                  const double* durations,
+                                                  const char* const* track_names, uint64_t count,
+                                                  double start_seconds, uint64_t* clip_ids);
 void dovren_controller_select_clip(DovrenController* controller, uint64_t clip_id);
 void dovren_controller_select_clips(DovrenController* controller, const DovrenU64Vector* track_ids,
                                     int64_t selection_style, double from, double to);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session.h"
 
+#include <filesystem>
+
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -145,6 +149,75 @@ bool Session::Import(const std::string& path, int track_index, double start) {
     return true;
 }
 
+bool Session::ImportOntoNewTracks(const std::vector<std::string>& paths, double start) {
+    if (Recording() || paths.empty() || !(start >= 0.0))
+        return false;
+    ImportBatch batch;
+    batch.start = start;
+    for (const std::string& path : paths) {
+        // The same file twice would make two tracks of one recording.
+        if (path.empty() ||
+            std::find(batch.paths.begin(), batch.paths.end(), path) != batch.paths.end())
+            continue;
+        batch.paths.push_back(path);
+    }
+    batch.lengths.assign(batch.paths.size(), std::nullopt);
+    batches_.push_back(batch);
+    for (const std::string& path : batch.paths) {
+        reading_.insert(path);
+        tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
+    }
+    return !batch.paths.empty();
+}
+
+bool Session::HeardForBatch(const std::string& path, double length, SessionListener& listener) {
+    for (auto batch = batches_.begin(); batch != batches_.end(); ++batch) {
+        const auto at = std::find(batch->paths.begin(), batch->paths.end(), path);
+        if (at == batch->paths.end() || batch->lengths[at - batch->paths.begin()])
+            continue;
+        batch->lengths[at - batch->paths.begin()] = length;
+        if (std::all_of(batch->lengths.begin(), batch->lengths.end(),
+                        [](const std::optional<double>& known) { return known.has_value(); })) {
+            const ImportBatch done = std::move(*batch);
+            batches_.erase(batch);
+            PlaceBatch(done, listener);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Session::PlaceBatch(const ImportBatch& batch, SessionListener& listener) {
+    std::vector<const char*> sources;
+    std::vector<double> lengths;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < batch.paths.size(); ++i) {
+        if (*batch.lengths[i] <= 0.0)
+            continue;  // failed, or nothing to place
+        sources.push_back(batch.paths[i].c_str());
+        lengths.push_back(*batch.lengths[i]);
+        names.push_back(std::filesystem::path(batch.paths[i]).stem().string());
+    }
+    if (sources.empty())
+        return;
+    std::vector<const char*> name_texts;
+    for (const std::string& name : names)
+        name_texts.push_back(name.c_str());
+    std::vector<std::uint64_t> clips(sources.size());
+    listener.TracksWillBeAdded();
+    const std::uint64_t placed = dovren_controller_import_onto_new_tracks(
+        &controller_, sources.data(), lengths.data(), name_texts.data(), sources.size(),
+        batch.start, clips.data());
+    for (std::uint64_t i = 0; i < placed; ++i) {
+        // A file read to its end already says so no more: it is read.
+        if (reading_.contains(sources[i]))
+            placed_.emplace(sources[i], clips[i]);
+        else
+            listener.ImportRead(clips[i]);
+    }
+    listener.TracksAdded();
+}
+
 // ---- the engine's updates ---------------------------------------------------
 
 void Session::Poll(SessionListener& listener) {
@@ -185,6 +258,8 @@ void Session::Handle(const TolvikAudioEngineUpdate& update, SessionListener& lis
                 AudioTried(first, listener);
                 return;
             }
+            if (HeardForBatch(first, update.second.number, listener))
+                return;
             if (const auto import = imports_.find(first); import != imports_.end()) {
                 const ImportTarget target = import->second;
                 imports_.erase(import);
@@ -209,8 +284,10 @@ void Session::Handle(const TolvikAudioEngineUpdate& update, SessionListener& lis
             break;
         }
         case TOLVIK_UPDATE_IMPORT_FAILED:
-            // A file that cannot be read must not keep the project from playing.
+            // A file that cannot be read must not keep the project from playing,
+            // nor the files imported with it from their tracks.
             reading_.erase(first);
+            HeardForBatch(first, -1.0, listener);
             if (const auto import = imports_.find(first); import != imports_.end())
                 imports_.erase(import);
             placed_.erase(first);

@@ -36,6 +36,10 @@ public:
     // the model changes, and once it did.
     virtual void ImportWillPlace(int /*track_index*/) {}
     virtual void ImportPlaced(int /*track_index*/) {}
+    // Files imported together become clips on new tracks: just before the model
+    // changes, and once it did.
+    virtual void TracksWillBeAdded() {}
+    virtual void TracksAdded() {}
     // The file behind an imported clip was read to its end.
     virtual void ImportRead(std::uint64_t /*clip_id*/) {}
     virtual void ExportProgressed(double /*progress*/) {}
@@ -95,6 +99,11 @@ public:
     // `start` seconds once its length is known; refused while recording. A file
     // that cannot be read comes back as the engine's IMPORT_FAILED update.
     bool Import(const std::string& path, int track_index, double start);
+    // Reads several files and places each on a new track of its own after the last,
+    // all from `start`, in one undo step, once every one's length is known (a file
+    // that cannot be read is left out and comes back as IMPORT_FAILED). The tracks
+    // are named after the files. Refused while recording or without files.
+    bool ImportOntoNewTracks(const std::vector<std::string>& paths, double start);
 
     // ---- the engine's updates
     // Takes the engine's updates and acts on those that are the session's own
@@ -155,6 +164,18 @@ private:
         double start;
     };
     std::unordered_multimap<std::string, ImportTarget> imports_;
+    // Files imported together, placed at once when each one's length is known or
+    // it failed: the files in order and the lengths known so far (negative:
+    // failed).
+    struct ImportBatch {
+        std::vector<std::string> paths;
+        std::vector<std::optional<double>> lengths;
+        double start = 0.0;
+    };
+    std::vector<ImportBatch> batches_;
+    // Notes what the engine said of a file of a batch; true when it was one.
+    bool HeardForBatch(const std::string& path, double length, SessionListener& listener);
+    void PlaceBatch(const ImportBatch& batch, SessionListener& listener);
     // Clips placed from files still being read, by file.
     std::unordered_multimap<std::string, std::uint64_t> placed_;
     std::atomic<bool> deviceOpen_{false};

@@ -347,6 +347,23 @@ void ProjectViewModel::importAudioFile(const QUrl& file_url, int at_index, doubl
         QStringLiteral("Importing '%1'...").arg(file_url.fileName(QUrl::FullyDecoded)));
 }
 
+void ProjectViewModel::importAudioFiles(const QList<QUrl>& file_urls, double at_start_in_sec) {
+    if (file_urls.size() == 1)
+        return importAudioFile(file_urls.front(), -1, at_start_in_sec);
+    if (GetIsRecording() || file_urls.isEmpty())
+        return;
+    std::vector<std::string> paths;
+    for (const QUrl& url : file_urls)
+        paths.push_back(to_utf8(url.toLocalFile()));
+    const double start =
+        at_start_in_sec >= 0.0 ? at_start_in_sec : transport_.GetPlayheadPositionInSeconds();
+    if (!session_.ImportOntoNewTracks(paths, start))
+        return;
+    Q_EMIT promptMessageOccurred(
+        PromptMessageType::Info,
+        QStringLiteral("Importing %1 files onto new tracks...").arg(file_urls.size()));
+}
+
 void ProjectViewModel::locateSource(const QString& source, const QUrl& file) {
     if (GetIsRecording() || !file.isLocalFile())
         return;

@@ -238,6 +238,10 @@ public:
 
     // Audio files.
     Q_INVOKABLE void importAudioFile(const QUrl& file_url, int at_index, double at_start_in_sec);
+    // Several files at once (a double-ender's separate recordings): each onto a new
+    // track of its own, all from `at_start_in_sec` (the playhead when negative), in
+    // one undo step. One file goes to the selected track, as importAudioFile.
+    Q_INVOKABLE void importAudioFiles(const QList<QUrl>& file_urls, double at_start_in_sec);
     // Plays `file` wherever the missing `source` was played, and the other missing
     // files found beside it wherever theirs were: one undo step once their lengths
     // are known. A file shorter than its clips need is refused with a message.
@@ -341,6 +345,8 @@ private:
     void ImportWillPlace(int track_index) override;
     void ImportPlaced(int track_index) override;
     void ImportRead(std::uint64_t clip_id) override;
+    void TracksWillBeAdded() override;
+    void TracksAdded() override;
     void ExportProgressed(double progress) override;
     void ExportFinished(const morvane::session::ExportResult& result) override;
     void EngineUpdated(const TolvikAudioEngineUpdate& update) override;

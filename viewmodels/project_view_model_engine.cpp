@@ -111,6 +111,17 @@ void ProjectViewModel::ImportRead(std::uint64_t clip_id) {
     leveller_.LevelImported(clip_id);
 }
 
+void ProjectViewModel::TracksWillBeAdded() {
+    Q_EMIT tracksWillReload();
+    Q_EMIT clipsWillReload({});
+}
+
+void ProjectViewModel::TracksAdded() {
+    Q_EMIT tracksDidReload();
+    Q_EMIT clipsDidReload({});
+    RefreshUndoState();
+}
+
 void ProjectViewModel::ExportProgressed(double progress) {
     exporter_.Progressed(progress);
 }

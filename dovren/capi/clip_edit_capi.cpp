@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cmath>
+#include <vector>
+
 #include "capi/c_boundary.h"
 
 using dovren::AudioRegion;
@@ -225,6 +228,32 @@ uint64_t dovren_controller_relink_sources(DovrenController* controller, const ch
     }
     return with_controller(controller, uint64_t{0}, [&](ProjectController& p) {
         return static_cast<uint64_t>(p.relink_sources(relinks));
+    });
+}
+
+uint64_t dovren_controller_import_onto_new_tracks(DovrenController* controller,
+                                                  const char* const* source_audio_ids,
+                                                  const double* durations,
+                                                  const char* const* track_names, uint64_t count,
+                                                  double start_seconds, uint64_t* clip_ids) {
+    if (count > 0 &&
+        (source_audio_ids == nullptr || durations == nullptr || track_names == nullptr))
+        return 0;
+    if (!(std::isfinite(start_seconds) && start_seconds >= 0.0))
+        return 0;
+    return with_controller(controller, uint64_t{0}, [&](ProjectController& p) {
+        std::vector<ProjectController::NewTrackImport> imports;
+        for (uint64_t i = 0; i < count; ++i) {
+            const auto source = dovren::capi::utf8_arg(source_audio_ids[i]);
+            const auto name = dovren::capi::utf8_arg(track_names[i]);
+            if (!source || !name || !(std::isfinite(durations[i]) && durations[i] > 0.0))
+                continue;
+            imports.push_back({*source, durations[i], *name});
+        }
+        const std::vector<ClipId> placed = p.import_onto_new_tracks(imports, start_seconds);
+        for (std::size_t i = 0; i < placed.size() && clip_ids != nullptr; ++i)
+            clip_ids[i] = placed[i].get();
+        return static_cast<uint64_t>(placed.size());
     });
 }
 

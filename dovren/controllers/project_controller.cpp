@@ -92,8 +92,12 @@ TrackId ProjectController::add_track(std::size_t index) {
     return id;
 }
 
-std::uint16_t ProjectController::lowest_free_input() const {
+std::uint16_t ProjectController::lowest_free_input(std::span<const std::uint16_t> also) const {
     std::vector<bool> used(input_channel_count_, false);
+    for (const std::uint16_t channel : also) {
+        if (channel < used.size())
+            used[channel] = true;
+    }
     for (const auto& [id, track] : data_source().tracks()) {
         for (const std::uint16_t channel : track.input_channels()) {
             if (channel < used.size())

@@ -112,6 +112,16 @@ public:
     // Requires track_index < number_of_tracks().
     ClipId import_clip(std::size_t track_index, std::string source_audio_id, double duration,
                        double start);
+    // Files imported together (a double-ender's separate recordings): each on a new
+    // track of its own after the last, all at `start`, in one undo step. Answers
+    // the clips' ids in the order given.
+    struct NewTrackImport {
+        std::string source_audio_id;
+        double duration;
+        std::string track_name;
+    };
+    std::vector<ClipId> import_onto_new_tracks(std::span<const NewTrackImport> imports,
+                                               double start);
     void update_clip_fade_in(ClipId id, double seconds);
     void update_clip_fade_out(ClipId id, double seconds);
     // Brought into kMinClipGainDb...kMaxClipGainDb; NaN, or the gain the clip
@@ -216,7 +226,8 @@ private:
     void append_gap_closing(std::vector<Operation>& ops, TrackId track_id, double gap_start,
                             double gap_end, std::optional<ClipId> excluded) const;
 
-    std::uint16_t lowest_free_input() const;
+    // The lowest input channel of the device no track uses, nor any of `also`.
+    std::uint16_t lowest_free_input(std::span<const std::uint16_t> also = {}) const;
 
     OperationController history_;
     std::size_t input_channel_count_ = 2;

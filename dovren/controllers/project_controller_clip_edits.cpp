@@ -77,6 +77,31 @@ ClipId ProjectController::import_clip(std::size_t track_index, std::string sourc
     return id;
 }
 
+std::vector<ClipId> ProjectController::import_onto_new_tracks(
+    std::span<const NewTrackImport> imports, double start) {
+    std::vector<ClipId> clips;
+    std::vector<Operation> ops;
+    std::size_t index = number_of_tracks();
+    // Each new track takes the lowest input free once the ones before it took theirs.
+    std::vector<std::uint16_t> taken;
+    for (const NewTrackImport& import : imports) {
+        Track track(ds().get_next_track_id());
+        track.set_name(import.track_name);
+        track.set_input_channels({lowest_free_input(taken)});
+        taken.push_back(track.input_channels().front());
+        const TrackId track_id = track.id();
+        const ClipId id = ds().get_next_clip_id();
+        ops.emplace_back(op::TrackAdd{std::move(track), index++});
+        ops.emplace_back(op::ClipAdd{Clip(id, track_id, import.source_audio_id, import.duration,
+                                          {0.0, import.duration}, {start, start + import.duration},
+                                          default_fade_duration, default_fade_duration)});
+        clips.push_back(id);
+    }
+    if (!ops.empty())
+        history_.execute(op::Batch{std::move(ops)});
+    return clips;
+}
+
 void ProjectController::update_clip_fade_in(ClipId id, double seconds) {
     history_.execute(op::ClipUpdate{id, {clip_state::FadeInDuration{seconds}}});
 }

@@ -459,6 +459,27 @@ TEST_F(ClipEditTest, RemovingTimeKeepsTracksInStep) {
     });
 }
 
+// Files imported together land on new tracks of their own after the last, all at
+// one start, each taking the next free input, in one undo step.
+TEST_F(ClipEditTest, FilesImportedTogetherGetTracksOfTheirOwn) {
+    pc.set_input_channel_count(4);
+    const std::vector<ProjectController::NewTrackImport> imports{{"/host.wav", 30, "host"},
+                                                                 {"/guest.wav", 20, "guest"}};
+    std::vector<ClipId> clips;
+    expect_one_step([&] { clips = pc.import_onto_new_tracks(imports, 5.0); });
+    ASSERT_EQ(clips.size(), 2u);
+    ASSERT_EQ(pc.number_of_tracks(), 5u);
+    EXPECT_EQ(layout(3), (L{"5-35@0"}));
+    EXPECT_EQ(layout(4), (L{"5-25@0"}));
+    EXPECT_EQ(pc.get_track(track(3))->get().name(), "host");
+    EXPECT_EQ(pc.get_track(track(4))->get().name(), "guest");
+    // The three tracks there use inputs 1 and 2 (made when the device had two).
+    EXPECT_EQ(pc.get_track(track(3))->get().input_channels(), InputChannels{2});
+    EXPECT_EQ(pc.get_track(track(4))->get().input_channels(), InputChannels{3});
+    EXPECT_EQ(clip(clips[1]).source_audio_id(), "/guest.wav");
+    expect_no_step([&] { EXPECT_TRUE(pc.import_onto_new_tracks({}, 0.0).empty()); });
+}
+
 TEST_F(ClipEditTest, RecordingIsOneStepThatRestoresWhatItCovered) {
     ClipId covered = put(0, 0, 20);
     pc.move_playhead_position_to(5);

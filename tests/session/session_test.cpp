@@ -2,6 +2,7 @@
 // A project as the session opens, plays, records and saves it, against the real
 // model and engine; the effects are the tests' own.
 #include "session.h"
+#include "c_text.h"
 
 #include "auto_saver.h"
 
@@ -55,6 +56,11 @@ class Heard : public SessionListener {
 public:
     void ImportWillPlace(int track) override { importing.push_back(track); }
     void ImportPlaced(int track) override { placedOn.push_back(track); }
+    void TracksWillBeAdded() override { ++tracksAdding; }
+    void TracksAdded() override { ++tracksAdded; }
+    void ImportRead(std::uint64_t clip) override { read.push_back(clip); }
+    int tracksAdding = 0, tracksAdded = 0;
+    std::vector<std::uint64_t> read;
     void EngineUpdated(const TolvikAudioEngineUpdate& update) override {
         if (update.type == TOLVIK_UPDATE_IMPORT_FAILED)
             importFailed.emplace_back(update.first.string);
@@ -226,6 +232,42 @@ TEST_F(SessionFilesTest, ImportsBecomeClipsWhereTheyWereSent) {
     EXPECT_EQ(clip_at(0, 0), std::pair(2.0, 3.0));
     EXPECT_EQ(clip_at(0, 1), std::pair(10.0, 10.5));
     EXPECT_EQ(clip_at(1, 0), std::pair(3.0, 3.5));
+}
+
+// Files imported together: each on a new track named after it, all at one start,
+// placed in one undo step once every length is known; a file that cannot be read
+// is left out. A file imported again once it is read whole is read at once.
+TEST_F(SessionFilesTest, FilesImportedTogetherGetTracksOfTheirOwn) {
+    const std::string host_voice = WriteLevelWav("host.wav", 44100, 0.5);
+    const std::string guest_voice = WriteLevelWav("guest.wav", 22050, 0.5);
+    const std::uint64_t before = dovren_controller_get_number_of_tracks(controller.get());
+    ASSERT_TRUE(session.ImportOntoNewTracks(
+        {host_voice, folder + "/missing.wav", guest_voice, host_voice}, 7.0));
+    ASSERT_TRUE(PollUntil([&] { return heard.tracksAdded == 1 && !session.ReadingAudio(); }));
+    EXPECT_EQ(heard.tracksAdding, 1);
+    EXPECT_EQ(heard.importFailed, std::vector<std::string>{folder + "/missing.wav"});
+    ASSERT_EQ(dovren_controller_get_number_of_tracks(controller.get()), before + 2);
+    const auto track_at = [&](std::uint64_t index) {
+        const std::uint64_t track = Track(index);
+        const std::uint64_t clip =
+            dovren_controller_get_clip_id_at_index(controller.get(), track, 0);
+        const DovrenAudioRegion region = dovren_clip_get_track_region(controller.get(), clip);
+        return TakeModelString(dovren_track_copy_name(controller.get(), track)) + " " +
+               std::to_string(region.from) + "-" + std::to_string(region.to);
+    };
+    EXPECT_EQ(track_at(before), "host 7.000000-8.000000");
+    EXPECT_EQ(track_at(before + 1), "guest 7.000000-7.500000");
+    EXPECT_EQ(heard.read.size(), 2u);
+
+    // Imported again, already read whole: it is read at once.
+    ASSERT_TRUE(session.Import(host_voice, 0, 20.0));
+    EXPECT_TRUE(session.ReadingAudio());
+    ASSERT_TRUE(PollUntil([&] { return heard.placedOn.size() == 1 && !session.ReadingAudio(); }));
+
+    dovren_controller_undo(controller.get());  // the last import
+    dovren_controller_undo(controller.get());  // both tracks, in one step
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), before);
+    EXPECT_FALSE(session.ImportOntoNewTracks({}, 0.0));
 }
 
 class AutoSaverTest : public SessionFilesTest {

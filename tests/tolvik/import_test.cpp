@@ -60,11 +60,14 @@ TEST(Import, AWavMadeBySoxPlaysThroughTheCInterface) {
     EXPECT_EQ(buffer->get_sample(1, 39999), sample(39999, 1));
     EXPECT_EQ(buffer->get_sample(0, 40000), 0.0f);
 
-    // A second import of a registered path answers at once, without decoding.
+    // A second import of a registered path answers at once, without decoding: its
+    // length, and that it is read whole.
     tolvik_audio_engine_create_buffer_from_file(engine.get(), path.c_str());
     const auto again = test::poll(engine.get());
-    ASSERT_EQ(again.size(), 1u);
+    ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].type, 2u);
+    EXPECT_EQ(again[1].type, 4u);
+    EXPECT_EQ(again[1].first, path);
 
     // Track 0 plays frames 100... from 4416 frames on, with fades and a gain.
     const double rate = 44100.0, start = 4416 / rate, stop = 30000 / rate, fade = 2000 / rate;

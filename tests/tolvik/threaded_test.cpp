@@ -170,7 +170,10 @@ TEST(ThreadedEngine, RecordingImportAndExportBesideTheAudioThread) {
     running.store(false);
     audio.join();
     EXPECT_GE(loaded, 4u + 19u);
-    EXPECT_EQ(imported, 1u);
+    // The long file once; a take imported again is read whole at once when its
+    // file was finished by then.
+    EXPECT_GE(imported, 1u);
+    EXPECT_LE(imported, 4u);
     EXPECT_GE(exported, 1u);
     engine.reset();
 }

@@ -72,6 +72,14 @@ bool ChunkedLpcmBuffer::has_data(std::size_t index) const noexcept {
     return index < chunks_.size() && chunks_[index].has_value();
 }
 
+bool ChunkedLpcmBuffer::fully_loaded() const noexcept {
+    for (std::size_t index = 0; index < chunks_.size(); ++index) {
+        if (!chunks_[index].has_value())
+            return false;
+    }
+    return true;
+}
+
 Shared<LpcmDataChunk> ChunkedLpcmBuffer::take_unshared(std::size_t index) {
     Shared<LpcmDataChunk> chunk = chunks_[index].exchange({});
     if (chunk && chunk.use_count() > 1) {

@@ -56,6 +56,8 @@ public:
     void set(std::size_t index, Shared<LpcmDataChunk> chunk) noexcept;
     void drop(std::size_t index) noexcept;
     bool has_data(std::size_t index) const noexcept;
+    // Whether every cell has its data; any thread.
+    bool fully_loaded() const noexcept;
     // The chunk in a cell (empty while it has no data, or beyond the cells); any thread.
     Shared<LpcmDataChunk> chunk(std::size_t index) const noexcept {
         return index < chunks_.size() ? chunks_[index].read() : Shared<LpcmDataChunk>{};

@@ -297,6 +297,10 @@ void AudioEngine::create_buffer_from_file(std::string_view path) {
     if (const Shared<ChunkedLpcmBuffer> buffer = get_lpcm_data(AudioBufferId(std::string(path)))) {
         updates_.push_back(
             EngineUpdate::audio_buffer_created(std::string(path), buffer->duration_in_seconds()));
+        // Held whole already: it is read, as a first import says once it is. One
+        // still being read says so when its reading ends.
+        if (buffer->fully_loaded())
+            updates_.push_back(EngineUpdate::import_finished(std::string(path)));
         return;
     }
     if (!decoder_->requests().send(ImportRequest{std::string(path)})) {
