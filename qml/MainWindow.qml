@@ -294,7 +294,9 @@ ApplicationWindow {
         title: "Import Audio"
         nameFilters: ["Audio files (*.wav *.mp3)"]
         acceptLabel: "Import"
-        onAccepted: file => Project.importAudioFile(file, -1, -1)
+        // Several files each go onto a new track of their own, from the playhead.
+        several: true
+        onFilesAccepted: files => Project.importAudioFiles(files, -1)
     }
 
     FileChooser {

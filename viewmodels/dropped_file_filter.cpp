@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dropped_file_filter.h"
 
+#include <algorithm>
+
 namespace quorvin::marnic {
 
 DroppedFileFilter::DroppedFileFilter(QObject* parent) : QObject(parent) {}
@@ -13,14 +15,16 @@ void DroppedFileFilter::SetFileExtensions(const QStringList& file_extensions) {
 }
 
 bool DroppedFileFilter::accepts(const QList<QUrl>& urls) const {
-    if (urls.size() != 1)
+    if (urls.isEmpty() || (urls.size() > 1 && !several_))
         return false;
-    const QString text = urls.front().toString().toLower();
-    for (const QString& extension : file_extensions_) {
-        if (!extension.isEmpty() && text.endsWith(QLatin1Char('.') + extension.toLower()))
-            return true;
-    }
-    return false;
+    return std::all_of(urls.begin(), urls.end(), [this](const QUrl& url) {
+        const QString text = url.toString().toLower();
+        return std::any_of(file_extensions_.begin(), file_extensions_.end(),
+                           [&text](const QString& extension) {
+                               return !extension.isEmpty() &&
+                                      text.endsWith(QLatin1Char('.') + extension.toLower());
+                           });
+    });
 }
 
 }  // namespace quorvin::marnic

@@ -9,15 +9,17 @@
 
 namespace quorvin::marnic {
 
-// Decides whether a drag may be dropped on a drop zone: it must carry exactly one
-// URL, and the URL's text must end in "." followed by one of `fileExtensions`,
-// compared in lower case ("Show.MORVANE" matches "morvane"). A drag of several
-// files is refused even when each of them would match, because a drop opens one.
+// Decides whether a drag may be dropped on a drop zone: it must carry one URL (or,
+// with `several`, any number of them), each URL's text ending in "." followed by
+// one of `fileExtensions`, compared in lower case ("Show.MORVANE" matches
+// "morvane"). Without `several` a drag of several files is refused even when each
+// of them would match, because a drop opens one.
 class DroppedFileFilter : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QStringList fileExtensions READ GetFileExtensions WRITE SetFileExtensions NOTIFY
                    fileExtensionsChanged)
+    Q_PROPERTY(bool several MEMBER several_ NOTIFY severalChanged)
 
 public:
     explicit DroppedFileFilter(QObject* parent = nullptr);
@@ -29,9 +31,11 @@ public:
 
 Q_SIGNALS:
     void fileExtensionsChanged();
+    void severalChanged();
 
 private:
     QStringList file_extensions_;
+    bool several_ = false;
 };
 
 }  // namespace quorvin::marnic

@@ -33,9 +33,10 @@ void FileChooser::open() {
     dialog->setNameFilters(nameFilters_);
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
     dialog->setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(folders_  ? QFileDialog::Directory
-                        : saving_ ? QFileDialog::AnyFile
-                                  : QFileDialog::ExistingFile);
+    dialog->setFileMode(folders_   ? QFileDialog::Directory
+                        : saving_  ? QFileDialog::AnyFile
+                        : several_ ? QFileDialog::ExistingFiles
+                                   : QFileDialog::ExistingFile);
     if (folders_)
         dialog->setOption(QFileDialog::ShowDirsOnly);
     if (!saving_ && !folders_)
@@ -54,8 +55,17 @@ void FileChooser::open() {
                 dialog->selectFile(suggested.fileName());
         }
     }
-    connect(dialog, &QFileDialog::fileSelected, this,
-            [this](const QString& file) { Q_EMIT accepted(QUrl::fromLocalFile(file)); });
+    // Qt tells the chosen files once, as a list (with one file too), so both
+    // signals come from it.
+    connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
+        if (files.isEmpty())
+            return;
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls.append(QUrl::fromLocalFile(file));
+        Q_EMIT accepted(urls.front());
+        Q_EMIT filesAccepted(urls);
+    });
     connect(dialog, &QFileDialog::rejected, this, &FileChooser::rejected);
     connect(dialog, &QObject::destroyed, this, &FileChooser::visibleChanged);
     dialog->show();

@@ -26,6 +26,8 @@ class FileChooser : public QObject {
     Q_PROPERTY(bool saving MEMBER saving_ NOTIFY changed)
     // Chooses an existing folder rather than a file.
     Q_PROPERTY(bool folders MEMBER folders_ NOTIFY changed)
+    // Opening: several files may be chosen at once (filesAccepted tells them all).
+    Q_PROPERTY(bool several MEMBER several_ NOTIFY changed)
     // Saving: the folder and the name the dialog starts with; opening: a folder
     // (or a file in it). Empty: wherever the dialog was last.
     Q_PROPERTY(QString suggestedPath MEMBER suggestedPath_ NOTIFY changed)
@@ -45,7 +47,10 @@ public:
 Q_SIGNALS:
     void changed();
     void visibleChanged();
+    // The chosen file (the first, when several were chosen).
     void accepted(const QUrl& file);
+    // Every chosen file, also when it is one.
+    void filesAccepted(const QList<QUrl>& files);
     void rejected();
 
 private:
@@ -55,6 +60,7 @@ private:
     QString defaultSuffix_;
     bool saving_ = false;
     bool folders_ = false;
+    bool several_ = false;
     QString suggestedPath_;
     QPointer<QFileDialog> dialog_;
 };

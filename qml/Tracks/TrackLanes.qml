@@ -153,9 +153,16 @@ Flickable {
 
             anchors.fill: parent
             fileExtensions: ["wav", "mp3"]
+            // Several files each go onto a new track of their own, from where they entered.
+            several: true
             onEntered: drag => entry = Qt.point(drag.x, Timeline.rowTopAt(drag.y))
-            onDropAccepted: fileUrl => Project.importAudioFile(fileUrl, Timeline.trackAt(entry.y),
-                                                               Timeline.timeAt(entry.x, root.pixelsPerSecond))
+            onFilesDropped: fileUrls => {
+                const start = Timeline.timeAt(entry.x, root.pixelsPerSecond)
+                if (fileUrls.length === 1)
+                    Project.importAudioFile(fileUrls[0], Timeline.trackAt(entry.y), start)
+                else
+                    Project.importAudioFiles(fileUrls, start)
+            }
         }
 
         Rectangle {

@@ -60,6 +60,30 @@ TestCase {
         verify(!zone.containsDrag)
     }
 
+    SignalSpy {
+        id: filesSpy
+        target: zone
+        signalName: "filesDropped"
+    }
+
+    // With `several`, a drag of any number of files is taken when every one matches.
+    function test_several_files() {
+        zone.fileExtensions = ["wav", "mp3"]
+        zone.several = true
+        filesSpy.clear()
+        const mixed = [Qt.url("file:///a/host.wav"), Qt.url("file:///a/notes.txt")]
+        verify(!dragEvents.enter(zone, mixed))
+        dragEvents.leave(zone)
+        const takes = [Qt.url("file:///a/host.wav"), Qt.url("file:///a/guest.MP3")]
+        verify(dragEvents.enter(zone, takes))
+        verify(dragEvents.drop(zone, takes))
+        compare(filesSpy.count, 1)
+        compare(filesSpy.signalArguments[0][0].length, 2)
+        compare(filesSpy.signalArguments[0][0][1], takes[1])
+        zone.several = false
+        zone.fileExtensions = ["morvane"]
+    }
+
     function test_extensions_can_change() {
         zone.fileExtensions = ["wav", "mp3"]
         const urls = [Qt.url("file:///home/a/Take.Mp3")]

@@ -300,6 +300,24 @@ TestCase {
         compare(Fixture.clipStarts(0).length + Fixture.clipStarts(1).length, 0)
     }
 
+    // Two files dropped together: each on a new track of its own, from where they
+    // entered, in one undo step.
+    function test_two_dropped_files_go_onto_new_tracks() {
+        const host = Fixture.writeWav("host.wav", 1)
+        const guest = Fixture.writeWav("guest.wav", 2)
+        const point = at(3, 0, 75)
+        dropPoint.x = point.x
+        dropPoint.y = point.y
+        verify(drags.enter(dropPoint, [host, guest]))
+        verify(drags.drop(dropPoint, [host, guest]))
+        tryVerify(() => area.trackList.numberOfTracks === 3, 10000)
+        fuzzyCompare(Fixture.clipStarts(1)[0], 3, 0.02)
+        fuzzyCompare(Fixture.clipStarts(2)[0], 3, 0.02)
+        compare(Fixture.clipStarts(0).length, 0)
+        Project.undo()
+        compare(area.trackList.numberOfTracks, 1)
+    }
+
     function test_the_lane_cover_swallows_clicks_while_recording() {
         if (!Project.isAudioDeviceOpen)
             skip("no audio device")
