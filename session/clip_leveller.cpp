@@ -84,6 +84,7 @@ struct ClipLeveller::Job {
     std::atomic<double> progress{0.0};
     morvane::NamedThread thread;  // last: joined before the rest goes
 };
+
 ClipLeveller::ClipLeveller(DovrenController& controller, TolvikAudioEngine& engine)
     : controller_(controller), engine_(engine) {}
 

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session.h"
 
-#include <filesystem>
-
 #include <algorithm>
-
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -56,6 +54,7 @@ void Session::Reload(const std::function<void()>& change_model) {
     awaiting_.clear();
     reading_.clear();
     imports_.clear();
+    batches_.clear();
     change_model();
     MountProjectEffects();
     // Gains and effects reach the engine with the project, whoever shows its tracks.
@@ -118,6 +117,11 @@ void Session::LoadProjectAudio() {
 
 void Session::ReloadProjectAudio(const std::string& path) {
     awaiting_.insert(path);
+    StartReading(path);
+}
+
+void Session::StartReading(const std::string& path) {
+    // Read until the engine says it is whole or failed.
     reading_.insert(path);
     tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
 }
@@ -143,9 +147,7 @@ bool Session::Import(const std::string& path, int track_index, double start) {
     if (Recording() || path.empty())
         return false;
     imports_.emplace(path, ImportTarget{track_index, start});
-    // Read until the engine says it is whole or failed, as a project's files are.
-    reading_.insert(path);
-    tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
+    StartReading(path);
     return true;
 }
 
@@ -161,13 +163,13 @@ bool Session::ImportOntoNewTracks(const std::vector<std::string>& paths, double 
             continue;
         batch.paths.push_back(path);
     }
+    if (batch.paths.empty())
+        return false;
     batch.lengths.assign(batch.paths.size(), std::nullopt);
-    batches_.push_back(batch);
-    for (const std::string& path : batch.paths) {
-        reading_.insert(path);
-        tolvik_audio_engine_create_buffer_from_file(&engine_, path.c_str());
-    }
-    return !batch.paths.empty();
+    for (const std::string& path : batch.paths)
+        StartReading(path);
+    batches_.push_back(std::move(batch));
+    return true;
 }
 
 bool Session::HeardForBatch(const std::string& path, double length, SessionListener& listener) {

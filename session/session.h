@@ -173,6 +173,8 @@ private:
         double start = 0.0;
     };
     std::vector<ImportBatch> batches_;
+    // Asks the engine for a file; ReadingAudio holds until it is whole or failed.
+    void StartReading(const std::string& path);
     // Notes what the engine said of a file of a batch; true when it was one.
     bool HeardForBatch(const std::string& path, double length, SessionListener& listener);
     void PlaceBatch(const ImportBatch& batch, SessionListener& listener);

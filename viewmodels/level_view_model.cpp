@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app_files.h"
+#include "number_text.h"
 #include "project_view_model.h"
 
 namespace quorvin::marnic {
@@ -14,14 +15,11 @@ namespace {
 
 // "−19" with a real minus sign, as the footer and the preferences say targets.
 QString TargetText(double lufs) {
-    QString text = QString::number(lufs, 'f', 0);
-    if (text.startsWith(u'-'))
-        text.replace(0, 1, QChar(0x2212));
-    return text;
+    return NumberText(lufs, 0);
 }
 
 QString Clips(std::size_t count) {
-    return count == 1 ? QStringLiteral("1 clip") : QStringLiteral("%1 clips").arg(count);
+    return CountText(count, QStringLiteral("clip"), QStringLiteral("clips"));
 }
 
 }  // namespace

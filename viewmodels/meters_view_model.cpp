@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "meter_level.h"
+#include "number_text.h"
 #include "tolvik.h"
 
 namespace quorvin::marnic {
@@ -26,9 +27,7 @@ QString MetersViewModel::LoudnessText(bool has, double value) {
     if (!has)
         return QStringLiteral("\u2013");
     const double shown = value < -99.9 ? -99.9 : value;
-    QString text = QString::number(shown, 'f', 1);
-    if (text.startsWith(u'-'))
-        text.replace(0, 1, QChar(0x2212));
+    const QString text = NumberText(shown, 1);
     return text == QStringLiteral("\u22120.0") ? QStringLiteral("0.0") : text;
 }
 

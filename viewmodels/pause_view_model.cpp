@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "number_text.h"
 #include "project_view_model.h"
 
 namespace quorvin::marnic {
@@ -12,6 +13,10 @@ namespace {
 // Seconds as the dialog and the footer say them: "41.5 s".
 QString Seconds(double seconds) {
     return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
+}
+
+QString Pauses(std::size_t count) {
+    return CountText(count, QStringLiteral("pause"), QStringLiteral("pauses"));
 }
 
 }  // namespace
@@ -51,10 +56,7 @@ void PauseViewModel::ChangeSettings(morvane::session::PauseSettings settings) {
 }
 
 QString PauseViewModel::GetThresholdText() const {
-    QString text = QString::number(settings_.threshold_db, 'f', 0);
-    if (text.startsWith(u'-'))
-        text.replace(0, 1, QChar(0x2212));
-    return text + QStringLiteral(" dBFS");
+    return NumberText(settings_.threshold_db, 0) + QStringLiteral(" dBFS");
 }
 
 QString PauseViewModel::GetMinText() const {
@@ -75,10 +77,7 @@ QString PauseViewModel::PreviewText(const morvane::session::PausePlan& plan,
     const std::size_t count = plan.pauses.size();
     if (count == 0)
         return QStringLiteral("No pauses longer than %1.").arg(Seconds(settings.min_seconds));
-    return QStringLiteral("%1 %2, %3 shorter")
-        .arg(count)
-        .arg(count == 1 ? QStringLiteral("pause") : QStringLiteral("pauses"))
-        .arg(Seconds(plan.removed_seconds));
+    return QStringLiteral("%1, %2 shorter").arg(Pauses(count), Seconds(plan.removed_seconds));
 }
 
 void PauseViewModel::measure(bool inRegion, double from, double to) {
@@ -120,13 +119,10 @@ bool PauseViewModel::apply() {
         return false;
     }
     project_.RefreshUndoState();
-    const std::size_t count = applied.plan->pauses.size();
     Q_EMIT project_.promptMessageOccurred(
         PromptMessageType::Info,
-        QStringLiteral("Shortened %1 %2: the show is %3 shorter.")
-            .arg(count)
-            .arg(count == 1 ? QStringLiteral("pause") : QStringLiteral("pauses"))
-            .arg(Seconds(applied.plan->removed_seconds)));
+        QStringLiteral("Shortened %1: the show is %2 shorter.")
+            .arg(Pauses(applied.plan->pauses.size()), Seconds(applied.plan->removed_seconds)));
     SetPreview(-1.0, {}, false);
     return true;
 }

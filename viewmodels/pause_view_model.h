@@ -30,6 +30,10 @@ class PauseViewModel : public QObject {
     Q_PROPERTY(double highestThresholdDb READ GetHighestThresholdDb CONSTANT)
     Q_PROPERTY(double shortestMinSeconds READ GetShortestMinSeconds CONSTANT)
     Q_PROPERTY(double longestMinSeconds READ GetLongestMinSeconds CONSTANT)
+    // What the sliders go back to (two presses on a knob).
+    Q_PROPERTY(double defaultThresholdDb READ GetDefaultThresholdDb CONSTANT)
+    Q_PROPERTY(double defaultMinSeconds READ GetDefaultMinSeconds CONSTANT)
+    Q_PROPERTY(double defaultTargetSeconds READ GetDefaultTargetSeconds CONSTANT)
     // The three settings as the dialog writes them ("−50 dBFS", "1.0 s").
     Q_PROPERTY(QString thresholdText READ GetThresholdText NOTIFY settingsChanged)
     Q_PROPERTY(QString minText READ GetMinText NOTIFY settingsChanged)
@@ -56,6 +60,11 @@ public:
     static double GetHighestThresholdDb() { return morvane::session::kPauseThresholdRange[1]; }
     static double GetShortestMinSeconds() { return morvane::session::kPauseMinRange[0]; }
     static double GetLongestMinSeconds() { return morvane::session::kPauseMinRange[1]; }
+    static double GetDefaultThresholdDb() { return morvane::session::PauseSettings{}.threshold_db; }
+    static double GetDefaultMinSeconds() { return morvane::session::PauseSettings{}.min_seconds; }
+    static double GetDefaultTargetSeconds() {
+        return morvane::session::PauseSettings{}.target_seconds;
+    }
     QString GetThresholdText() const;
     QString GetMinText() const;
     QString GetTargetText() const;

@@ -261,13 +261,13 @@ InputChannels input_channels_value(const element* found, std::size_t& reset_inpu
     if (found->get_array().get(list) != simdjson::SUCCESS)
         throw FormatError("'input_channels' is not a list");
     InputChannels channels;
-    bool in_range = true;
     for (element channel : list) {
+        // Past any device either way: kept past kMostInputChannels, so refused below.
         const std::uint64_t index = unsigned_value(channel, "input_channels");
-        in_range = in_range && index < kMostInputChannels;
-        channels.push_back(static_cast<std::uint16_t>(std::min<std::uint64_t>(index, 0xffff)));
+        channels.push_back(
+            static_cast<std::uint16_t>(std::min<std::uint64_t>(index, kMostInputChannels)));
     }
-    if (in_range && valid_input_channels(channels))
+    if (valid_input_channels(channels))
         return channels;
     ++reset_inputs;
     return kDefaultInputChannels;

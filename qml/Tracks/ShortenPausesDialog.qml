@@ -13,8 +13,6 @@ Popup {
     id: root
 
     required property PauseViewModel pauses
-    // Shorten cut the show.
-    signal shortened()
 
     function openFor(inRegion: bool, from: real, to: real) {
         root.pauses.measure(inRegion, from, to)
@@ -64,7 +62,7 @@ Popup {
             to: root.pauses.highestThresholdDb
             stepSize: 1
             value: root.pauses.thresholdDb
-            defaultValue: -50
+            defaultValue: root.pauses.defaultThresholdDb
             onMoved: value => root.pauses.thresholdDb = value
         }
         PauseSettingRow {
@@ -74,7 +72,7 @@ Popup {
             from: root.pauses.shortestMinSeconds
             to: root.pauses.longestMinSeconds
             value: root.pauses.minSeconds
-            defaultValue: 1.0
+            defaultValue: root.pauses.defaultMinSeconds
             onMoved: value => root.pauses.minSeconds = value
         }
         PauseSettingRow {
@@ -84,7 +82,7 @@ Popup {
             from: 0
             to: root.pauses.minSeconds
             value: root.pauses.targetSeconds
-            defaultValue: Math.min(0.5, root.pauses.minSeconds)
+            defaultValue: Math.min(root.pauses.defaultTargetSeconds, root.pauses.minSeconds)
             onMoved: value => root.pauses.targetSeconds = value
         }
         Text {
@@ -129,10 +127,8 @@ Popup {
                 font.pointSize: Fonts.portableFontPointSize(12)
             }
             onMouseUp: {
-                if (root.pauses.canApply && root.pauses.apply()) {
-                    root.shortened()
+                if (root.pauses.canApply && root.pauses.apply())
                     root.close()
-                }
             }
         }
     }

@@ -12,10 +12,6 @@ namespace tolvik {
 
 namespace {
 
-// Frames read at a time: large enough that the chunk lookups do not count, small
-// enough to stay in the cache.
-constexpr std::size_t kBlockFrames = 16384;
-
 // The sum of squares of `samples`, in four running sums so that the additions do
 // not wait on each other.
 double sum_of_squares(std::span<const float> samples) {
@@ -46,30 +42,24 @@ bool measure_window_power(const ChunkedLpcmBuffer& buffer, std::size_t first, st
                static_cast<std::size_t>(std::llround(static_cast<double>(k) * frames_per_window));
     };
     const std::uint16_t channels = std::max<std::uint16_t>(buffer.channel_count(), 1);
-    std::vector<float> block(kBlockFrames);
-    std::size_t at = first;  // the next frame to read
-    std::size_t window = 0;
-    double sum = 0.0;  // of the current window, every channel
+    // One window at a time, every channel of it; a window is a few hundred frames.
+    std::vector<float> samples(static_cast<std::size_t>(std::ceil(frames_per_window)) + 1);
     const double total = static_cast<double>(end - first);
-    while (at < end && window < power.size()) {
+    for (std::size_t window = 0, at = first; at < end && window < power.size(); ++window) {
         const std::size_t window_end = window_start(window + 1);
-        const std::size_t n = std::min({kBlockFrames, end - at, window_end - at});
+        const std::span<float> read(samples.data(), std::min(window_end, end) - at);
+        double sum = 0.0;  // every channel's squares
         for (std::uint16_t channel = 0; channel < channels; ++channel) {
-            const std::span<float> samples(block.data(), n);
-            read_frames(buffer, channel, at, samples, complete);
-            sum += sum_of_squares(samples);
+            read_frames(buffer, channel, at, read, complete);
+            sum += sum_of_squares(read);
         }
-        at += n;
-        if (at == window_end || at == end) {
-            const double length = static_cast<double>(window_end - window_start(window));
-            power[window] = static_cast<float>(sum / (length * channels));
-            sum = 0.0;
-            ++window;
-            // Told about every 1000 windows: often enough for a bar, rarely enough to cost nothing.
-            if (progress && window % 1000 == 0 &&
-                !progress(static_cast<double>(at - first) / total))
-                return false;
-        }
+        const double length = static_cast<double>(window_end - window_start(window));
+        power[window] = static_cast<float>(sum / (length * channels));
+        at = window_end;
+        // Told about every 1000 windows: often enough for a bar, rarely enough to cost nothing.
+        if (progress && (window + 1) % 1000 == 0 &&
+            !progress(static_cast<double>(std::min(at, end) - first) / total))
+            return false;
     }
     return !progress || progress(1.0);
 }
