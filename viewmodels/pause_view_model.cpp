@@ -2,6 +2,7 @@
 #include "pause_view_model.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "number_text.h"
 #include "project_view_model.h"
@@ -10,9 +11,16 @@ namespace quorvin::marnic {
 
 namespace {
 
-// Seconds as the dialog and the footer say them: "41.5 s".
+// Seconds as the dialog and the footer say them: "41.5 s", and from a minute on
+// "50 min 18.7 s", as a long show's cuts add up to minutes.
 QString Seconds(double seconds) {
-    return QStringLiteral("%1 s").arg(seconds, 0, 'f', 1);
+    const double tenths = std::round(seconds * 10.0) / 10.0;
+    if (tenths < 60.0)
+        return QStringLiteral("%1 s").arg(tenths, 0, 'f', 1);
+    const double minutes = std::floor(tenths / 60.0);
+    return QStringLiteral("%1 min %2 s")
+        .arg(minutes, 0, 'f', 0)
+        .arg(tenths - minutes * 60.0, 0, 'f', 1);
 }
 
 QString Pauses(std::size_t count) {

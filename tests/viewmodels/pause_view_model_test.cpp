@@ -27,6 +27,13 @@ TEST(PausePreview, CountsAndSeconds) {
     plan.removed_seconds = 41.5;
     EXPECT_EQ(PauseViewModel::PreviewText(plan, settings),
               QStringLiteral("23 pauses, 41.5 s shorter"));
+    plan.pauses.resize(829);
+    plan.removed_seconds = 3018.66;  // a long show's cuts read in minutes
+    EXPECT_EQ(PauseViewModel::PreviewText(plan, settings),
+              QStringLiteral("829 pauses, 50 min 18.7 s shorter"));
+    plan.removed_seconds = 59.97;
+    EXPECT_EQ(PauseViewModel::PreviewText(plan, settings),
+              QStringLiteral("829 pauses, 1 min 0.0 s shorter"));
 }
 
 class PauseViewModelTest : public ViewModelTest {
