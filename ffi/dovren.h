@@ -119,6 +119,10 @@ void dovren_controller_swap_tracks(DovrenController* controller, uint64_t index_
 void dovren_controller_delete_track(DovrenController* controller, uint64_t index);
 void dovren_controller_select_track(DovrenController* controller, uint64_t track_id);
 void dovren_controller_arm_track_for_recording(DovrenController* controller, uint64_t track_id);
+/* Arms or disarms one track, leaving the others as they are: every armed track
+   records at once. */
+void dovren_track_set_armed_for_recording(DovrenController* controller, uint64_t track_id,
+                                          bool armed);
 void dovren_controller_set_track_name(DovrenController* controller, uint64_t track_id,
                                       const char* name);
 char* dovren_track_copy_name(DovrenController* controller, uint64_t track_id);
@@ -262,7 +266,15 @@ void dovren_chapter_set_title(DovrenController* controller, uint64_t chapter_id,
 bool dovren_controller_is_recording(DovrenController* controller);
 /* Invalid UTF-8 in the path gives an empty path. */
 void dovren_controller_start_recording(DovrenController* controller, const char* path);
+/* A take on each of the `count` tracks (armed ones; others are left out) into the
+   path of the same index, all at the playhead, ending together as one step. */
+void dovren_controller_start_recordings(DovrenController* controller, const uint64_t* track_ids,
+                                        const char* const* paths, uint64_t count);
+/* Grows the takes to the playhead; answers the first take. */
 uint64_t dovren_controller_update_recording(DovrenController* controller);
+/* The same, writing up to `capacity` take ids; answers how many takes there are. */
+uint64_t dovren_controller_update_recordings(DovrenController* controller, uint64_t* clip_ids,
+                                             uint64_t capacity);
 bool dovren_controller_end_recording(DovrenController* controller);
 
 /* ---- history ---- */

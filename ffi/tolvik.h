@@ -196,7 +196,20 @@ TolvikLevelPair tolvik_audio_engine_get_master_output_peak_level(const TolvikAud
 TolvikLevelPair tolvik_audio_engine_get_master_output_average_level(
     const TolvikAudioEngine* engine);
 float tolvik_audio_engine_get_input_gain(const TolvikAudioEngine* engine);
+/* Every input's gain at once. */
 void tolvik_audio_engine_set_input_gain(TolvikAudioEngine* engine, float normalized_gain);
+/* One device input (0-based) at a time: its gain, its meter in decibels (peak in
+   `left`, average in `right`; 0 for an input the device lacks or without a device)
+   and its peak as a magnitude. Inputs past the 32nd are neither metered nor
+   recorded. */
+void tolvik_audio_engine_set_input_channel_gain(TolvikAudioEngine* engine, uint16_t channel,
+                                                float normalized_gain);
+TolvikLevelPair tolvik_audio_engine_get_input_channel_level(const TolvikAudioEngine* engine,
+                                                            uint16_t channel);
+float tolvik_audio_engine_get_input_channel_peak_magnitude(const TolvikAudioEngine* engine,
+                                                           uint16_t channel);
+/* Whether any device input reached full scale since the last call. */
+bool tolvik_audio_engine_take_input_clipped(TolvikAudioEngine* engine);
 float tolvik_audio_engine_get_output_gain_at_index(const TolvikAudioEngine* engine, size_t index);
 void tolvik_audio_engine_set_output_gain_at_index(TolvikAudioEngine* engine, size_t index,
                                                   float normalized_gain);
@@ -237,10 +250,61 @@ TolvikLoudnessReading tolvik_audio_engine_get_loudness(const TolvikAudioEngine* 
 /* ---- recording ---- */
 bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t channel_index,
                                          const char* file_path);
+/* One file of a recording: the channel strip it is for (its own clips fall silent
+   while it records), the file and the device inputs (0-based) it takes: one gives a
+   mono file, two a stereo one. An input the device lacks records silence. */
+typedef struct TolvikRecordingTake {
+    size_t channel_index;
+    const char* file_path;
+    uint16_t inputs[2];
+    uint16_t input_count;
+} TolvikRecordingTake;
+/* Starts every take at the same device frame; they all end at the same frame at
+   stop. False, and nothing starts, while recording, without a device input, or for
+   a take without a valid path, with no or more than two inputs, or two takes into
+   one file. An update 1 comes for each take, and one for each file at stop. */
+bool tolvik_audio_engine_start_recordings(TolvikAudioEngine* engine,
+                                          const TolvikRecordingTake* takes, size_t count);
 void tolvik_audio_engine_stop_recording(TolvikAudioEngine* engine);
 
 /* ---- import ---- */
 void tolvik_audio_engine_create_buffer_from_file(TolvikAudioEngine* engine, const char* file_path);
+
+/* ---- splitting a file into its channels ---- */
+/* A field recorder's poly WAV holds a microphone per channel; written out as one
+   mono file per channel, each can be imported onto a track of its own. These
+   need no engine, and any thread may call them. */
+typedef struct TolvikChannelSplit TolvikChannelSplit;
+
+/* Told the fraction written (0...1) now and then, on the splitting thread;
+   answers false to stop the split. */
+typedef bool (*TolvikSplitProgressCallback)(void* context, double fraction);
+
+/* The channels of a WAV file (also RF64 or Wave64) as its header gives them; 0
+   for a file that cannot be read as one (an MP3 among them). Reads the header
+   only. */
+uint16_t tolvik_wav_file_channel_count(const char* path);
+/* Blocks until done. Writes channel N (counted from 1) of the WAV file at
+   source_path into folder (made when missing) as the mono WAV "<name> ch N.wav",
+   <name> being the source's file name without its extension; when that name is
+   taken, as "<name> ch N (2).wav", "(3)" and on. The samples stay as they are:
+   the same rate and sample format; a file past 4 GB is RF64. The callback (may
+   be NULL) can stop it. A split that fails or is stopped removes what it wrote.
+   NULL only for an argument that is NULL or not UTF-8. */
+TolvikChannelSplit* tolvik_split_wav_file_channels(const char* source_path, const char* folder,
+                                                   TolvikSplitProgressCallback progress,
+                                                   void* context);
+/* The files written, one per channel in order; 0 when the split failed or was
+   stopped. */
+size_t tolvik_channel_split_get_count(const TolvikChannelSplit* split);
+/* The mono file of a channel; NULL for an index at or beyond the count. */
+char* tolvik_channel_split_copy_path_at_index(const TolvikChannelSplit* split, size_t index);
+/* The name of its track, "<name> ch N" (also when the file took another name);
+   NULL for an index at or beyond the count. */
+char* tolvik_channel_split_copy_track_name_at_index(const TolvikChannelSplit* split, size_t index);
+/* Why the split failed; empty when it did not fail (also when it was stopped). */
+char* tolvik_channel_split_copy_error(const TolvikChannelSplit* split);
+void tolvik_channel_split_release(TolvikChannelSplit* split);
 
 /* ---- export and chapters ---- */
 void tolvik_audio_engine_export_to_file(TolvikAudioEngine* engine, const char* output_path,

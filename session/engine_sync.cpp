@@ -36,6 +36,17 @@ double EngineSync::OutputGain(DovrenController& controller, std::uint64_t track_
     return dovren_track_output_gain(&controller, track_id);
 }
 
+void EngineSync::SendInputGain(std::uint64_t track) {
+    // An input two armed tracks share takes the gain of the later one.
+    if (!dovren_track_is_armed_for_recording(&controller_, track))
+        return;
+    std::uint16_t inputs[2] = {0, 0};
+    const std::uint64_t count = dovren_track_get_input_channels(&controller_, track, inputs);
+    const auto gain = static_cast<float>(dovren_track_input_gain(&controller_, track));
+    for (std::uint64_t i = 0; i < count && i < 2; ++i)
+        tolvik_audio_engine_set_input_channel_gain(&engine_, inputs[i], gain);
+}
+
 void EngineSync::SendTrackChannels() {
     const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
     const std::size_t strips = tolvik_get_output_channel_strip_count_max();
@@ -43,10 +54,7 @@ void EngineSync::SendTrackChannels() {
         const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller_, i);
         tolvik_audio_engine_set_output_gain_at_index(
             &engine_, i, static_cast<float>(OutputGain(controller_, track)));
-        if (dovren_track_is_armed_for_recording(&controller_, track)) {
-            tolvik_audio_engine_set_input_gain(
-                &engine_, static_cast<float>(dovren_track_input_gain(&controller_, track)));
-        }
+        SendInputGain(track);
     }
     const std::size_t slots = tolvik_get_plugin_slot_count_max_per_output_channel();
     std::vector<TolvikPluginSlotEntry> layout((strips + 1) * slots,

@@ -23,7 +23,9 @@ public:
     // track is soloed and this one is not.
     static double OutputGain(DovrenController& controller, std::uint64_t track_id);
 
-    // Every track's output gain, the armed track's input gain and the whole slot
+    // An armed track's input gain, for each of its inputs; nothing for another track.
+    void SendInputGain(std::uint64_t track);
+    // Every track's output gain, the armed tracks' input gains and the whole slot
     // layout (each track's strip, the master strip last). After tracks were added,
     // moved or deleted, effects mounted or a project opened.
     void SendTrackChannels();

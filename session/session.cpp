@@ -55,6 +55,7 @@ void Session::Reload(const std::function<void()>& change_model) {
     reading_.clear();
     imports_.clear();
     batches_.clear();
+    splitter_.CancelAll();
     change_model();
     MountProjectEffects();
     // Gains and effects reach the engine with the project, whoever shows its tracks.
@@ -143,15 +144,20 @@ bool Session::HasUnsavedChanges(const std::string& path) const {
 
 // ---- import -------------------------------------------------------------------
 
-bool Session::Import(const std::string& path, int track_index, double start) {
+bool Session::Import(const std::string& path, int track_index, double start,
+                     const std::string& split_folder) {
     if (Recording() || path.empty())
         return false;
+    // A track per channel: the track it was dropped on takes one file, not six.
+    if (PolyChannelCount(path) > 0)
+        return ImportOntoNewTracks({path}, start, split_folder);
     imports_.emplace(path, ImportTarget{track_index, start});
     StartReading(path);
     return true;
 }
 
-bool Session::ImportOntoNewTracks(const std::vector<std::string>& paths, double start) {
+bool Session::ImportOntoNewTracks(const std::vector<std::string>& paths, double start,
+                                  const std::string& split_folder) {
     if (Recording() || paths.empty() || !(start >= 0.0))
         return false;
     ImportBatch batch;
@@ -162,28 +168,74 @@ bool Session::ImportOntoNewTracks(const std::vector<std::string>& paths, double 
             std::find(batch.paths.begin(), batch.paths.end(), path) != batch.paths.end())
             continue;
         batch.paths.push_back(path);
+        batch.names.push_back(std::filesystem::path(path).stem().string());
     }
     if (batch.paths.empty())
         return false;
     batch.lengths.assign(batch.paths.size(), std::nullopt);
-    for (const std::string& path : batch.paths)
-        StartReading(path);
+    batch.splits.assign(batch.paths.size(), 0);
+    for (std::size_t i = 0; i < batch.paths.size(); ++i) {
+        if (PolyChannelCount(batch.paths[i]) > 0)
+            batch.splits[i] = splitter_.Start(batch.paths[i], split_folder);
+        else
+            StartReading(batch.paths[i]);
+    }
     batches_.push_back(std::move(batch));
     return true;
+}
+
+void Session::SplitEnded(const SplitFile& split, SessionListener& listener) {
+    for (auto batch = batches_.begin(); batch != batches_.end(); ++batch) {
+        const auto at = std::find(batch->splits.begin(), batch->splits.end(), split.id);
+        if (at == batch->splits.end())
+            continue;
+        const auto index = at - batch->splits.begin();
+        const auto erase = [index](auto& list) { list.erase(list.begin() + index); };
+        erase(batch->paths);
+        erase(batch->names);
+        erase(batch->lengths);
+        erase(batch->splits);
+        if (split.paths.empty()) {
+            listener.SplitFailed(split.source,
+                                 "Could not split '" +
+                                     std::filesystem::path(split.source).filename().string() +
+                                     "' into tracks: " + split.error);
+        } else {
+            // The channels take the poly file's place, in their order.
+            const auto insert = [index](auto& list, const auto& items) {
+                list.insert(list.begin() + index, items.begin(), items.end());
+            };
+            insert(batch->paths, split.paths);
+            insert(batch->names, split.names);
+            insert(batch->lengths, std::vector<std::optional<double>>(split.paths.size()));
+            insert(batch->splits, std::vector<std::uint64_t>(split.paths.size(), 0));
+            for (const std::string& path : split.paths)
+                StartReading(path);
+        }
+        PlaceBatchIfComplete(batch, listener);
+        return;
+    }
+}
+
+void Session::PlaceBatchIfComplete(std::vector<ImportBatch>::iterator at,
+                                   SessionListener& listener) {
+    const auto known = [](const std::optional<double>& length) { return length.has_value(); };
+    if (!std::all_of(at->lengths.begin(), at->lengths.end(), known))
+        return;
+    const ImportBatch done = std::move(*at);
+    batches_.erase(at);
+    PlaceBatch(done, listener);
 }
 
 bool Session::HeardForBatch(const std::string& path, double length, SessionListener& listener) {
     for (auto batch = batches_.begin(); batch != batches_.end(); ++batch) {
         const auto at = std::find(batch->paths.begin(), batch->paths.end(), path);
-        if (at == batch->paths.end() || batch->lengths[at - batch->paths.begin()])
+        // A poly file being split is not read itself.
+        if (at == batch->paths.end() || batch->lengths[at - batch->paths.begin()] ||
+            batch->splits[at - batch->paths.begin()] != 0)
             continue;
         batch->lengths[at - batch->paths.begin()] = length;
-        if (std::all_of(batch->lengths.begin(), batch->lengths.end(),
-                        [](const std::optional<double>& known) { return known.has_value(); })) {
-            const ImportBatch done = std::move(*batch);
-            batches_.erase(batch);
-            PlaceBatch(done, listener);
-        }
+        PlaceBatchIfComplete(batch, listener);
         return true;
     }
     return false;
@@ -198,7 +250,7 @@ void Session::PlaceBatch(const ImportBatch& batch, SessionListener& listener) {
             continue;  // failed, or nothing to place
         sources.push_back(batch.paths[i].c_str());
         lengths.push_back(*batch.lengths[i]);
-        names.push_back(std::filesystem::path(batch.paths[i]).stem().string());
+        names.push_back(batch.names[i]);
     }
     if (sources.empty())
         return;
@@ -223,6 +275,8 @@ void Session::PlaceBatch(const ImportBatch& batch, SessionListener& listener) {
 // ---- the engine's updates ---------------------------------------------------
 
 void Session::Poll(SessionListener& listener) {
+    for (const SplitFile& split : splitter_.Poll())
+        SplitEnded(split, listener);
     const std::unique_ptr<TolvikAudioEngineUpdates, void (*)(TolvikAudioEngineUpdates*)> updates(
         tolvik_audio_engine_update(&engine_), &tolvik_audio_engine_updates_release);
     const std::size_t count = tolvik_audio_engine_updates_get_size(updates.get());
@@ -334,21 +388,62 @@ double Session::MovePlayhead(double seconds) {
     return accepted;
 }
 
+namespace {
+
+std::string TakePath(const std::string& path, std::uint64_t position) {
+    // The track's position keeps the takes of one recording apart.
+    const std::filesystem::path file(path);
+    const std::string name =
+        file.stem().string() + "-track-" + std::to_string(position) + file.extension().string();
+    return (file.parent_path() / name).string();
+}
+
+}  // namespace
+
 std::optional<RecordRefusal> Session::StartRecording(const std::string& path,
                                                      const std::function<void()>& before_change) {
-    const std::int64_t armed = dovren_controller_index_of_armed_track(&controller_);
+    struct Armed {
+        std::uint64_t track = 0;
+        std::string path;
+        TolvikRecordingTake take{};
+    };
+    std::vector<Armed> armed;
+    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
+    const std::size_t strips = tolvik_get_output_channel_strip_count_max();
+    for (std::uint64_t i = 0; i < tracks; ++i) {
+        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller_, i);
+        if (!dovren_track_is_armed_for_recording(&controller_, track))
+            continue;
+        Armed take;
+        take.track = track;
+        take.path = TakePath(path, i + 1);
+        // A track past the last strip still records; it plays nothing meanwhile anyway.
+        take.take.channel_index = i < strips ? static_cast<std::size_t>(i) : strips;
+        take.take.input_count = static_cast<std::uint16_t>(
+            dovren_track_get_input_channels(&controller_, track, take.take.inputs));
+        armed.push_back(std::move(take));
+    }
     if (!DeviceOpen())
         return RecordRefusal::NoDevice;
-    if (armed < 0)
+    if (armed.empty())
         return RecordRefusal::NoArmedTrack;
     if (path.empty())
         return RecordRefusal::NoFolder;
-    if (!tolvik_audio_engine_start_recording(&engine_, static_cast<std::size_t>(armed),
-                                             path.c_str()))
+    std::vector<TolvikRecordingTake> takes;
+    std::vector<std::uint64_t> track_ids;
+    std::vector<const char*> paths;
+    for (Armed& take : armed) {
+        take.take.file_path = take.path.c_str();
+        takes.push_back(take.take);
+        track_ids.push_back(take.track);
+        paths.push_back(take.path.c_str());
+    }
+    if (!tolvik_audio_engine_start_recordings(&engine_, takes.data(), takes.size()))
         return RecordRefusal::DeviceRefused;
     if (before_change)
         before_change();
-    dovren_controller_start_recording(&controller_, path.c_str());
+    dovren_controller_start_recordings(&controller_, track_ids.data(), paths.data(),
+                                       track_ids.size());
     return std::nullopt;
 }
 

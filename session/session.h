@@ -12,6 +12,7 @@
 
 #include "engine_sync.h"
 #include "exporter.h"
+#include "poly_file_splitter.h"
 
 struct DovrenController;
 struct TolvikAudioEngine;
@@ -40,6 +41,9 @@ public:
     // changes, and once it did.
     virtual void TracksWillBeAdded() {}
     virtual void TracksAdded() {}
+    // A poly file could not be split into a track per channel, and none of its
+    // channels is placed; `message` says so for the user, with the reason.
+    virtual void SplitFailed(const std::string& /*path*/, const std::string& /*message*/) {}
     // The file behind an imported clip was read to its end.
     virtual void ImportRead(std::uint64_t /*clip_id*/) {}
     virtual void ExportProgressed(double /*progress*/) {}
@@ -91,19 +95,28 @@ public:
     // where it was).
     void ReloadProjectAudio(const std::string& path);
     std::size_t AwaitedAudioCount() const { return awaiting_.size(); }
-    // Whether a file, the project's or an import, is still being read.
-    bool ReadingAudio() const { return !reading_.empty(); }
+    // Whether a file, the project's or an import, is still being read (or split).
+    bool ReadingAudio() const { return !reading_.empty() || splitter_.Running(); }
 
     // ---- import
+    // A poly file (a field recorder's WAV of more than two channels, see
+    // PolyChannelCount) is first split into a mono file per channel in
+    // `split_folder`, off the main thread; its channels then import as files
+    // imported together would, onto tracks named "<file> ch N". A split that fails
+    // comes back as SplitFailed.
+    //
     // Reads `path` and places it as a new clip on the track at `track_index` from
     // `start` seconds once its length is known; refused while recording. A file
-    // that cannot be read comes back as the engine's IMPORT_FAILED update.
-    bool Import(const std::string& path, int track_index, double start);
+    // that cannot be read comes back as the engine's IMPORT_FAILED update. A poly
+    // file goes onto new tracks instead.
+    bool Import(const std::string& path, int track_index, double start,
+                const std::string& split_folder = {});
     // Reads several files and places each on a new track of its own after the last,
     // all from `start`, in one undo step, once every one's length is known (a file
     // that cannot be read is left out and comes back as IMPORT_FAILED). The tracks
     // are named after the files. Refused while recording or without files.
-    bool ImportOntoNewTracks(const std::vector<std::string>& paths, double start);
+    bool ImportOntoNewTracks(const std::vector<std::string>& paths, double start,
+                             const std::string& split_folder = {});
 
     // ---- the engine's updates
     // Takes the engine's updates and acts on those that are the session's own
@@ -119,9 +132,9 @@ public:
     bool Recording() const;
     // Moves the playhead; answers where the model put it (never before the start).
     double MovePlayhead(double seconds);
-    // Starts a take on the armed track into `path` (empty: no folder for it);
-    // `before_change` runs once the device records, just before the model gets
-    // the take's clip.
+    // Starts a take on every armed track, each from its own inputs, into `path`
+    // with the track's position added (empty: no folder for them); `before_change`
+    // runs once the device records, just before the model gets the takes' clips.
     std::optional<RecordRefusal> StartRecording(const std::string& path,
                                                 const std::function<void()>& before_change = {});
     void StopRecording();
@@ -165,19 +178,27 @@ private:
     };
     std::unordered_multimap<std::string, ImportTarget> imports_;
     // Files imported together, placed at once when each one's length is known or
-    // it failed: the files in order and the lengths known so far (negative:
-    // failed).
+    // it failed: the files in order, their tracks' names, the lengths known so far
+    // (negative: failed) and, for a poly file still being split, the split (its
+    // channels then take its place).
     struct ImportBatch {
         std::vector<std::string> paths;
+        std::vector<std::string> names;
         std::vector<std::optional<double>> lengths;
+        std::vector<std::uint64_t> splits;  // 0: no split
         double start = 0.0;
     };
     std::vector<ImportBatch> batches_;
+    PolyFileSplitter splitter_;
     // Asks the engine for a file; ReadingAudio holds until it is whole or failed.
     void StartReading(const std::string& path);
     // Notes what the engine said of a file of a batch; true when it was one.
     bool HeardForBatch(const std::string& path, double length, SessionListener& listener);
     void PlaceBatch(const ImportBatch& batch, SessionListener& listener);
+    // Puts a poly file's channels in its place in its batch, or leaves it out.
+    void SplitEnded(const SplitFile& split, SessionListener& listener);
+    // Places the batch at `at` when nothing of it is awaited any more.
+    void PlaceBatchIfComplete(std::vector<ImportBatch>::iterator at, SessionListener& listener);
     // Clips placed from files still being read, by file.
     std::unordered_multimap<std::string, std::uint64_t> placed_;
     std::atomic<bool> deviceOpen_{false};

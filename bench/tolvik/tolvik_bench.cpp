@@ -6,7 +6,9 @@
 // slots. The reported time is the audio thread's CPU time per block; the
 // "rt_fraction" counter divides it by the block's real-time length (256 / 44100 s
 // = 5.8 ms). "bits": the sources held as floats (32) or as 16 or packed 24-bit
-// integers, as imports of such files are.
+// integers, as imports of such files are. "takes": as many mono takes recording
+// at once (each from its own input of an 8-input device) while the tracks play;
+// "allocations" counts what the audio thread allocated or freed over the run.
 //
 // copy_decimated_samples: a 1920-point summary of a one-hour buffer.
 //
@@ -17,14 +19,17 @@
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "capi/handles.h"
 #include "engine/frame_block_ring.h"
 #include "export/loudness_meter.h"
@@ -86,8 +91,10 @@ tolvik::Shared<tolvik::ChunkedLpcmBuffer> make_buffer(tolvik::Collector& collect
 void BM_ProcessAudioIo(benchmark::State& state) {
     const bool with_plugins = state.range(0) != 0;
     const auto bits = static_cast<int>(state.range(1));
+    const auto takes = static_cast<std::uint16_t>(state.range(2));
+    const std::uint16_t inputs = std::max<std::uint16_t>(2, takes);
     TolvikAudioEngine* engine = tolvik_audio_engine_create();
-    tolvik_audio_engine_prepare_audio_io(engine, kBlock, 2, 2, &no_op_plugin, kRate);
+    tolvik_audio_engine_prepare_audio_io(engine, kBlock, inputs, 2, &no_op_plugin, kRate);
     tolvik::Collector& collector = engine->engine.collector();
 
     TolvikPlaybackSequence* sequence = tolvik_playback_sequence_create(16);
@@ -110,18 +117,39 @@ void BM_ProcessAudioIo(benchmark::State& state) {
     }
     tolvik_audio_engine_set_playhead_position(engine, 0.01);  // every clip already running
     tolvik_audio_engine_start_playback(engine);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tolvik-bench-" + std::to_string(getpid()));
+    if (takes > 0) {
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> paths;
+        std::vector<TolvikRecordingTake> wanted;
+        for (std::uint16_t t = 0; t < takes; ++t)
+            paths.push_back((folder / ("take-" + std::to_string(t) + ".wav")).string());
+        for (std::uint16_t t = 0; t < takes; ++t)
+            // Tracks past the sixteen strips: all sixteen go on playing.
+            wanted.push_back({16u + t, paths[t].c_str(), {t, 0}, 1});
+        if (!tolvik_audio_engine_start_recordings(engine, wanted.data(), wanted.size()))
+            state.SkipWithError("the takes did not start");
+    }
     tolvik_audio_engine_updates_release(tolvik_audio_engine_update(engine));
 
-    std::vector<std::vector<float>> in(2, std::vector<float>(kBlock, 0.1f));
+    std::vector<std::vector<float>> in(inputs, std::vector<float>(kBlock, 0.1f));
     std::vector<std::vector<float>> out(2, std::vector<float>(kBlock));
-    const float* in_ptrs[] = {in[0].data(), in[1].data()};
+    std::vector<const float*> in_ptrs;
+    for (const std::vector<float>& channel : in)
+        in_ptrs.push_back(channel.data());
     float* out_ptrs[] = {out[0].data(), out[1].data()};
     std::size_t blocks = 0;
     double seconds = 0.0;
+    morvane::test::ScopedAllocationCount::reset();
     for (auto _ : state) {
         // CPU time of this thread, so that other load on the machine does not count.
         const double start = thread_cpu_seconds();
-        tolvik_audio_engine_process_audio_io(engine, in_ptrs, 2, out_ptrs, 2, kBlock);
+        {
+            const morvane::test::ScopedAllocationCount counting;
+            tolvik_audio_engine_process_audio_io(engine, in_ptrs.data(), in_ptrs.size(), out_ptrs,
+                                                 2, kBlock);
+        }
         const double elapsed = thread_cpu_seconds() - start;
         state.SetIterationTime(elapsed);
         seconds += elapsed;
@@ -136,11 +164,18 @@ void BM_ProcessAudioIo(benchmark::State& state) {
     }
     const double block_seconds = kBlock / kRate;
     state.counters["rt_fraction"] = seconds / static_cast<double>(blocks) / block_seconds;
+    state.counters["allocations"] =
+        static_cast<double>(morvane::test::ScopedAllocationCount::allocations() +
+                            morvane::test::ScopedAllocationCount::frees());
+    if (takes > 0)
+        tolvik_audio_engine_stop_recording(engine);
     tolvik_audio_engine_release(engine);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_ProcessAudioIo)
-    ->ArgNames({"plugins", "bits"})
-    ->ArgsProduct({{0, 1}, {32, 16, 24}})
+    ->ArgNames({"plugins", "bits", "takes"})
+    ->ArgsProduct({{0, 1}, {32, 16, 24}, {0, 8}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -193,9 +193,32 @@ void dovren_controller_start_recording(DovrenController* controller, const char*
     });
 }
 
+void dovren_controller_start_recordings(DovrenController* controller, const uint64_t* track_ids,
+                                        const char* const* paths, uint64_t count) {
+    if (track_ids == nullptr || paths == nullptr)
+        return;
+    std::vector<ProjectController::TakeStart> takes;
+    for (uint64_t i = 0; i < count; ++i)
+        takes.push_back(
+            {dovren::TrackId(track_ids[i]), dovren::capi::utf8_arg(paths[i]).value_or("")});
+    with_controller_void(controller,
+                         [&](ProjectController& p) { p.start_recording(std::move(takes)); });
+}
+
 uint64_t dovren_controller_update_recording(DovrenController* controller) {
     return with_controller(controller, dovren::kAbsentId, [](ProjectController& p) {
-        return dovren::capi::id_or_absent(p.update_recording_process());
+        const std::vector<dovren::ClipId> grown = p.update_recording_process();
+        return grown.empty() ? dovren::kAbsentId : grown.front().get();
+    });
+}
+
+uint64_t dovren_controller_update_recordings(DovrenController* controller, uint64_t* clip_ids,
+                                             uint64_t capacity) {
+    return with_controller(controller, uint64_t{0}, [&](ProjectController& p) {
+        const std::vector<dovren::ClipId> grown = p.update_recording_process();
+        for (uint64_t i = 0; i < grown.size() && i < capacity && clip_ids != nullptr; ++i)
+            clip_ids[i] = grown[i].get();
+        return static_cast<uint64_t>(grown.size());
     });
 }
 

@@ -79,6 +79,12 @@ void dovren_controller_select_track(DovrenController* controller, uint64_t track
                          [&](ProjectController& p) { p.select_track(TrackId(track_id)); });
 }
 
+void dovren_track_set_armed_for_recording(DovrenController* controller, uint64_t track_id,
+                                          bool armed) {
+    with_controller_void(
+        controller, [&](ProjectController& p) { p.set_track_armed(TrackId(track_id), armed); });
+}
+
 void dovren_controller_arm_track_for_recording(DovrenController* controller, uint64_t track_id) {
     with_controller_void(controller, [&](ProjectController& p) { p.arm_track(TrackId(track_id)); });
 }

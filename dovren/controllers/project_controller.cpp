@@ -30,7 +30,7 @@ void ProjectController::reset_project(DataSource data_source) {
     history_.reset(std::move(data_source));
     clipboard_.clear();
     selection_area_.reset();
-    recording_.reset();
+    recording_.clear();
 }
 
 double ProjectController::set_master_gain(double gain) {
@@ -164,6 +164,12 @@ void ProjectController::arm_track(TrackId id) {
         if (auto track = ds().get_track_mut(other)) {
             track->get().set_armed_for_recording(other == id);
         }
+    }
+}
+
+void ProjectController::set_track_armed(TrackId id, bool armed) {
+    if (auto track = ds().get_track_mut(id)) {
+        track->get().set_armed_for_recording(armed);
     }
 }
 

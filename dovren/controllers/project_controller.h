@@ -97,7 +97,10 @@ public:
     void delete_track(std::size_t index);
     void set_track_name(TrackId id, std::string name);
     void select_track(TrackId id);
+    // Arms `id` alone.
     void arm_track(TrackId id);
+    // Arms or disarms `id`, leaving the other tracks as they are.
+    void set_track_armed(TrackId id, bool armed);
     OptRef<const Track> get_track(TrackId id) const { return data_source().get_track(id); }
     OptRef<Track> get_track_mut(TrackId id) { return history_.data_source_mut().get_track_mut(id); }
     std::size_t number_of_clips_at(TrackId id) const;
@@ -174,10 +177,19 @@ public:
     // Answers how many clips changed.
     std::size_t relink_sources(std::span<const SourceRelink> relinks);
 
-    // --- recording: the take grows without history and ends as one step ---
-    bool is_recording() const { return recording_.has_value(); }
+    // --- recording: the takes grow without history and end as one step ---
+    struct TakeStart {
+        TrackId track_id;
+        std::string path;
+    };
+    bool is_recording() const { return !recording_.empty(); }
+    // A take on the first armed track.
     void start_recording(std::string path);
-    std::optional<ClipId> update_recording_process();
+    // A take on each armed track named, all at the playhead; tracks not armed are
+    // left out. Nothing starts while recording.
+    void start_recording(std::vector<TakeStart> takes);
+    // Grows every take to the playhead; answers the takes.
+    std::vector<ClipId> update_recording_process();
     bool stop_recording();
 
     // --- clip selection (direct, never undone) ---
@@ -237,7 +249,7 @@ private:
     std::vector<Clip> clipboard_;
     // Bounds of the selected clips, kept for the length of a drag.
     std::optional<SelectionArea> selection_area_;
-    std::optional<RecordingInfo> recording_;
+    std::vector<RecordingInfo> recording_;
 };
 
 }  // namespace dovren

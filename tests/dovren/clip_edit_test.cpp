@@ -494,14 +494,14 @@ TEST_F(ClipEditTest, RecordingIsOneStepThatRestoresWhatItCovered) {
     EXPECT_EQ(pc.data_source().clips().size(), 2u);
     for (double t : {6.0, 9.5, 12.0}) {
         pc.move_playhead_position_to(t);
-        ASSERT_TRUE(pc.update_recording_process());
+        ASSERT_EQ(pc.update_recording_process().size(), 1u);
     }
     EXPECT_EQ(pc.history().undo_depth(), depth);  // growth is not history
-    const ClipId take = *pc.update_recording_process();
+    const ClipId take = pc.update_recording_process().at(0);
     EXPECT_TRUE(clip(take).is_recording());
     EXPECT_TRUE(pc.stop_recording());
     EXPECT_FALSE(pc.stop_recording());
-    EXPECT_FALSE(pc.update_recording_process());
+    EXPECT_TRUE(pc.update_recording_process().empty());
 
     EXPECT_FALSE(clip(take).is_recording());
     EXPECT_EQ(clip(take).track_region(), (AudioRegion{5, 12}));
@@ -517,6 +517,46 @@ TEST_F(ClipEditTest, RecordingIsOneStepThatRestoresWhatItCovered) {
     expected.get_clip_mut(covered)->get().set_is_selected(false);  // the start deselected it
     expected.project_mut().set_playhead_position_in_seconds(12);
     expect_same_content(pc.data_source(), expected);
+    pc.redo();
+    expect_same_content(pc.data_source(), after);
+}
+
+// Every armed track takes its own take, all from the same moment, and one undo
+// step removes them all and gives back what each covered.
+TEST_F(ClipEditTest, TakesOnSeveralTracksAreOneStep) {
+    const ClipId first = put(0, 0, 20);
+    const ClipId second = put(1, 4, 8);
+    put(2, 0, 20);
+    pc.arm_track(track(0));
+    pc.set_track_armed(track(1), true);
+    pc.set_track_armed(track(2), true);
+    pc.set_track_armed(track(2), false);
+    pc.move_playhead_position_to(5);
+    const DataSource before = pc.data_source();
+    const std::size_t depth = pc.history().undo_depth();
+
+    pc.start_recording({{track(0), "/rec/a-track-1.wav"},
+                        {track(1), "/rec/a-track-2.wav"},
+                        {track(2), "/rec/a-track-3.wav"}});  // not armed: left out
+    ASSERT_TRUE(pc.is_recording());
+    pc.move_playhead_position_to(12);
+    const std::vector<ClipId> takes = pc.update_recording_process();
+    ASSERT_EQ(takes.size(), 2u);
+    EXPECT_TRUE(pc.stop_recording());
+    for (const ClipId take : takes)
+        EXPECT_EQ(clip(take).track_region(), (AudioRegion{5, 12}));
+    EXPECT_EQ(clip(takes[1]).source_audio_id(), "/rec/a-track-2.wav");
+    EXPECT_EQ(layout(0), (L{"0-5@0", "5-12@0", "12-20@12"}));
+    EXPECT_EQ(layout(1), (L{"4-5@0", "5-12@0"}));  // the take covers the rest of `second`
+    EXPECT_EQ(layout(2), (L{"0-20@0"}));
+    EXPECT_EQ(pc.history().undo_depth(), depth + 1);
+    const DataSource after = pc.data_source();
+
+    pc.undo();
+    DataSource expected = before;
+    expected.project_mut().set_playhead_position_in_seconds(12);
+    expect_same_content(pc.data_source(), expected);
+    EXPECT_TRUE(pc.data_source().get_clip(first) && pc.data_source().get_clip(second));
     pc.redo();
     expect_same_content(pc.data_source(), after);
 }

@@ -6,7 +6,9 @@
 
 #include "auto_saver.h"
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "effect_host.h"
@@ -202,6 +204,61 @@ TEST_F(SessionTest, ARecordingStartsOnlyWhenItCanAndSaysWhyNot) {
     EXPECT_FALSE(session.Recording());
     EXPECT_FALSE(dovren_controller_is_recording(controller.get()));
     EXPECT_TRUE(session.Undo());
+}
+
+// Every armed track records its own input into a file of its own, named with the
+// track's position; one undo step takes every take away.
+TEST_F(SessionFilesTest, EveryArmedTrackRecordsItsOwnInput) {
+    tolvik_audio_engine_prepare_audio_io(engine.get(), 256, 2, 2, &process_scale, 44100.0);
+    session.SetDeviceOpen(true);
+    dovren_controller_add_track(controller.get(), 1);
+    dovren_controller_add_track(controller.get(), 2);  // not armed: no take
+    const std::uint16_t second_input = 1, first_input = 0;
+    ASSERT_TRUE(dovren_track_set_input_channels(controller.get(), Track(0), &second_input, 1));
+    ASSERT_TRUE(dovren_track_set_input_channels(controller.get(), Track(1), &first_input, 1));
+    dovren_track_set_armed_for_recording(controller.get(), Track(0), true);
+    dovren_track_set_armed_for_recording(controller.get(), Track(1), true);
+
+    ASSERT_EQ(session.StartRecording(folder + "/take.wav"), std::nullopt);
+    std::vector<float> in0(256, 0.25f), in1(256, -0.5f), out0(256), out1(256);
+    const float* inputs[] = {in0.data(), in1.data()};
+    float* outputs[] = {out0.data(), out1.data()};
+    for (int block = 0; block < 20; ++block)
+        tolvik_audio_engine_process_audio_io(engine.get(), inputs, 2, outputs, 2, 256);
+    session.StopRecording();
+    // The worker finishes the files on its own time.
+    const auto finished = [&](const std::string& name) {
+        std::error_code missing;
+        return std::filesystem::file_size(folder + "/" + name, missing) == 44u + 20u * 256u * 2u;
+    };
+    ASSERT_TRUE(
+        PollUntil([&] { return finished("take-track-1.wav") && finished("take-track-2.wav"); }));
+
+    // The files, 16-bit mono after the 44-byte header: each holds its track's input.
+    const auto samples_of = [&](const std::string& name) {
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples((bytes.size() - std::min<std::size_t>(44, bytes.size())) /
+                                          2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+        return samples;
+    };
+    const std::vector<std::int16_t> first = samples_of("take-track-1.wav");
+    const std::vector<std::int16_t> second = samples_of("take-track-2.wav");
+    ASSERT_EQ(first.size(), 20u * 256u);
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_EQ(first.front(), -16384);
+    EXPECT_EQ(second.back(), 8192);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/take-track-3.wav"));
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(0)), 1u);
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(1)), 1u);
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(2)), 0u);
+
+    EXPECT_TRUE(session.Undo());
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(0)), 0u);
+    EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(1)), 0u);
 }
 
 // Files imported together each land where they were sent, the same one twice too.

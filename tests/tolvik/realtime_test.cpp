@@ -136,7 +136,16 @@ TEST_F(RealtimeTest, RecordingNeitherAllocatesNorFrees) {
         device.in[0][b] = device.in[1][b] = 0.1f * static_cast<float>(b % 7);
     for (std::size_t take = 0; take < 3; ++take) {
         const std::string path = dir / ("take" + std::to_string(take) + ".wav");
-        ASSERT_TRUE(tolvik_audio_engine_start_recording(engine.get(), take, path.c_str()));
+        const std::string other = dir / ("take" + std::to_string(take) + "b.wav");
+        // The last recording takes each input to a file of its own.
+        const std::array<TolvikRecordingTake, 2> takes = {
+            TolvikRecordingTake{take, path.c_str(), {0, 0}, 1},
+            TolvikRecordingTake{take + 1, other.c_str(), {1, 0}, 1}};
+        if (take < 2)
+            ASSERT_TRUE(tolvik_audio_engine_start_recording(engine.get(), take, path.c_str()));
+        else
+            ASSERT_TRUE(
+                tolvik_audio_engine_start_recordings(engine.get(), takes.data(), takes.size()));
         for (std::size_t round = 0; round < 20; ++round) {
             process_counted(3);
             test::poll(engine.get());
@@ -150,7 +159,9 @@ TEST_F(RealtimeTest, RecordingNeitherAllocatesNorFrees) {
     EXPECT_EQ(ScopedAllocationCount::frees(), 0u);
     // The takes did reach their files.
     engine.reset();
-    EXPECT_GT(std::filesystem::file_size(dir / "take2.wav"), 44u + 60u * 256u * 4u);
+    EXPECT_GT(std::filesystem::file_size(dir / "take1.wav"), 44u + 60u * 256u * 4u);
+    EXPECT_GT(std::filesystem::file_size(dir / "take2.wav"), 44u + 60u * 256u * 2u);
+    EXPECT_GT(std::filesystem::file_size(dir / "take2b.wav"), 44u + 60u * 256u * 2u);
 }
 
 // The master goes to the loudness meter's ring while playing and recording; a

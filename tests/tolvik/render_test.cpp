@@ -309,7 +309,7 @@ TEST_F(RenderTest, WhileRecordingTheRecordedTrackIsSilentAndNothingIsCached) {
         {{0, "a.wav", 0.0, 0.0, 0.05, 0.0, 0.0}, {1, "b.wav", 0.0, 0.0, 0.05, 0.0, 0.0}});
     tolvik_audio_engine_start_playback(engine.get());
     AudioRenderer& renderer = *engine->engine.renderer();
-    renderer.set_recording_channel_index(0);
+    renderer.set_recording_strips(1u);
     renderer.set_is_recording(true);
     test::poll(engine.get());
 

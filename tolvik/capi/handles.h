@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "codec/channel_splitter.h"
 #include "engine/audio_engine.h"
 #include "export/chapter_sequence.h"
 #include "export/plugin_substitution_map.h"
@@ -40,4 +41,8 @@ struct TolvikSourceRegion {
     tolvik::Shared<tolvik::ChunkedLpcmBuffer> buffer;
     std::size_t first = 0;
     std::size_t end = 0;
+};
+
+struct TolvikChannelSplit {
+    tolvik::ChannelSplit split;
 };

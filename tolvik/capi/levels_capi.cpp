@@ -74,23 +74,51 @@ uint16_t tolvik_audio_engine_get_master_output_channel_count(const TolvikAudioEn
 }
 
 TolvikLevelPair tolvik_audio_engine_get_input_peak_level(const TolvikAudioEngine* engine) {
-    const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    return renderer != nullptr ? to_decibels(renderer->input().level_meter().peak_magnitude())
-                               : kNoLevel;
+    const TolvikLevelPair peak = tolvik_audio_engine_get_input_peak_magnitude(engine);
+    return renderer_of(engine) != nullptr ? to_decibels({peak.left, peak.right}) : kNoLevel;
 }
 
 TolvikLevelPair tolvik_audio_engine_get_input_peak_magnitude(const TolvikAudioEngine* engine) {
-    const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    if (renderer == nullptr)
-        return kNoLevel;
-    const auto [left, right] = renderer->input().level_meter().peak_magnitude();
-    return {left, right};
+    return {tolvik_audio_engine_get_input_channel_peak_magnitude(engine, 0),
+            tolvik_audio_engine_get_input_channel_peak_magnitude(engine, 1)};
 }
 
 TolvikLevelPair tolvik_audio_engine_get_input_average_level(const TolvikAudioEngine* engine) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    return renderer != nullptr ? to_decibels(renderer->input().level_meter().average_magnitude())
-                               : kNoLevel;
+    if (renderer == nullptr)
+        return kNoLevel;
+    const tolvik::ChannelLevel* left = renderer->input().level(0);
+    const tolvik::ChannelLevel* right = renderer->input().level(1);
+    return to_decibels({left != nullptr ? left->average_magnitude() : 0.0f,
+                        right != nullptr ? right->average_magnitude() : 0.0f});
+}
+
+TolvikLevelPair tolvik_audio_engine_get_input_channel_level(const TolvikAudioEngine* engine,
+                                                            uint16_t channel) {
+    const tolvik::AudioRenderer* renderer = renderer_of(engine);
+    const tolvik::ChannelLevel* level =
+        renderer != nullptr ? renderer->input().level(channel) : nullptr;
+    if (level == nullptr)
+        return kNoLevel;
+    return to_decibels({level->peak_magnitude(), level->average_magnitude()});
+}
+
+float tolvik_audio_engine_get_input_channel_peak_magnitude(const TolvikAudioEngine* engine,
+                                                           uint16_t channel) {
+    const tolvik::AudioRenderer* renderer = renderer_of(engine);
+    const tolvik::ChannelLevel* level =
+        renderer != nullptr ? renderer->input().level(channel) : nullptr;
+    return level != nullptr ? level->peak_magnitude() : 0.0f;
+}
+
+bool tolvik_audio_engine_take_input_clipped(TolvikAudioEngine* engine) {
+    tolvik::AudioRenderer* renderer = renderer_of(engine);
+    if (renderer == nullptr)
+        return false;
+    bool clipped = false;
+    for (std::uint16_t c = 0; c < renderer->input().metered(); ++c)
+        clipped = renderer->input().take_clipped(c) || clipped;
+    return clipped;
 }
 
 TolvikLevelPair tolvik_audio_engine_get_output_peak_level_at_index(const TolvikAudioEngine* engine,
@@ -122,7 +150,13 @@ TolvikLevelPair tolvik_audio_engine_get_master_output_average_level(
 
 float tolvik_audio_engine_get_input_gain(const TolvikAudioEngine* engine) {
     const tolvik::AudioRenderer* renderer = renderer_of(engine);
-    return renderer != nullptr ? renderer->input().gain() : 1.0f;
+    return renderer != nullptr ? renderer->input().gain(0) : 1.0f;
+}
+
+void tolvik_audio_engine_set_input_channel_gain(TolvikAudioEngine* engine, uint16_t channel,
+                                                float normalized_gain) {
+    if (tolvik::AudioRenderer* renderer = renderer_of(engine))
+        renderer->input().set_gain(channel, tolvik::normalized_gain_to_magnitude(normalized_gain));
 }
 
 void tolvik_audio_engine_set_input_gain(TolvikAudioEngine* engine, float normalized_gain) {

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recording, import, export and chapters.
+#include <string>
+#include <vector>
+
 #include "capi/c_boundary.h"
 #include "capi/handles.h"
 
@@ -22,6 +25,24 @@ bool tolvik_audio_engine_start_recording(TolvikAudioEngine* engine, size_t chann
         return false;
     return guarded<bool>("tolvik_audio_engine_start_recording", false,
                          [&] { return engine->engine.start_recording(channel_index, *path); });
+}
+
+bool tolvik_audio_engine_start_recordings(TolvikAudioEngine* engine,
+                                          const TolvikRecordingTake* takes, size_t count) {
+    if (engine == nullptr || takes == nullptr || count == 0)
+        return false;
+    std::vector<tolvik::RecordingTake> wanted;
+    for (size_t i = 0; i < count; ++i) {
+        const TolvikRecordingTake& take = takes[i];
+        const auto path = tolvik::capi::utf8_view(take.file_path);
+        if (!path || take.input_count < 1 || take.input_count > 2)
+            return false;
+        wanted.push_back(tolvik::RecordingTake{
+            take.channel_index, std::string(*path),
+            std::vector<std::uint16_t>(take.inputs, take.inputs + take.input_count)});
+    }
+    return guarded<bool>("tolvik_audio_engine_start_recordings", false,
+                         [&] { return engine->engine.start_recording(wanted); });
 }
 
 void tolvik_audio_engine_stop_recording(TolvikAudioEngine* engine) {

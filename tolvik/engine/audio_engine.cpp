@@ -264,33 +264,60 @@ std::uint32_t AudioEngine::buffer_size() const {
 }
 
 bool AudioEngine::start_recording(std::size_t channel_index, std::string_view path) {
-    if (!io_ || !io_->recording.queue())
+    // Inputs 1 and 2 as one stereo file; a device with one input gives a mono one.
+    std::vector<std::uint16_t> inputs{0, 1};
+    if (io_ && io_->renderer->input().channel_count() == 1)
+        inputs.pop_back();
+    const RecordingTake take{channel_index, std::string(path), std::move(inputs)};
+    return start_recording(std::span<const RecordingTake>(&take, 1));
+}
+
+bool AudioEngine::start_recording(std::span<const RecordingTake> takes) {
+    if (!io_ || !io_->recording.queue() || takes.empty() || is_recording())
         return false;
-    // The take begins with the first frame captured once the flag is up.
+    std::uint32_t strips = 0;
+    std::vector<TakeFile> files;
+    for (const RecordingTake& take : takes) {
+        if (take.path.empty() || take.inputs.empty() || take.inputs.size() > 2)
+            return false;
+        for (const TakeFile& other : files) {
+            if (other.path == take.path)
+                return false;  // two takes would write one file
+        }
+        if (take.strip < kChannelStripCount)
+            strips |= 1u << take.strip;
+        files.push_back(TakeFile{take.path, take.inputs});
+    }
+    // Every take begins with the first frame captured once the flag is up: the
+    // same frame for all of them.
     const std::uint64_t first_frame = io_->recording.captured();
     // A take from a stop is measured from its start, as a playback is.
     if (!is_playing())
         loudness_->restart();
-    io_->renderer->set_recording_channel_index(channel_index);
+    io_->renderer->set_recording_strips(strips);
     io_->renderer->set_is_recording(true);
-    io_->recording.start(std::string(path), first_frame);
-    updates_.push_back(EngineUpdate::recording_state_changed(true, std::string(path)));
+    io_->recording.start(std::move(files), first_frame);
+    for (const RecordingTake& take : takes)
+        updates_.push_back(EngineUpdate::recording_state_changed(true, take.path));
     return true;
 }
 
 void AudioEngine::stop_recording() {
-    std::string path;
+    std::vector<std::string> paths;
     if (io_) {
         io_->renderer->set_is_recording(false);
-        io_->renderer->reset_recording_channel_index();
+        io_->renderer->set_recording_strips(0);
         // Frames captured by a sub-block already under way when the flag went down
         // come after this end and belong to no take.
-        if (Shared<ChunkedLpcmBuffer> buffer = io_->recording.stop(io_->recording.captured())) {
-            path = buffer->id().path();
+        for (Shared<ChunkedLpcmBuffer>& buffer : io_->recording.stop(io_->recording.captured())) {
+            paths.push_back(buffer->id().path());
             register_buffer(std::move(buffer));
         }
     }
-    updates_.push_back(EngineUpdate::recording_state_changed(is_recording(), std::move(path)));
+    if (paths.empty())
+        paths.emplace_back();
+    for (std::string& path : paths)
+        updates_.push_back(EngineUpdate::recording_state_changed(is_recording(), std::move(path)));
 }
 
 void AudioEngine::create_buffer_from_file(std::string_view path) {
@@ -421,10 +448,12 @@ std::optional<std::vector<DecimatedSample>> AudioEngine::get_decimated_data(
         return io_->master_cache.buffer()->get_decimated_data_for_region(start_seconds, end_seconds,
                                                                          points_per_second);
     }
-    if (io_ && io_->recording.active() != nullptr &&
-        AudioBufferId(io_->recording.active()->path) == id) {
-        return io_->recording.active()->decimator.get_decimated_samples(start_seconds, end_seconds,
-                                                                        points_per_second);
+    if (const ActiveRecording* active = io_ ? io_->recording.active() : nullptr) {
+        for (const ActiveFile& file : active->files) {
+            if (AudioBufferId(file.path) == id)
+                return file.decimator.get_decimated_samples(start_seconds, end_seconds,
+                                                            points_per_second);
+        }
     }
     if (const Shared<ChunkedLpcmBuffer> buffer = get_lpcm_data(id)) {
         return buffer->get_decimated_data_for_region(start_seconds, end_seconds, points_per_second);

@@ -28,6 +28,14 @@
 
 namespace tolvik {
 
+// One file of a recording: the strip it is for (whose own clips fall silent while
+// it records), the file and the device inputs (0-based) it takes, one or two.
+struct RecordingTake {
+    std::size_t strip = 0;
+    std::string path;
+    std::vector<std::uint16_t> inputs;
+};
+
 // The control side of one device context; survives stop, replaced by the next prepare.
 struct AudioIoState {
     AudioIoState(Collector& collector, Shared<AudioRenderer> renderer_,
@@ -81,7 +89,13 @@ public:
     LoudnessReading loudness() const { return loudness_->reading(); }
     LoudnessMonitor& loudness_monitor() noexcept { return *loudness_; }
 
+    // A take from inputs 1 and 2 (input 1 alone on a one-input device) onto strip
+    // `channel_index`.
     bool start_recording(std::size_t channel_index, std::string_view path);
+    // Every take at once, from the same frame; refused (nothing starts) while
+    // recording, without takes, or for a take without a path or with no or more
+    // than two inputs, or two takes into one file.
+    bool start_recording(std::span<const RecordingTake> takes);
     void stop_recording();
 
     // Import: the outcome arrives as updates 2, 3, 4 and 5.

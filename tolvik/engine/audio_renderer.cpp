@@ -35,8 +35,9 @@ AudioRendererContext::AudioRendererContext(std::uint32_t sample_rate, std::uint3
                                            Shared<RecordingQueue> recording,
                                            Shared<SequenceQueue> sequences,
                                            std::unique_ptr<MountingAudioPeer> peer)
-    : input_scratch(std::max<std::size_t>(buffer_size, kSubBlockFrames)),
-      recording_queue(std::move(recording)),
+    : recording_queue(std::move(recording)),
+      input_width(recording_queue ? recording_queue->width() : 0),
+      input_scratch(std::max<std::size_t>(buffer_size, kSubBlockFrames) * input_width),
       sequence_queue(std::move(sequences)),
       channel_blocks(kChannelStripCount, std::vector<AudioFrame>(kSubBlockFrames)),
       // A slot sends at most two samples per frame, whatever the output count.
@@ -71,7 +72,7 @@ void AudioRenderer::copy_parameters_to(AudioRenderer& other) const {
     input_.copy_parameters_to(other.input_);
     copy_output_node_parameters_to(other);
     other.set_is_recording(is_recording());
-    other.set_recording_channel_index(recording_channel_index());
+    other.set_recording_strips(recording_strips());
     other.set_is_playing(is_playing());
     other.replace_sequence(current_sequence());
     other.set_playhead_position(playhead_position());
@@ -99,8 +100,7 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
     const bool recording = is_recording();
     const bool playing = is_playing();
     const double playhead = playhead_position();
-    const std::size_t recording_channel =
-        recording ? recording_channel_index() : kNoRecordingChannel;
+    const std::uint32_t recording_strips = recording ? this->recording_strips() : 0;
     const std::size_t frames = std::min(output.size(), kSubBlockFrames);
     output = output.first(frames);
 
@@ -116,22 +116,13 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
     if (context.plugin_peer)
         context.plugin_peer->process(*this);
 
-    if (context.recording_queue) {
-        const std::size_t n = std::min(input.size(), context.input_scratch.size());
-        const std::span<AudioFrame> scratch(context.input_scratch.data(), n);
-        const float gain = input_.gain();
-        for (std::size_t i = 0; i < n; ++i)
-            scratch[i] = {input[i].l * gain, input[i].r * gain};
-        input_.level_meter().process(scratch);
-        if (recording)
-            context.recording_queue->push(scratch);
-    }
+    if (context.recording_queue && !context.device_block.empty())
+        capture_inputs(context, recording);
 
     if (playing) {
         const Shared<PlaybackSequence> sequence = sequence_.read();
         if (sequence) {
-            update_playback_source_buffers(context, *sequence, playhead, recording,
-                                           recording_channel, frames);
+            update_playback_source_buffers(context, *sequence, playhead, recording_strips, frames);
         } else {
             for (SourceSlot& source : context.sources)
                 source.clear();
@@ -159,6 +150,35 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
     }
 }
 
+void AudioRenderer::capture_inputs(AudioRendererContext& context, bool recording) noexcept {
+    const std::size_t width = context.input_width;
+    const std::size_t n =
+        std::min(context.device_block.size(), context.input_scratch.size()) / width;
+    if (n == 0)
+        return;
+    const float* in = context.device_block.data();
+    float* out = context.input_scratch.data();
+    for (std::size_t c = 0; c < width; ++c) {
+        const auto channel = static_cast<std::uint16_t>(c);
+        const float gain = input_.gain(channel);
+        float sum = 0.0f;
+        float peak = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float sample = in[i * width + c] * gain;
+            out[i * width + c] = sample;
+            const float magnitude = std::fabs(sample);
+            sum += magnitude;
+            peak = std::max(peak, magnitude);
+        }
+        if (ChannelLevel* level = input_.level(channel))
+            level->process(sum / static_cast<float>(n));
+        if (peak >= Input::kClipMagnitude)
+            input_.mark_clipped(channel);
+    }
+    if (recording)
+        context.recording_queue->push(std::span<const float>(out, n * width));
+}
+
 std::size_t AudioRenderer::measure_output_latency() const noexcept {
     std::size_t slowest = 0;
     for (const ChannelOutput& output : outputs_)
@@ -182,7 +202,7 @@ void AudioRenderer::line_up_strips(std::size_t strips) noexcept {
 
 void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context,
                                                    const PlaybackSequence& sequence, double x,
-                                                   bool recording, std::size_t recording_channel,
+                                                   std::uint32_t recording_strips,
                                                    std::size_t frames) const noexcept {
     const auto rate = static_cast<double>(sample_rate_);
     const auto ramp_frames = static_cast<std::size_t>(std::lround(kClipGainRampSeconds * rate));
@@ -193,7 +213,7 @@ void AudioRenderer::update_playback_source_buffers(AudioRendererContext& context
 
     for (std::size_t channel = 0; channel < channels; ++channel) {
         SourceSlot& slot = context.sources[channel];
-        if (recording && channel == recording_channel) {
+        if (channel < 32 && (recording_strips >> channel & 1u) != 0) {
             slot.clear();
             continue;
         }

@@ -22,7 +22,6 @@ namespace tolvik {
 struct AudioRendererContext;
 
 inline constexpr std::size_t kSubBlockFrames = 32;
-inline constexpr std::size_t kNoRecordingChannel = std::numeric_limits<std::size_t>::max();
 
 // The mixing graph: input strip, 16 channel strips and the master strip, with the
 // parameters the control thread changes by atomic stores and the audio thread
@@ -50,14 +49,13 @@ public:
     void set_is_recording(bool value) noexcept {
         is_recording_.store(value, std::memory_order_release);
     }
-    std::size_t recording_channel_index() const noexcept {
-        return recording_channel_index_.load(std::memory_order_acquire);
+    // The strips taking a recording: bit i for strip i. They play nothing of their
+    // own while recording, so that a take is not laid over the clips it replaces.
+    std::uint32_t recording_strips() const noexcept {
+        return recording_strips_.load(std::memory_order_acquire);
     }
-    void set_recording_channel_index(std::size_t index) noexcept {
-        recording_channel_index_.store(index, std::memory_order_release);
-    }
-    void reset_recording_channel_index() noexcept {
-        set_recording_channel_index(kNoRecordingChannel);
+    void set_recording_strips(std::uint32_t strips) noexcept {
+        recording_strips_.store(strips, std::memory_order_release);
     }
     bool is_playing() const noexcept { return is_playing_.load(std::memory_order_acquire); }
     void set_is_playing(bool value) noexcept {
@@ -120,11 +118,13 @@ public:
     PluginSlot* find_plugin_slot(bool is_channel, std::size_t strip, std::size_t slot) noexcept;
 
 private:
+    // Meters the sub-block's device inputs and, while recording, queues them.
+    void capture_inputs(AudioRendererContext& context, bool recording) noexcept;
     // Works out each strip's delay from the latencies its slots report.
     void line_up_strips(std::size_t strips) noexcept;
     void update_playback_source_buffers(AudioRendererContext& context,
                                         const PlaybackSequence& sequence, double playhead,
-                                        bool recording, std::size_t recording_channel,
+                                        std::uint32_t recording_strips,
                                         std::size_t frames) const noexcept;
 
     Input input_;
@@ -138,7 +138,7 @@ private:
     std::uint32_t buffer_size_;
     std::atomic<bool> is_recording_{false};
     std::atomic<bool> is_playing_{false};
-    std::atomic<std::size_t> recording_channel_index_{kNoRecordingChannel};
+    std::atomic<std::uint32_t> recording_strips_{0};
 };
 
 }  // namespace tolvik

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "buffer/audio_frame.h"
@@ -25,9 +26,13 @@ struct AudioRendererContext {
                          Shared<SequenceQueue> sequence_queue,
                          std::unique_ptr<MountingAudioPeer> plugin_peer);
 
-    std::vector<AudioFrame> input_scratch;
     Shared<RecordingQueue> recording_queue;  // empty when the device has no input
-    Shared<SequenceQueue> sequence_queue;    // empty for an offline renderer
+    // The device inputs of the sub-block being rendered, `input_width` interleaved,
+    // and room for them with their gains.
+    std::uint16_t input_width = 0;
+    std::span<const float> device_block;
+    std::vector<float> input_scratch;
+    Shared<SequenceQueue> sequence_queue;  // empty for an offline renderer
     std::array<SourceSlot, kChannelStripCount> sources;
     std::vector<std::vector<AudioFrame>> channel_blocks;
     std::vector<float> plugin_scratch;

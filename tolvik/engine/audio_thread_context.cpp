@@ -18,7 +18,10 @@ AudioThreadContext::AudioThreadContext(Shared<AudioRenderer> renderer,
       loudness_feed_(std::move(loudness_feed)),
       loudness_peer_(loudness_peer),
       input_(renderer_->buffer_size()),
-      output_(renderer_->buffer_size()) {}
+      output_(renderer_->buffer_size()),
+      input_width_(context_->input_width) {
+    device_input_.resize(static_cast<std::size_t>(renderer_->buffer_size()) * input_width_);
+}
 
 std::vector<void*> AudioThreadContext::take_plugin_overflow() {
     return context_->plugin_peer ? context_->plugin_peer->take_overflow() : std::vector<void*>{};
@@ -39,6 +42,14 @@ void AudioThreadContext::process(std::span<const float* const> inputs,
             if (inputs.size() >= 2 && inputs[1] != nullptr) {
                 for (std::size_t i = 0; i < n; ++i)
                     input_[i].r = inputs[1][offset + i];
+            }
+        }
+        if (input_width_ > 0) {
+            const std::size_t width = input_width_;
+            for (std::size_t c = 0; c < width; ++c) {
+                const float* in = c < inputs.size() ? inputs[c] : nullptr;
+                for (std::size_t i = 0; i < n; ++i)
+                    device_input_[i * width + c] = in != nullptr ? in[offset + i] : 0.0f;
             }
         }
         render_piece(std::span<const AudioFrame>(input_.data(), n),
@@ -62,6 +73,9 @@ void AudioThreadContext::render_piece(std::span<const AudioFrame> input,
         static_cast<double>(renderer.sample_rate()) * renderer.playhead_position());
     for (std::size_t offset = 0; offset < output.size(); offset += kSubBlockFrames) {
         const std::size_t n = std::min(kSubBlockFrames, output.size() - offset);
+        if (input_width_ > 0)
+            context_->device_block = std::span<const float>(
+                device_input_.data() + offset * input_width_, n * input_width_);
         renderer.render(*context_, input.subspan(offset, n), output.subspan(offset, n));
     }
     const bool recording = renderer.is_recording();

@@ -43,6 +43,9 @@ private:
     LoudnessFeedPeer loudness_peer_;
     std::vector<AudioFrame> input_;
     std::vector<AudioFrame> output_;
+    // The piece's device inputs, interleaved, as many as can be recorded.
+    std::vector<float> device_input_;
+    std::uint16_t input_width_;
 };
 
 }  // namespace tolvik

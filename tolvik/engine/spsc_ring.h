@@ -37,6 +37,19 @@ public:
         return push(std::move(copy));
     }
 
+    // Producer side: copies all of `values` when they fit, else nothing.
+    bool push_all(const T* values, std::size_t count) noexcept {
+        if (count > write_available())
+            return false;
+        std::size_t tail = tail_.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < count; ++i) {
+            slots_[tail] = values[i];
+            tail = advance(tail);
+        }
+        tail_.store(tail, std::memory_order_release);
+        return true;
+    }
+
     // Consumer side.
     bool pop(T& out) noexcept {
         const std::size_t head = head_.load(std::memory_order_relaxed);
@@ -45,6 +58,19 @@ public:
         out = std::move(slots_[head]);
         slots_[head] = T{};
         head_.store(advance(head), std::memory_order_release);
+        return true;
+    }
+
+    // Consumer side: copies `count` elements out when that many are there, else nothing.
+    bool pop_all(T* out, std::size_t count) noexcept {
+        if (count > read_available())
+            return false;
+        std::size_t head = head_.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = slots_[head];
+            head = advance(head);
+        }
+        head_.store(head, std::memory_order_release);
         return true;
     }
 

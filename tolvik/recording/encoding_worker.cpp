@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// GCC 12 takes the list of files inside an optional variant command for one that
+// may be read uninitialised when it is moved out of the channel: a false alarm.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "recording/encoding_worker.h"
 
 #include <algorithm>
@@ -27,12 +32,16 @@ void print_error(const std::exception& error) {
     morvane::log_line("[ERROR] failed to process command: ", error.what());
 }
 
+struct OpenFile {
+    std::string path;
+    std::vector<std::uint16_t> inputs;
+    std::unique_ptr<WavWriter> writer;  // empty when the file could not be created
+};
+
 struct Take {
     std::uint64_t id = 0;
-    std::string path;
     std::uint64_t first_frame = 0;
-    std::uint16_t channel_count = 0;
-    std::unique_ptr<WavWriter> writer;  // empty when the file could not be created
+    std::vector<OpenFile> files;
     Clock::time_point header_written{};
 };
 
@@ -47,6 +56,7 @@ struct EncoderBody {
     std::uint64_t position = 0;
     std::uint64_t lost_counted = 0;
     std::vector<float> samples;
+    std::vector<float> discard;
 
     void operator()() {
         std::optional<EncoderCommand> next;
@@ -85,23 +95,33 @@ struct EncoderBody {
                 "[WARN] another encoder is active, finalizing it now in order to create a new one");
             finish_take();
         }
-        take.emplace(Take{start.take, start.path, start.first_frame, start.channel_count, nullptr,
-                          Clock::now()});
-        // Without a file the take still runs, so its live waveform and length stay right.
-        take->writer =
-            std::make_unique<WavWriter>(start.path, start.channel_count, start.sample_rate);
-        take->writer->update_header();
+        take.emplace(Take{start.take, start.first_frame, {}, Clock::now()});
+        for (TakeFile& file : start.files) {
+            const auto channels = static_cast<std::uint16_t>(file.inputs.size());
+            take->files.push_back(OpenFile{std::move(file.path), std::move(file.inputs), nullptr});
+            // Without a file the take still runs, so its live waveform and length stay
+            // right; one file that cannot be made spoils none of the others.
+            try {
+                OpenFile& open = take->files.back();
+                open.writer = std::make_unique<WavWriter>(open.path, channels, start.sample_rate);
+                open.writer->update_header();
+            } catch (const std::exception& error) {
+                print_error(error);
+            }
+        }
     }
 
     void handle(FinishEncoding& finish) {
-        // The load goes out whatever happens to the file: a file that cannot be
-        // read then fails the load, which the user is told about.
+        // The loads go out whatever happens to the files: a file that cannot be
+        // read then fails its load, which the user is told about.
         struct LoadOnExit {
             EncoderBody& body;
-            Shared<ChunkedLpcmBuffer> buffer;
+            std::vector<Shared<ChunkedLpcmBuffer>> buffers;
             ~LoadOnExit() {
-                if (buffer)
-                    body.decoding_requests.send(LoadRequest{std::move(buffer), true});
+                for (Shared<ChunkedLpcmBuffer>& buffer : buffers) {
+                    if (buffer)
+                        body.decoding_requests.send(LoadRequest{std::move(buffer), true});
+                }
             }
         } load{*this, std::move(finish.load_after)};
         if (!take)
@@ -152,17 +172,23 @@ struct EncoderBody {
     // there was nothing.
     bool take_frames(Holding holding, std::uint64_t end) {
         const std::uint64_t start = position;
-        std::vector<AudioFrame> frames;
-        frames.reserve(std::min<std::uint64_t>(holding.frames, end - std::min(end, position)));
-        AudioFrame frame;
-        for (std::size_t left = holding.frames; left > 0 && position < end && queue->pop(frame);
-             --left) {
-            // Frames before the take's first one were captured at the end of an
-            // earlier take, after it was closed.
-            if (position >= take->first_frame)
-                frames.push_back(frame);
-            ++position;
+        const std::uint16_t width = queue->width();
+        // Frames before the take's first one were captured at the end of an earlier
+        // take, after it was closed: taken off and let go.
+        const std::uint64_t left_to_end = end - std::min(end, position);
+        const auto taking =
+            static_cast<std::size_t>(std::min<std::uint64_t>(holding.frames, left_to_end));
+        const auto early = static_cast<std::size_t>(std::min<std::uint64_t>(
+            taking, take->first_frame - std::min(take->first_frame, position)));
+        if (early > 0) {
+            discard.resize(early * width);
+            queue->pop(discard.data(), early);
+            position += early;
         }
+        std::vector<float> frames(static_cast<std::size_t>(taking - early) * width);
+        if (!frames.empty())
+            queue->pop(frames.data(), taking - early);
+        position += taking - early;
         const std::uint64_t lost =
             std::min(holding.lost - lost_counted, end - std::min(end, position));
         lost_counted += lost;
@@ -171,55 +197,74 @@ struct EncoderBody {
                                          : 0;
         position += lost;
         if (!frames.empty() || silent > 0) {
-            write_frames(frames);
+            write_frames(frames, width);
             write_silence(silent);
-            recorded.send(RecordedFrames{take->id, take->path, std::move(frames),
+            recorded.send(RecordedFrames{take->id, std::move(frames), width,
                                          static_cast<std::size_t>(silent)});
         }
         return position != start;
     }
 
-    void write_frames(const std::vector<AudioFrame>& frames) {
-        if (!take->writer || frames.empty())
+    void write_frames(const std::vector<float>& frames, std::uint16_t width) {
+        if (frames.empty())
             return;
-        samples.clear();
-        for (const AudioFrame& f : frames) {
-            samples.push_back(f.l);
-            if (take->channel_count == 2)
-                samples.push_back(f.r);
+        const std::size_t count = frames.size() / width;
+        for (OpenFile& file : take->files) {
+            if (!file.writer)
+                continue;
+            samples.clear();
+            samples.reserve(count * file.inputs.size());
+            for (std::size_t f = 0; f < count; ++f) {
+                for (const std::uint16_t input : file.inputs)
+                    samples.push_back(input < width ? frames[f * width + input] : 0.0f);
+            }
+            file.writer->append(samples);
         }
-        take->writer->append(samples);
         keep_header_current();
     }
 
-    // Silence standing for lost frames, or padding a file to its take's exact end.
+    // Silence standing for lost frames, or padding the files to the take's exact end.
     void write_silence(std::uint64_t frames) {
-        if (!take->writer || frames == 0)
+        if (frames == 0)
             return;
-        samples.assign(kSilenceFrames * take->channel_count, 0.0f);
-        while (frames > 0) {
-            const std::size_t n =
-                static_cast<std::size_t>(std::min<std::uint64_t>(frames, kSilenceFrames));
-            take->writer->append(std::span<const float>(samples.data(), n * take->channel_count));
-            frames -= n;
+        for (OpenFile& file : take->files) {
+            if (!file.writer)
+                continue;
+            const std::size_t channels = file.inputs.size();
+            samples.assign(kSilenceFrames * channels, 0.0f);
+            for (std::uint64_t left = frames; left > 0;) {
+                const std::size_t n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(left, kSilenceFrames));
+                file.writer->append(std::span<const float>(samples.data(), n * channels));
+                left -= n;
+            }
         }
         keep_header_current();
     }
 
     void keep_header_current() {
-        if (Clock::now() - take->header_written >= kHeaderInterval) {
-            take->writer->update_header();
-            take->header_written = Clock::now();
+        if (Clock::now() - take->header_written < kHeaderInterval)
+            return;
+        for (OpenFile& file : take->files) {
+            if (file.writer)
+                file.writer->update_header();
         }
+        take->header_written = Clock::now();
     }
 
     void finish_take() {
         if (!take)
             return;
-        std::unique_ptr<WavWriter> writer = std::move(take->writer);
+        std::vector<OpenFile> files = std::move(take->files);
         take.reset();
-        if (writer)
-            writer->finish();
+        for (OpenFile& file : files) {
+            try {
+                if (file.writer)
+                    file.writer->finish();
+            } catch (const std::exception& error) {
+                print_error(error);
+            }
+        }
     }
 };
 
@@ -241,6 +286,7 @@ EncodingWorker::EncodingWorker(Shared<RecordingQueue> queue,
                                                std::nullopt,
                                                0,
                                                0,
+                                               {},
                                                {}});
 }
 

@@ -16,38 +16,48 @@
 
 namespace tolvik {
 
-// Begins a take: every frame captured from queue position `first_frame` on.
-struct StartEncoding {
-    std::uint16_t channel_count = 0;
-    std::uint32_t sample_rate = 0;
+// One file of a recording: the device inputs (0-based) it holds, one (mono) or
+// two. An input the device does not have is written as silence.
+struct TakeFile {
     std::string path;
-    std::uint64_t first_frame = 0;
-    std::uint64_t take = 0;  // tells this take's frames from an earlier one's
+    std::vector<std::uint16_t> inputs;
 };
-// Ends the take at queue position `end_frame` and finishes its file; then, when a
-// buffer is given, asks the decoding worker to load the finished file into it, so
-// that the load never reads a file still being written.
+
+// Begins a recording: every frame captured from queue position `first_frame` on,
+// written to each of `files`, so that all of them start and end at the same frame.
+struct StartEncoding {
+    std::uint32_t sample_rate = 0;
+    std::vector<TakeFile> files;
+    std::uint64_t first_frame = 0;
+    std::uint64_t take = 0;  // tells this recording's frames from an earlier one's
+};
+// Ends the recording at queue position `end_frame` and finishes its files; then,
+// for each buffer given (in the order of the files), asks the decoding worker to
+// load the finished file into it, so that the load never reads a file still being
+// written.
 struct FinishEncoding {
     std::uint64_t end_frame = 0;
-    Shared<ChunkedLpcmBuffer> load_after;
+    std::vector<Shared<ChunkedLpcmBuffer>> load_after;
 };
 using EncoderCommand = std::variant<StartEncoding, FinishEncoding>;
 
-// What the worker took off the queue for a take, for its live waveform and length:
-// `frames`, then `silent_frames` of silence standing for frames that were lost.
+// What the worker took off the queue for a recording, for the live waveforms and
+// lengths: `frames` frames of `width` interleaved device inputs, then
+// `silent_frames` of silence standing for frames that were lost.
 struct RecordedFrames {
     std::uint64_t take = 0;
-    std::string path;
-    std::vector<AudioFrame> frames;
+    std::vector<float> samples;
+    std::uint16_t width = 0;
     std::size_t silent_frames = 0;
+    std::size_t frames() const noexcept { return width == 0 ? 0 : samples.size() / width; }
 };
 
 // The "Tolvik Audio File Encoding Worker Thread" of one device context. It takes the
 // captured frames off the recording queue itself, every few milliseconds while a
-// take runs, so the file never depends on the control thread keeping up. Writes
-// each take to a 16-bit WAV file whose header is kept current at least every half
-// second (a crash loses at most that much), and hands what it wrote to the control
-// side as RecordedFrames. Ends (finishing an open file) when the command sender is
+// recording runs, so no file depends on the control thread keeping up. Writes
+// each file of a recording as a 16-bit WAV whose header is kept current at least
+// every half second (a crash loses at most that much), and hands what it wrote to
+// the control side as RecordedFrames. Ends (finishing an open file) when the command sender is
 // dropped; the destructor waits for it.
 class EncodingWorker {
 public:

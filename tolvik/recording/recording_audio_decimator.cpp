@@ -13,19 +13,37 @@ RecordingAudioDecimator::RecordingAudioDecimator(std::uint32_t sample_rate)
     scratch_.reserve(group_size_);
 }
 
+void RecordingAudioDecimator::add(float sample) {
+    scratch_.push_back(sample);
+    if (scratch_.size() < group_size_)
+        return;
+    DecimatedSample point{kFoldMinStart, kFoldMaxStart};
+    for (float s : scratch_)
+        fold_min_max(point.min, point.max, s, s);
+    points_.push_back(point);
+    scratch_.clear();
+}
+
 void RecordingAudioDecimator::process(std::span<const AudioFrame> frames) {
     if (group_size_ == 0)
         return;
-    for (const AudioFrame& frame : frames) {
-        scratch_.push_back(frame.l);
-        if (scratch_.size() < group_size_)
-            continue;
-        DecimatedSample point{kFoldMinStart, kFoldMaxStart};
-        for (float sample : scratch_)
-            fold_min_max(point.min, point.max, sample, sample);
-        points_.push_back(point);
-        scratch_.clear();
-    }
+    for (const AudioFrame& frame : frames)
+        add(frame.l);
+}
+
+void RecordingAudioDecimator::process(std::span<const float> interleaved, std::size_t stride,
+                                      std::size_t channel) {
+    if (group_size_ == 0 || stride == 0)
+        return;
+    for (std::size_t i = channel; i < interleaved.size(); i += stride)
+        add(interleaved[i]);
+}
+
+void RecordingAudioDecimator::process_silence(std::size_t frames) {
+    if (group_size_ == 0)
+        return;
+    for (std::size_t i = 0; i < frames; ++i)
+        add(0.0f);
 }
 
 std::vector<DecimatedSample> RecordingAudioDecimator::get_decimated_samples(double start,
