@@ -8,7 +8,7 @@ namespace quorvin::marnic {
 
 namespace {
 
-constexpr int kRequestedChannels = 2;
+constexpr int kRequestedOutputChannels = 2;
 constexpr int kRequestedBufferSize = 256;
 constexpr double kRequestedSampleRate = 44100.0;
 
@@ -18,6 +18,15 @@ std::vector<std::string> ToUtf8Strings(const juce::StringArray& names) {
     for (const auto& name : names)
         result.push_back(name.toStdString());
     return result;
+}
+
+// A name the device layer makes up from the number alone ("channel 3") says
+// nothing a numbered label does not.
+std::string ChannelName(const juce::StringArray& names, int channel) {
+    const juce::String name = names[channel];
+    if (name.equalsIgnoreCase("channel " + juce::String(channel + 1)))
+        return {};
+    return name.toStdString();
 }
 
 }  // namespace
@@ -33,8 +42,12 @@ AudioConnection::AudioConnection(AudioCallback callback, const std::string& save
     const std::unique_ptr<juce::XmlElement> saved =
         savedSetup.empty() ? nullptr : juce::parseXML(juce::String::fromUTF8(savedSetup.c_str()));
     if (saved != nullptr && saved->hasTagName("DEVICESETUP")) {
+        // Without a channel choice of its own the set-up opens every input the
+        // device has now (up to kMaxInputChannels): a choice kept from another
+        // time, when the device had fewer or fewer were opened, never narrows it.
+        saved->removeAttribute("audioDeviceInChans");
         // A device no longer there gives the defaults, and the user is told.
-        deviceManager_.initialise(kRequestedChannels, kRequestedChannels, saved.get(), true);
+        deviceManager_.initialise(kMaxInputChannels, kRequestedOutputChannels, saved.get(), true);
         const auto setup = deviceManager_.getAudioDeviceSetup();
         const juce::String input = saved->getStringAttribute("audioInputDeviceName");
         const juce::String output = saved->getStringAttribute("audioOutputDeviceName");
@@ -51,7 +64,7 @@ AudioConnection::AudioConnection(AudioCallback callback, const std::string& save
                     .toStdString();
         }
     } else {
-        deviceManager_.initialiseWithDefaultDevices(kRequestedChannels, kRequestedChannels);
+        deviceManager_.initialiseWithDefaultDevices(kMaxInputChannels, kRequestedOutputChannels);
         auto setup = deviceManager_.getAudioDeviceSetup();
         setup.bufferSize = kRequestedBufferSize;
         setup.sampleRate = kRequestedSampleRate;
@@ -102,9 +115,24 @@ void AudioConnection::SetInputOutputDevices(const std::string& inputDeviceName,
     auto setup = deviceManager_.getAudioDeviceSetup();
     setup.inputDeviceName = juce::String::fromUTF8(inputDeviceName.c_str());
     setup.outputDeviceName = juce::String::fromUTF8(outputDeviceName.c_str());
+    // Every input of the new device, not as many as the old one had.
+    setup.useDefaultInputChannels = true;
     setup.bufferSize = kRequestedBufferSize;
     setup.sampleRate = kRequestedSampleRate;
     deviceManager_.setAudioDeviceSetup(setup, true);
+}
+
+std::vector<std::string> AudioConnection::GetInputChannelNames() const {
+    std::vector<std::string> names;
+    if (!HasOpenDevice())
+        return names;
+    juce::AudioIODevice* device = CurrentDevice();
+    const juce::StringArray deviceNames = device->getInputChannelNames();
+    const juce::BigInteger active = device->getActiveInputChannels();
+    for (int channel = 0; channel <= active.getHighestBit(); ++channel)
+        if (active[channel])
+            names.push_back(ChannelName(deviceNames, channel));
+    return names;
 }
 
 void AudioConnection::Stop() {
@@ -121,9 +149,13 @@ std::string AudioConnection::GetSetup() const {
 }
 
 bool AudioConnection::HasOpenDevice() const {
-    // JUCE's device manager hands out its current device only without const.
-    auto* device = const_cast<JackFirstAudioDeviceManager&>(deviceManager_).getCurrentAudioDevice();
+    juce::AudioIODevice* device = CurrentDevice();
     return device != nullptr && device->isOpen();
+}
+
+juce::AudioIODevice* AudioConnection::CurrentDevice() const {
+    // JUCE's device manager hands out its current device only without const.
+    return const_cast<JackFirstAudioDeviceManager&>(deviceManager_).getCurrentAudioDevice();
 }
 
 }  // namespace quorvin::marnic

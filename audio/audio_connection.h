@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio_callback.h"
+#include "jack_audio_device_type.h"
 #include "jack_first_audio_device_manager.h"
 
 namespace quorvin::marnic {
@@ -12,8 +13,10 @@ namespace quorvin::marnic {
 // Opens the audio devices for the whole life of the application and keeps the
 // callback registered with them: the set-up the user chose last time (devices,
 // sample rate, buffer size, as the device layer writes it) when it is given and
-// still available, else the system's default devices (2 inputs, 2 outputs,
-// 44100 Hz, 256 frames where the device allows). Main thread only.
+// still available, else the system's default devices (44100 Hz, 256 frames
+// where the device allows). Every input of the input device is open, up to
+// kMaxInputChannels, so that each microphone can go to a track of its own (on
+// JACK at least kMinJackInputPorts); two outputs. Main thread only.
 class AudioConnection {
 public:
     // Opens the saved set-up (see GetSetup) or the default devices; when a device
@@ -38,6 +41,11 @@ public:
     // one starts and the callback is prepared again; errors are discarded.
     void SetInputOutputDevices(const std::string& inputDeviceName,
                                const std::string& outputDeviceName);
+    // One entry per input channel the callback receives, in its order: the
+    // device's name for it (on JACK the port it is connected to, such as
+    // "system:capture_1"), or empty when the device has none worth showing.
+    // Empty when no device is open.
+    std::vector<std::string> GetInputChannelNames() const;
     // Closes the device; the callback's stop runs once.
     void Stop();
     // The device layer's built-in tone on the current output; nothing without a device.
@@ -51,6 +59,8 @@ public:
     const std::string& GetRestoreProblem() const { return restoreProblem_; }
 
 private:
+    juce::AudioIODevice* CurrentDevice() const;
+
     // Declared first: destroyed after the callback it points to is unregistered.
     JackFirstAudioDeviceManager deviceManager_;
     AudioCallback callback_;

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jack_first_audio_device_manager.h"
 
+#include "jack_audio_device_type.h"
+
 namespace quorvin::marnic {
 
 void JackFirstAudioDeviceManager::createAudioDeviceTypes(
     juce::OwnedArray<juce::AudioIODeviceType>& types) {
 #if JUCE_LINUX || JUCE_BSD
-    // Either factory gives null when JUCE was built without that back-end.
-    if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
-        types.add(jack);
+    types.add(new JackAudioDeviceType());
+    // Null when JUCE was built without ALSA.
     if (auto* alsa = juce::AudioIODeviceType::createAudioIODeviceType_ALSA())
         types.add(alsa);
 #else

@@ -6,20 +6,23 @@ import "Controls"
 import "Fonts"
 import "Preferences"
 
-// The audio devices, the recording and levelling settings and the plug-in scan. The device
-// lists are fetched afresh each time the window is shown.
+// The audio devices and the inputs they offer, the recording and levelling settings and
+// the plug-in scan. The device lists are fetched afresh each time the window is shown.
 CustomWindow {
     id: root
 
     required property MainWindowViewModel windowModel
 
+    // As high as its groups, which grow a little with the device's inputs.
+    readonly property int fittedHeight: groups.implicitHeight + 2 * groups.anchors.margins
+
     title: "Preferences"
     width: 560
-    height: 640
+    height: fittedHeight
     minimumWidth: 560
     maximumWidth: 560
-    minimumHeight: 640
-    maximumHeight: 640
+    minimumHeight: fittedHeight
+    maximumHeight: fittedHeight
 
     onVisibleChanged: {
         if (visible)
@@ -75,6 +78,7 @@ CustomWindow {
     }
 
     Column {
+        id: groups
         anchors.fill: parent
         anchors.margins: 16
         spacing: 12
@@ -120,6 +124,11 @@ CustomWindow {
                     currentIndex: preferences.activeInputDeviceIndex
                     enabled: !Project.transport.isRecording
                     onActivated: index => preferences.selectInputDeviceAtIndex(index)
+                }
+                InputChannelList {
+                    objectName: "inputChannelList"
+                    width: parent.width
+                    names: preferences.inputChannelNames
                 }
                 ValueRow {
                     objectName: "outputChannels"

@@ -101,6 +101,7 @@ void PreferencesViewModel::fetchAudioDevices() {
     Q_EMIT activeInputDeviceIndexChanged();
     activeOutputDeviceIndex_ = IndexOf(outputDevices_, connection.GetSelectedOutputDevice());
     Q_EMIT activeOutputDeviceIndexChanged();
+    ReadInputChannelNames();
 }
 
 void PreferencesViewModel::selectInputDeviceAtIndex(int index) {
@@ -109,6 +110,7 @@ void PreferencesViewModel::selectInputDeviceAtIndex(int index) {
     activeInputDeviceIndex_ = index;
     SwitchAudioDevices();
     Q_EMIT activeInputDeviceIndexChanged();
+    ReadInputChannelNames();
 }
 
 void PreferencesViewModel::selectOutputDeviceAtIndex(int index) {
@@ -117,6 +119,8 @@ void PreferencesViewModel::selectOutputDeviceAtIndex(int index) {
     activeOutputDeviceIndex_ = index;
     SwitchAudioDevices();
     Q_EMIT activeOutputDeviceIndexChanged();
+    // A device that opens afresh may offer other inputs.
+    ReadInputChannelNames();
 }
 
 void PreferencesViewModel::playTestSound() {
@@ -146,6 +150,22 @@ void PreferencesViewModel::SwitchAudioDevices() const {
     if (!write_audio_device_setup(connection.GetSetup()))
         std::printf("[WARN] failed to keep the audio device set-up in %s\n",
                     audio_device_setup_path().toLocal8Bit().constData());
+}
+
+void PreferencesViewModel::ReadInputChannelNames() {
+    QStringList labels;
+    const std::vector<std::string> names =
+        audioEngine_->GetAudioConnection().GetInputChannelNames();
+    for (size_t index = 0; index < names.size(); ++index) {
+        const QString label = QStringLiteral("Input %1").arg(index + 1);
+        labels.append(names[index].empty() ? label
+                                           : QStringLiteral("%1 (%2)").arg(
+                                                 label, QString::fromStdString(names[index])));
+    }
+    if (labels == inputChannelNames_)
+        return;
+    inputChannelNames_ = labels;
+    Q_EMIT inputChannelNamesChanged();
 }
 
 }  // namespace quorvin::marnic

@@ -15,11 +15,11 @@
 namespace quorvin::marnic {
 
 // Behind the preferences window: lists the audio devices by name, shows which
-// are in use, switches devices and plays the test tone; chooses the folder takes
-// are recorded into. The lists are read only
-// when fetchAudioDevices() is called (the window does so when shown), so they
-// do not follow devices coming and going while it is open. The choice is not
-// stored: every start opens the default devices.
+// are in use and the inputs the open one offers, switches devices and plays the
+// test tone; chooses the folder takes are recorded into. The lists are read
+// only when fetchAudioDevices() is called (the window does so when shown) and
+// after a switch, so they do not follow devices coming and going while it is
+// open. The choice is kept for the next start.
 class PreferencesViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,6 +31,11 @@ class PreferencesViewModel : public QObject {
     Q_PROPERTY(QStringList outputDevices READ GetOutputDevices NOTIFY outputDevicesChanged)
     Q_PROPERTY(int activeOutputDeviceIndex READ GetActiveOutputDeviceIndex NOTIFY
                    activeOutputDeviceIndexChanged)
+    // The open device's inputs as the callback receives them, one label each:
+    // "Input 1 (system:capture_1)", or "Input 2" where the device has no name
+    // worth showing. Read with the device lists and after every switch.
+    Q_PROPERTY(
+        QStringList inputChannelNames READ GetInputChannelNames NOTIFY inputChannelNamesChanged)
     // Where takes are recorded (made when read), ending in a separator.
     Q_PROPERTY(
         QString recordingDirectory READ GetRecordingDirectory NOTIFY recordingDirectoryChanged)
@@ -46,6 +51,7 @@ public:
     int GetActiveInputDeviceIndex() const { return activeInputDeviceIndex_; }
     QStringList GetOutputDevices() const;
     int GetActiveOutputDeviceIndex() const { return activeOutputDeviceIndex_; }
+    QStringList GetInputChannelNames() const { return inputChannelNames_; }
 
     QString GetRecordingDirectory() const;
     // Makes `folder` the recordings folder, kept for the next starts, when it can
@@ -74,6 +80,7 @@ Q_SIGNALS:
     void activeInputDeviceIndexChanged();
     void outputDevicesChanged();
     void activeOutputDeviceIndexChanged();
+    void inputChannelNamesChanged();
     void recordingDirectoryChanged();
     void projectChanged();
 
@@ -81,6 +88,8 @@ private:
     // Both sides are applied together, so picking an input re-applies the
     // current output and the device restarts once.
     void SwitchAudioDevices() const;
+    // Notifies only when the labels differ.
+    void ReadInputChannelNames();
 
     QPointer<QmlAudioEngine> audioEngine_;
     QPointer<ProjectViewModel> project_;
@@ -88,6 +97,7 @@ private:
     int activeInputDeviceIndex_ = -1;
     std::vector<std::string> outputDevices_;
     int activeOutputDeviceIndex_ = -1;
+    QStringList inputChannelNames_;
 };
 
 }  // namespace quorvin::marnic
