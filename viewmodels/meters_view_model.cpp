@@ -31,7 +31,19 @@ QString MetersViewModel::LoudnessText(bool has, double value) {
     return text == QStringLiteral("\u22120.0") ? QStringLiteral("0.0") : text;
 }
 
+MetersViewModel::Level MetersViewModel::GetInputChannelLevel(int channel) const {
+    if (channel < 0 || channel >= kMeteredInputs)
+        return {};
+    return inputChannelLevels_[static_cast<std::size_t>(channel)];
+}
+
 void MetersViewModel::Update(TolvikAudioEngine& engine) {
+    if (!clock_.isValid())
+        clock_.start();
+    Update(engine, clock_.elapsed());
+}
+
+void MetersViewModel::Update(TolvikAudioEngine& engine, std::int64_t now_ms) {
     const int inputs = static_cast<int>(tolvik_audio_engine_get_input_channel_count(&engine));
     Set(*this, inputChannelCount_, inputs, &MetersViewModel::inputChannelCountChanged);
     const bool input_open = inputs > 0;
@@ -45,6 +57,30 @@ void MetersViewModel::Update(TolvikAudioEngine& engine) {
         &MetersViewModel::inputLevelLeftAvgChanged);
     Set(*this, inputLevelRightAvg_, meter_level(input_average.right, input_open),
         &MetersViewModel::inputLevelRightAvgChanged);
+
+    // An input the device lacks reads 0 dB from the engine: it shows as silence.
+    bool channel_moved = false;
+    for (int channel = 0; channel < kMeteredInputs; ++channel) {
+        Level level;
+        if (channel < inputs) {
+            const TolvikLevelPair decibels = tolvik_audio_engine_get_input_channel_level(
+                &engine, static_cast<std::uint16_t>(channel));
+            level = {meter_level(decibels.left, true), meter_level(decibels.right, true)};
+        }
+        Level& stored = inputChannelLevels_[static_cast<std::size_t>(channel)];
+        if (stored != level) {
+            stored = level;
+            channel_moved = true;
+        }
+    }
+    if (channel_moved)
+        Q_EMIT inputChannelLevelsChanged();
+
+    // Taking the flag clears it: a clip between two refreshes is never missed.
+    if (tolvik_audio_engine_take_input_clipped(&engine))
+        lastClipMs_ = now_ms;
+    Set(*this, inputClipping_, lastClipMs_.has_value() && now_ms - *lastClipMs_ < kClipHoldMs,
+        &MetersViewModel::inputClippingChanged);
 
     const int outputs =
         static_cast<int>(tolvik_audio_engine_get_master_output_channel_count(&engine));

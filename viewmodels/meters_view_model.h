@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 struct TolvikAudioEngine;
 
@@ -12,7 +16,8 @@ namespace quorvin::marnic {
 // The levels the header's and the tracks' meters show for the device's input
 // and the master output (0 to 1 on the meters' scale), and how many channels
 // each has (0 without a device). The project's tick refreshes them at the meters'
-// pace; a level that did not move says nothing.
+// pace; a level that did not move says nothing. Each device input is kept on its
+// own too, for the meter of the track that records it.
 class MetersViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,17 +47,35 @@ class MetersViewModel : public QObject {
     Q_PROPERTY(QString truePeakMax MEMBER truePeakMax_ NOTIFY loudnessChanged)
     // The true peak passed the level above which lossy encoders clip.
     Q_PROPERTY(bool truePeakOver MEMBER truePeakOver_ NOTIFY loudnessChanged)
+    // A device input reached full scale within the last kClipHoldMs: a clip lasts a
+    // few samples, far too short to be seen unless it is held.
+    Q_PROPERTY(bool inputClipping MEMBER inputClipping_ NOTIFY inputClippingChanged)
 
 public:
     using QObject::QObject;
 
     void Update(TolvikAudioEngine& engine);
+    // The same at `now_ms` on a steady clock of the caller's (the one above uses
+    // its own), so that the clip's hold can be followed without waiting.
+    void Update(TolvikAudioEngine& engine, std::int64_t now_ms);
     // One decimal with a real minus sign, never below -99.9; a figure not there yet
     // is a dash, so the meter keeps its width.
     static QString LoudnessText(bool has, double value);
     // The true peak above which the meter shows red, in dBTP.
     static constexpr double kTruePeakCeiling = -1.0;
+    // How long a clip stays shown after the last one.
+    static constexpr std::int64_t kClipHoldMs = 2000;
+    // The engine meters this many device inputs; the ones past them are silent.
+    static constexpr int kMeteredInputs = 32;
     int GetInputChannelCount() const { return inputChannelCount_; }
+    // One device input's (0-based) peak and average on the meters' scale; 0 for an
+    // input the device lacks.
+    struct Level {
+        float peak = 0.0f;
+        float average = 0.0f;
+        bool operator==(const Level&) const = default;
+    };
+    Level GetInputChannelLevel(int channel) const;
     int GetMasterOutputChannelCount() const { return masterOutputChannelCount_; }
 
 Q_SIGNALS:
@@ -67,6 +90,9 @@ Q_SIGNALS:
     void masterOutputLevelLeftAvgChanged();
     void masterOutputLevelRightAvgChanged();
     void loudnessChanged();
+    void inputClippingChanged();
+    // The level of one input or more moved (GetInputChannelLevel).
+    void inputChannelLevelsChanged();
 
 private:
     int inputChannelCount_ = 0;
@@ -84,6 +110,10 @@ private:
     QString integratedLoudness_ = QStringLiteral("\u2013");
     QString truePeakMax_ = QStringLiteral("\u2013");
     bool truePeakOver_ = false;
+    std::array<Level, kMeteredInputs> inputChannelLevels_{};
+    bool inputClipping_ = false;
+    std::optional<std::int64_t> lastClipMs_;
+    QElapsedTimer clock_;
 };
 
 }  // namespace quorvin::marnic

@@ -338,13 +338,20 @@ void ProjectViewModel::importAudioFile(const QUrl& file_url, int at_index, doubl
     const int track =
         at_index >= 0 ? at_index
                       : static_cast<int>(dovren_controller_index_of_selected_track(&controller_));
+    const std::string path = to_utf8(file_url.toLocalFile());
+    // A poly file's channels are written beside the takes: that folder is the
+    // user's own for audio this application makes.
     if (!session_.Import(
-            to_utf8(file_url.toLocalFile()), track,
-            at_start_in_sec >= 0.0 ? at_start_in_sec : transport_.GetPlayheadPositionInSeconds()))
+            path, track,
+            at_start_in_sec >= 0.0 ? at_start_in_sec : transport_.GetPlayheadPositionInSeconds(),
+            to_utf8(recordings_folder_path())))
         return;
+    const QString name = file_url.fileName(QUrl::FullyDecoded);
+    const std::size_t channels = morvane::session::PolyChannelCount(path);
     Q_EMIT promptMessageOccurred(
         PromptMessageType::Info,
-        QStringLiteral("Importing '%1'...").arg(file_url.fileName(QUrl::FullyDecoded)));
+        channels > 0 ? QStringLiteral("Importing '%1' as %2 tracks...").arg(name).arg(channels)
+                     : QStringLiteral("Importing '%1'...").arg(name));
 }
 
 void ProjectViewModel::importAudioFiles(const QList<QUrl>& file_urls, double at_start_in_sec) {
@@ -357,7 +364,7 @@ void ProjectViewModel::importAudioFiles(const QList<QUrl>& file_urls, double at_
         paths.push_back(to_utf8(url.toLocalFile()));
     const double start =
         at_start_in_sec >= 0.0 ? at_start_in_sec : transport_.GetPlayheadPositionInSeconds();
-    if (!session_.ImportOntoNewTracks(paths, start))
+    if (!session_.ImportOntoNewTracks(paths, start, to_utf8(recordings_folder_path())))
         return;
     Q_EMIT promptMessageOccurred(
         PromptMessageType::Info,

@@ -347,6 +347,7 @@ private:
     void ImportRead(std::uint64_t clip_id) override;
     void TracksWillBeAdded() override;
     void TracksAdded() override;
+    void SplitFailed(const std::string& path, const std::string& message) override;
     void ExportProgressed(double progress) override;
     void ExportFinished(const morvane::session::ExportResult& result) override;
     void EngineUpdated(const TolvikAudioEngineUpdate& update) override;
@@ -376,6 +377,8 @@ private:
     std::array<float, 4 * 16> trackLevels_{};
     int meterRefreshMs_ = 0;
     QStringList missingSources_;
+    // The files of the recording that last stopped, as the engine names them.
+    QStringList savedTakes_;
     void SetSourceMissing(const QString& path, bool missing);
     SourceRelinker relinker_{controller_};
     MetersViewModel meters_;

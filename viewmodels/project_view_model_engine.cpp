@@ -4,6 +4,7 @@
 // of a whole project.
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -122,6 +123,13 @@ void ProjectViewModel::TracksAdded() {
     RefreshUndoState();
 }
 
+void ProjectViewModel::SplitFailed(const std::string&, const std::string& message) {
+    // The footer's "Importing" text ends here: nothing of the file comes.
+    Q_EMIT promptMessageOccurred(PromptMessageType::Info, QString());
+    Q_EMIT errorMessageOccurred(QStringLiteral("File Import Failed"),
+                                QString::fromStdString(message));
+}
+
 void ProjectViewModel::ExportProgressed(double progress) {
     exporter_.Progressed(progress);
 }
@@ -138,9 +146,17 @@ void ProjectViewModel::EngineUpdated(const TolvikAudioEngineUpdate& update) {
         case TOLVIK_UPDATE_RECORDING_STATE_CHANGED: {
             transport_.RecordingChanged();
             const QString path = text_of(update.second.string);
-            if (!update.first.boolean && !path.isEmpty()) {
-                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo,
-                                             QStringLiteral("Recording saved to '%1'.").arg(path));
+            if (update.first.boolean) {
+                savedTakes_.clear();
+            } else if (!path.isEmpty()) {
+                // One update per take: the message counts them as they come.
+                savedTakes_.append(path);
+                const QString message = savedTakes_.size() == 1
+                                            ? QStringLiteral("Recording saved to '%1'.").arg(path)
+                                            : QStringLiteral("%1 recordings saved to '%2'.")
+                                                  .arg(savedTakes_.size())
+                                                  .arg(QFileInfo(path).absolutePath());
+                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo, message);
             }
             break;
         }
@@ -238,8 +254,13 @@ void ProjectViewModel::UpdateTrackOutputLevels() {
 void ProjectViewModel::UpdateRecordingSession() {
     if (!GetIsRecording())
         return;
-    const auto clip = static_cast<int>(dovren_controller_update_recording(&controller_));
-    Q_EMIT clipsUpdated({clip});
+    std::array<std::uint64_t, 64> grown{};
+    const std::uint64_t takes =
+        dovren_controller_update_recordings(&controller_, grown.data(), grown.size());
+    std::vector<int> clips;
+    for (std::uint64_t i = 0; i < takes && i < grown.size(); ++i)
+        clips.push_back(static_cast<int>(grown[i]));
+    Q_EMIT clipsUpdated(clips);
     endOfProject_ = std::max(endOfProject_, transport_.GetPlayheadPositionInSeconds());
     Q_EMIT endOfProjectInSecondsChanged();
 }

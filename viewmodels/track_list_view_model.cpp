@@ -164,8 +164,11 @@ void TrackListViewModel::selectTrack(int track_id) {
 void TrackListViewModel::armTrackForRecording(int track_id) {
     if (!project_ || IsRecording())
         return;
-    dovren_controller_arm_track_for_recording(&project_->GetDataModelController(),
-                                              static_cast<std::uint64_t>(track_id));
+    // Each armed track records its own input: arming one leaves the others armed.
+    DovrenController& controller = project_->GetDataModelController();
+    const auto id = static_cast<std::uint64_t>(track_id);
+    dovren_track_set_armed_for_recording(&controller, id,
+                                         !dovren_track_is_armed_for_recording(&controller, id));
     for (const auto& track : tracks_)
         Q_EMIT track->isArmedForRecordingChanged();
     UpdateTrackChannelsInAudioEngine();

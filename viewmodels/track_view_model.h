@@ -3,6 +3,8 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 
 #include "plugin_slot_data_adaptor.h"
 
@@ -14,7 +16,8 @@ class ProjectViewModel;
 
 // One track's header and lane: reads everything from the model or the engine when
 // QML asks. Never updated in place: the track list makes new ones whenever the
-// tracks change, so only the id and the position are kept.
+// tracks change, so only the id and the position are kept (and the levels of its
+// input's meter, which follow the project's meters).
 // The base is named in full so that the QML tools, which read moc's output, find it.
 class TrackViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     Q_OBJECT
@@ -37,6 +40,28 @@ class TrackViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     Q_PROPERTY(float outputLevelLeftAvg READ GetOutputLevelLeftAvg NOTIFY outputLevelLeftAvgChanged)
     Q_PROPERTY(
         float outputLevelRightAvg READ GetOutputLevelRightAvg NOTIFY outputLevelRightAvgChanged)
+    // The device input the track records, as its header's chooser shows it: "In 2"
+    // for one input, "In 1+2" for a stereo pair.
+    Q_PROPERTY(QString inputLabel READ GetInputLabel NOTIFY inputChanged)
+    // The chooser's entries: each input of the device alone ("Input 1" …, at least
+    // two even without a device), then the pairs of an odd and the next input
+    // ("Inputs 1+2", "Inputs 3+4" …).
+    Q_PROPERTY(QStringList inputChoices READ GetInputChoices NOTIFY inputChanged)
+    // The entry of the track's input; -1 when no entry is (an input past the list,
+    // a pair the list does not offer).
+    Q_PROPERTY(int inputChoiceIndex READ GetInputChoiceIndex NOTIFY inputChanged)
+    // False when the open device lacks an input the track records: the project kept
+    // it from a larger interface, and the take would hold silence there.
+    Q_PROPERTY(bool inputAvailable READ GetInputAvailable NOTIFY inputChanged)
+    // What the chooser's tooltip says: the input, or that the take would be silent.
+    Q_PROPERTY(QString inputToolTip READ GetInputToolTip NOTIFY inputChanged)
+    // The track's own input on the meters' scale: one input shows on both sides, a
+    // pair left and right.
+    Q_PROPERTY(float inputLevelLeftPeak MEMBER inputLevelLeftPeak_ NOTIFY inputLevelLeftPeakChanged)
+    Q_PROPERTY(
+        float inputLevelRightPeak MEMBER inputLevelRightPeak_ NOTIFY inputLevelRightPeakChanged)
+    Q_PROPERTY(float inputLevelLeftAvg MEMBER inputLevelLeftAvg_ NOTIFY inputLevelLeftAvgChanged)
+    Q_PROPERTY(float inputLevelRightAvg MEMBER inputLevelRightAvg_ NOTIFY inputLevelRightAvgChanged)
 
 public:
     TrackViewModel(ProjectViewModel* project, int track_id, std::uint64_t index,
@@ -59,9 +84,21 @@ public:
     float GetOutputLevelRightPeak() const;
     float GetOutputLevelLeftAvg() const;
     float GetOutputLevelRightAvg() const;
+    QString GetInputLabel() const;
+    QStringList GetInputChoices() const;
+    int GetInputChoiceIndex() const;
+    bool GetInputAvailable() const;
+    QString GetInputToolTip() const;
+    float GetInputLevelLeftPeak() const { return inputLevelLeftPeak_; }
+    float GetInputLevelRightPeak() const { return inputLevelRightPeak_; }
+    float GetInputLevelLeftAvg() const { return inputLevelLeftAvg_; }
+    float GetInputLevelRightAvg() const { return inputLevelRightAvg_; }
 
     Q_INVOKABLE void setInputGain(double gain);
     Q_INVOKABLE void setOutputGain(double gain);
+    // Records the entry `index` of inputChoices from now on: one undo step. Not
+    // while recording, when the takes' inputs are fixed.
+    Q_INVOKABLE void chooseInput(int index);
 
 Q_SIGNALS:
     void trackIdChanged();
@@ -77,11 +114,31 @@ Q_SIGNALS:
     void outputLevelRightPeakChanged();
     void outputLevelLeftAvgChanged();
     void outputLevelRightAvgChanged();
+    void inputChanged();
+    void inputLevelLeftPeakChanged();
+    void inputLevelRightPeakChanged();
+    void inputLevelLeftAvgChanged();
+    void inputLevelRightAvgChanged();
 
 private:
+    // The device inputs (0-based) the model holds for the track.
+    struct Inputs {
+        std::uint16_t channels[2] = {0, 0};
+        int count = 0;
+    };
+    Inputs GetInputs() const;
+    // How many inputs the chooser lists alone.
+    int ListedInputCount() const;
+    int DeviceInputCount() const;
+    void UpdateInputLevels();
+
     ProjectViewModel* project_;
     int trackId_;
     std::uint64_t index_;
+    float inputLevelLeftPeak_ = 0.0f;
+    float inputLevelRightPeak_ = 0.0f;
+    float inputLevelLeftAvg_ = 0.0f;
+    float inputLevelRightAvg_ = 0.0f;
 };
 
 }  // namespace quorvin::marnic

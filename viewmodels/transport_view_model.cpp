@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,7 @@ void TransportViewModel::startRecording() {
         session_.StartRecording(to_utf8(path), [this] { Q_EMIT recordingWillStart(); });
     if (!refused) {
         Q_EMIT recordingDidStart();
+        WarnOfMissingInputs();
         return;
     }
     QString refusal;
@@ -131,14 +133,77 @@ void TransportViewModel::stopRecording() {
     project_.GetLeveller()->LevelRecorded(takes);
 }
 
+namespace {
+
+QString TrackName(DovrenController& controller, std::uint64_t track) {
+    return q_string_from_owning_c_string(dovren_track_copy_name(&controller, track),
+                                         &dovren_c_string_release);
+}
+
+// The armed tracks with their inputs, in track order.
+template <class Visit>
+void ForEachArmedTrack(DovrenController& controller, Visit visit) {
+    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller);
+    for (std::uint64_t i = 0; i < tracks; ++i) {
+        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller, i);
+        if (!dovren_track_is_armed_for_recording(&controller, track))
+            continue;
+        std::uint16_t inputs[2] = {0, 0};
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(
+            dovren_track_get_input_channels(&controller, track, inputs), 2));
+        visit(track, std::span<const std::uint16_t>(inputs, count));
+    }
+}
+
+QString NameList(const QStringList& names) {
+    if (names.size() <= 1)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           names.back();
+}
+
+}  // namespace
+
+void TransportViewModel::WarnOfMissingInputs() {
+    DovrenController& controller = project_.GetDataModelController();
+    const std::uint16_t available =
+        tolvik_audio_engine_get_input_channel_count(&project_.GetAudioEngine());
+    QStringList warnings;
+    ForEachArmedTrack(controller, [&](std::uint64_t track, std::span<const std::uint16_t> inputs) {
+        for (const std::uint16_t input : inputs) {
+            if (input >= available) {
+                warnings.append(
+                    QStringLiteral("Input %1 is not on this device: %2 records silence.")
+                        .arg(input + 1)
+                        .arg(TrackName(controller, track)));
+                break;
+            }
+        }
+    });
+    if (!warnings.isEmpty())
+        Q_EMIT project_.promptMessageOccurred(PromptMessageType::Warn,
+                                              warnings.join(QLatin1Char(' ')));
+}
+
 void TransportViewModel::WatchInput() {
     // -70 dBFS: quieter than any microphone's own noise, so nothing is arriving
     // (a muted interface, the wrong device, a cable out).
     constexpr float kSilence = 3.1623e-4f;
     TolvikAudioEngine& engine = project_.GetAudioEngine();
     DovrenController& controller = project_.GetDataModelController();
-    const TolvikLevelPair peak = tolvik_audio_engine_get_input_peak_magnitude(&engine);
-    const bool silent = IsRecording() && std::max(peak.left, peak.right) < kSilence;
+    QStringList silentTracks;
+    if (IsRecording()) {
+        ForEachArmedTrack(
+            controller, [&](std::uint64_t track, std::span<const std::uint16_t> inputs) {
+                float peak = 0.0f;
+                for (const std::uint16_t input : inputs)
+                    peak = std::max(
+                        peak, tolvik_audio_engine_get_input_channel_peak_magnitude(&engine, input));
+                if (peak < kSilence)
+                    silentTracks.append(TrackName(controller, track));
+            });
+    }
+    const bool silent = !silentTracks.isEmpty();
     if (!silent) {
         silentInputClock_.invalidate();
         if (std::exchange(inputSilent_, false))
@@ -151,19 +216,14 @@ void TransportViewModel::WatchInput() {
         return;
     inputSilent_ = true;
     Q_EMIT inputSilentChanged();
-    const std::int64_t armed = dovren_controller_index_of_armed_track(&controller);
-    QString name;
-    if (armed >= 0) {
-        name = q_string_from_owning_c_string(
-            dovren_track_copy_name(&controller,
-                                   dovren_controller_get_track_id_at_index(
-                                       &controller, static_cast<std::uint64_t>(armed))),
-            &dovren_c_string_release);
-    }
+    silentTracks.removeAll(QString());
     Q_EMIT project_.promptMessageOccurred(
-        PromptMessageType::Warn, name.isEmpty()
-                                     ? QStringLiteral("No signal on the input")
-                                     : QStringLiteral("No signal on %1's input").arg(name));
+        PromptMessageType::Warn,
+        silentTracks.isEmpty()
+            ? QStringLiteral("No signal on the input")
+            : (silentTracks.size() == 1 ? QStringLiteral("No signal on %1's input")
+                                        : QStringLiteral("No signal on the inputs of %1"))
+                  .arg(NameList(silentTracks)));
 }
 
 }  // namespace quorvin::marnic

@@ -82,6 +82,8 @@ Q_SIGNALS:
     void recordingDidStop();
 
 private:
+    // Tells the user when an armed track's input is not on the open device.
+    void WarnOfMissingInputs();
     morvane::session::Session& session_;
     ProjectViewModel& project_;
     double playhead_ = 0.0;

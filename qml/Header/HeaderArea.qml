@@ -5,8 +5,8 @@ import Marnic.Views
 import "../Controls"
 import "../Icons"
 
-// The transport, the time display (centred in the header), the master meter and
-// the master's loudness.
+// The transport, the time display (centred in the header), the master meter, the
+// master's loudness and whether an input clips.
 Rectangle {
     id: root
 
@@ -20,6 +20,13 @@ Rectangle {
         anchors.right: timeLabel.left
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
+
+        // Beside the record button: the right side has no room left on a small screen.
+        ClipIndicator {
+            objectName: "clipIndicator"
+            anchors.verticalCenter: parent.verticalCenter
+            clipping: Project.meters.inputClipping
+        }
 
         TexturedSeparator {
             height: 56

@@ -6,9 +6,9 @@ import ".."
 import "../Controls"
 import "../Fonts"
 
-// One track's header: its name, effect slots, input and output meters and the
-// solo, mute and arm switches. Pressing it selects the track; its menu edits
-// the track list around it.
+// One track's header: its name, effect slots, input and output meters, the
+// solo, mute and arm switches and the input it records. Pressing it selects the
+// track; its menu edits the track list around it.
 Rectangle {
     id: root
 
@@ -160,10 +160,10 @@ Rectangle {
             height: parent.height
             text: "IN"
             channelCount: Project.meters.inputChannelCount
-            leftAvg: root.showsInput ? Project.meters.inputLevelLeftAvg : 0
-            leftPeak: root.showsInput ? Project.meters.inputLevelLeftPeak : 0
-            rightAvg: root.showsInput ? Project.meters.inputLevelRightAvg : 0
-            rightPeak: root.showsInput ? Project.meters.inputLevelRightPeak : 0
+            leftAvg: root.showsInput ? root.track.inputLevelLeftAvg : 0
+            leftPeak: root.showsInput ? root.track.inputLevelLeftPeak : 0
+            rightAvg: root.showsInput ? root.track.inputLevelRightAvg : 0
+            rightPeak: root.showsInput ? root.track.inputLevelRightPeak : 0
             gain: root.track.inputGain
             onGainUpdated: gain => root.track.setInputGain(gain)
         }
@@ -213,6 +213,12 @@ Rectangle {
                     font.weight: Font.Bold
                     font.pointSize: Fonts.portableFontPointSize(7)
                 }
+            }
+
+            InputChooser {
+                objectName: "inputChooser"
+                width: 38
+                track: root.track
             }
 
             // A take of silence is worse than none: said where the take goes.

@@ -32,6 +32,13 @@ int ProjectFixture::trackIdAt(int trackIndex) const {
         &project_.GetDataModelController(), static_cast<std::uint64_t>(trackIndex)));
 }
 
+bool ProjectFixture::isArmed(int trackIndex) const {
+    DovrenController& controller = project_.GetDataModelController();
+    return dovren_track_is_armed_for_recording(
+        &controller, dovren_controller_get_track_id_at_index(
+                         &controller, static_cast<std::uint64_t>(trackIndex)));
+}
+
 QList<double> ProjectFixture::clipStarts(int trackIndex) const {
     DovrenController& controller = project_.GetDataModelController();
     const std::uint64_t track = dovren_controller_get_track_id_at_index(

@@ -27,6 +27,8 @@ public:
                              double sourceFrom, double sourceTo, double trackFrom);
     // The id of the track at `trackIndex`.
     Q_INVOKABLE int trackIdAt(int trackIndex) const;
+    // Whether the track at `trackIndex` is armed for recording.
+    Q_INVOKABLE bool isArmed(int trackIndex) const;
     // The track start of every clip on the track at `trackIndex`, in order.
     Q_INVOKABLE QList<double> clipStarts(int trackIndex) const;
     // A mono 44.1 kHz WAV of `seconds` seconds named `name`, in a folder of its own.

@@ -129,6 +129,18 @@ TestCase {
         compare(child("timeLabel").formattedTime, "00:00:00.000")
     }
 
+    // Written and read in one go, before the tick reads the device again.
+    function test_the_header_lights_clip_while_an_input_clips() {
+        const light = child("clipIndicator")
+        Project.meters.inputClipping = false
+        verify(!light.clipping)
+        verify(Qt.colorEqual(light.color, "transparent"))
+        Project.meters.inputClipping = true
+        verify(light.clipping)
+        verify(Qt.colorEqual(light.color, "#ff6e6e"))  // the theme's record red
+        Project.meters.inputClipping = false
+    }
+
     function test_new_project_guard_data() {
         return [
             { tag: "continue without saving", button: "cancelButton", reset: true, autoSaveKept: false },

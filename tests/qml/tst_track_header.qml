@@ -290,11 +290,15 @@ TestCase {
         compare(button.toolTipText, "Arm Track for Recording\nWhen armed, all new recordings are added to this track.")
         verify(header(0).track.isArmedForRecording)
         mouseClick(button)
+        // Each armed track records its own input: the first one stays armed.
         verify(header(1).track.isArmedForRecording)
-        verify(!header(0).track.isArmedForRecording)
+        verify(header(0).track.isArmedForRecording)
         verify(header(1).track.isSelected)
         verify(button.active)
         verify(Qt.colorEqual(button.activeColor, Qt.color("#e85858")), String(button.activeColor))
+        mouseClick(button)
+        verify(!header(1).track.isArmedForRecording)
+        verify(header(0).track.isArmedForRecording)
     }
 
     function test_input_meter_data() {
@@ -315,13 +319,36 @@ TestCase {
         }
         mouseClick(child(header(data.armed), "armButton"))
         const meter = child(header(1), "inputMeter")
-        // Written and read in one go, before the tick replaces the device's levels.
-        Project.meters.inputLevelLeftPeak = 0.5
-        Project.meters.inputLevelRightAvg = 0.25
+        // The track's own input; written and read in one go, before the tick
+        // replaces the device's levels.
+        header(1).track.inputLevelLeftPeak = 0.5
+        header(1).track.inputLevelRightAvg = 0.25
         compare(meter.leftPeak, data.shown ? 0.5 : 0)
         compare(meter.rightAvg, data.shown ? 0.25 : 0)
         if (data.playing)
             Project.transport.stopPlayback()
+    }
+
+    function test_the_input_chooser_picks_an_input() {
+        makeTracks(2)
+        const track = header(1).track
+        track.chooseInput(0)
+        const chooser = child(header(1), "inputChooser")
+        compare(child(chooser, "inputLabel").text, "In 1")
+        mouseClick(chooser)
+        tryVerify(() => chooser.popup.opened)
+        const list = chooser.popup.contentItem
+        tryVerify(() => list.itemAtIndex(1) !== null)
+        compare(list.count, track.inputChoices.length)
+        compare(list.itemAtIndex(1).modelData, "Input 2")
+        // The list is wider than the box; it takes clicks across its width once drawn.
+        waitForRendering(list)
+        mouseClick(list.itemAtIndex(1))
+        tryVerify(() => !chooser.popup.visible)
+        compare(header(1).track.inputLabel, "In 2")
+        compare(child(header(1), "inputLabel").text, "In 2")
+        compare(child(header(1), "inputChooser").currentIndex, 1)
+        verify(Project.canUndo)
     }
 
     // Tab walks a header's buttons; the keys work them, arming included.

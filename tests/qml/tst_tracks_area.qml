@@ -321,7 +321,9 @@ TestCase {
     function test_the_lane_cover_swallows_clicks_while_recording() {
         if (!Project.isAudioDeviceOpen)
             skip("no audio device")
-        area.trackList.armTrackForRecording(Fixture.trackIdAt(0))
+        // Arming toggles: the first track may be armed already.
+        if (!Fixture.isArmed(0))
+            area.trackList.armTrackForRecording(Fixture.trackIdAt(0))
         Project.transport.playheadPositionInSeconds = 0
         Project.transport.startRecording()
         tryVerify(() => findChild(area, "laneCover").visible, 5000)

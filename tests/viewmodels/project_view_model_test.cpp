@@ -55,9 +55,10 @@ TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartSaysWhy) {
         files = QDir(recordings_folder_path()).entryList({QStringLiteral("*.wav")}, QDir::Files);
         return files.size() == 2;
     }));
-    // "Recording-yyyyMMdd-hhmmss-N.wav": the counter keeps takes of one second apart;
-    // every start counts, also the refused one above.
-    const QRegularExpression name(QStringLiteral("^Recording-\\d{8}-\\d{6}-(\\d+)\\.wav$"));
+    // "Recording-yyyyMMdd-hhmmss-N-track-P.wav": the counter keeps takes of one second
+    // apart (every start counts, also the refused one above), the track's position
+    // the takes of one recording.
+    const QRegularExpression name(QStringLiteral("^Recording-\\d{8}-\\d{6}-(\\d+)-track-1\\.wav$"));
     std::vector<int> counters;
     for (const QString& file : files) {
         const auto match = name.match(file);

@@ -29,6 +29,7 @@ shot 1-start
 click 30 148                     # the add-track button
 sleep 1                          # the new row is laid out in a later frame
 shot 2-two-tracks
+click 285 $((LANES_TOP + 61))        # ARM on the first track disarms it
 click 285 $((LANES_TOP + 150 + 61))  # ARM on the second track
 xdotool mousemove $((X + 180)) $((Y + LANES_TOP + 400))  # away from the tooltip
 sleep 0.5

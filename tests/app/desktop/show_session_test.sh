@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # One whole show as a user makes it, on a real X display and the JACK server:
-# add a second track, arm the first, record five seconds of a metronome with
+# add a second track (the first stays armed), record five seconds of a metronome with
 # Ctrl+R, import an MP3 onto the second track through the import dialog and drag
 # it behind the take, add two chapters and name them, put the built-in
 # Compressor on the master, save and quit; start again with the project's path,
@@ -65,7 +65,7 @@ click 180 $((ROW2 + 200))            # focus without moving the playhead
 click 30 148                         # the add-track button
 sleep 1                              # the new row is laid out in a later frame
 shot 01-two-tracks
-click 285 $((LANES_TOP + 61))        # ARM on the first track
+# The first track of a new project is armed already; the second is not.
 xdotool mousemove $((X + 180)) $((Y + ROW2 + 200))  # away from the tooltip
 sleep 0.5
 
