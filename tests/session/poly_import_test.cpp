@@ -94,14 +94,7 @@ protected:
     }
 
     bool PollUntil(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            session.Poll(heard);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return PollSessionUntil(session, heard, done, 30);
     }
 
     std::uint64_t Tracks() { return dovren_controller_get_number_of_tracks(controller.get()); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,20 @@ namespace morvane::session::test {
 struct ScaleEffect {
     float factor = 1.0f;
 };
+
+// Polls `session` for `listener` every 2 ms until `done` (false after `seconds`).
+template <class PolledSession, class Listener>
+bool PollSessionUntil(PolledSession& session, Listener& listener, const std::function<bool()>& done,
+                      int seconds = 30) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        session.Poll(listener);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 inline void process_scale(void* handle, float* samples, std::uint64_t channels,
                           std::uint64_t frames) {

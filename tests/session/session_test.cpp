@@ -100,14 +100,7 @@ protected:
     }
 
     bool PollUntil(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            session.Poll(heard);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return PollSessionUntil(session, heard, done, 10);
     }
 
     FakeHost host;
