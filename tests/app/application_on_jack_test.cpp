@@ -79,7 +79,9 @@ public:
         if (dovren_controller_get_number_of_tracks(controller_.get()) == 0)
             dovren_controller_add_track(controller_.get(), 0);
         tracks_.SetProject(&project_);
-        tracks_.armTrackForRecording(static_cast<int>(TrackId()));
+        // Arming toggles: a new project's track is armed already.
+        if (!dovren_track_is_armed_for_recording(controller_.get(), TrackId()))
+            tracks_.armTrackForRecording(static_cast<int>(TrackId()));
     }
 
     ~RunningApplication() {
@@ -244,6 +246,13 @@ TEST_F(ApplicationOnJack, ATakeFromTheInputPortHoldsTheClicksOfAnotherClient) {
     ASSERT_TRUE(connect.finished && connect.exitCode == 0) << connect.output;
     ASSERT_TRUE(WaitForJackConnection("morvane:in_1", clickPort, kTimeoutMs));
 
+    // The track records a pair: the first input, where the clicks come in, and
+    // the device's last one (one per capture port of the server), where nothing
+    // plays.
+    const std::uint16_t inputs[2] = {0, static_cast<std::uint16_t>(JackSystemInputPorts() - 1)};
+    ASSERT_TRUE(dovren_track_set_input_channels(&application_->Controller(),
+                                                application_->TrackId(), inputs, 2));
+
     QStringList loadedBuffers;
     QObject::connect(&project, &ProjectViewModel::audioBufferUpdated, &project,
                      [&](const QString& id) { loadedBuffers << id; });
@@ -278,7 +287,7 @@ TEST_F(ApplicationOnJack, ATakeFromTheInputPortHoldsTheClicksOfAnotherClient) {
     EXPECT_NEAR(dovren_clip_get_source_audio_duration(&application_->Controller(), clip), seconds,
                 0.05);
 
-    // The device's two inputs are the take's two channels: the clicks came in on
+    // The track's two inputs are the take's two channels: the clicks came in on
     // the first; nothing plays into the second.
     ASSERT_EQ(content.channels.size(), 2u);
     EXPECT_LT(Peak(content.channels[1]), 0.01f);

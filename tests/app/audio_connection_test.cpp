@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -23,14 +24,21 @@ namespace {
 
 constexpr char kStoppedLine[] = "[INFO] audio device stopped";
 
+// The test server has the dummy back-end's two playback ports and as many
+// capture ports as it was started with: the application opens an input for
+// each, two at least and sixteen at most.
 class AudioConnectionOnJack : public testing::Test {
 protected:
     void SetUp() override {
         if (!JackServerIsRunning())
             GTEST_SKIP() << "no JACK server; start one and set JACK_DEFAULT_SERVER";
+        capturePorts_ = JackSystemCapturePorts();
+        inputs_ = JackSystemInputPorts();
     }
 
     AudioCallbackRecorder recorder_;
+    int capturePorts_ = 0;
+    int inputs_ = 0;
 };
 
 TEST_F(AudioConnectionOnJack, OpensTheServerAndPreparesOnceBeforeTheConstructorReturns) {
@@ -42,14 +50,15 @@ TEST_F(AudioConnectionOnJack, OpensTheServerAndPreparesOnceBeforeTheConstructorR
     const auto& prepare = recorder_.prepares.front();
     EXPECT_EQ(prepare.sampleRate, 44100.0);
     EXPECT_EQ(prepare.bufferSize, 256);
-    EXPECT_EQ(prepare.inputs, 2);
+    EXPECT_EQ(prepare.inputs, inputs_);
     EXPECT_EQ(prepare.outputs, 2);
-    EXPECT_EQ(lines,
-              std::vector<std::string>{
-                  "[INFO] audio device will start: system, sample rate: 44100, "
-                  "buffer size: 256, inputs channels: 2 with latency " +
-                  std::to_string(prepare.inputLatency) + ", output channels: 2 with latency " +
-                  std::to_string(prepare.outputLatency)});
+    EXPECT_EQ(
+        lines,
+        std::vector<std::string>{
+            "[INFO] audio device will start: system, sample rate: 44100, "
+            "buffer size: 256, inputs channels: " +
+            std::to_string(inputs_) + " with latency " + std::to_string(prepare.inputLatency) +
+            ", output channels: 2 with latency " + std::to_string(prepare.outputLatency)});
     EXPECT_EQ(recorder_.stops, 0);
     EXPECT_TRUE(connection.HasOpenDevice());
     EXPECT_EQ(connection.GetSelectedInputDevice(), "system");
@@ -58,7 +67,7 @@ TEST_F(AudioConnectionOnJack, OpensTheServerAndPreparesOnceBeforeTheConstructorR
     // The device thread reaches the process callable with the prepared format.
     ASSERT_TRUE(recorder_.WaitForBlock());
     EXPECT_EQ(recorder_.lastBlockFrames.load(), 256);
-    EXPECT_EQ(recorder_.lastBlockInputs.load(), 2);
+    EXPECT_EQ(recorder_.lastBlockInputs.load(), inputs_);
     EXPECT_EQ(recorder_.lastBlockOutputs.load(), 2);
     EXPECT_TRUE(recorder_.errors.empty());
 }
@@ -67,19 +76,23 @@ TEST_F(AudioConnectionOnJack, ShowsUpAsMorvaneWithItsPortsConnectedToTheSystemPo
     AudioConnection connection(recorder_.MakeCallback());
     const auto connections = JackConnections();
 
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"morvane:in_1", "system:capture_1"},
-        {"morvane:in_2", "system:capture_2"},
-        {"morvane:out_1", "system:playback_1"},
-        {"morvane:out_2", "system:playback_2"}};
-    for (const auto& [port, systemPort] : expected) {
+    // Each input on the capture port of its number, where the server has one.
+    std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"morvane:out_1", {"system:playback_1"}}, {"morvane:out_2", {"system:playback_2"}}};
+    for (int number = 1; number <= inputs_; ++number) {
+        const std::string capture = "system:capture_" + std::to_string(number);
+        expected.emplace_back("morvane:in_" + std::to_string(number),
+                              number <= capturePorts_ ? std::vector<std::string>{capture}
+                                                      : std::vector<std::string>{});
+    }
+    for (const auto& [port, systemPorts] : expected) {
         ASSERT_EQ(connections.count(port), 1u) << port << " missing";
-        EXPECT_EQ(connections.at(port), std::vector<std::string>{systemPort}) << port;
+        EXPECT_EQ(connections.at(port), systemPorts) << port;
     }
     const auto ownPorts =
         std::count_if(connections.begin(), connections.end(),
                       [](const auto& entry) { return entry.first.rfind("morvane", 0) == 0; });
-    EXPECT_EQ(ownPorts, 4) << "a second or renamed client";
+    EXPECT_EQ(ownPorts, inputs_ + 2) << "a second or renamed client";
 
     // The device list leaves out the application's own client.
     for (const auto& name : connection.GetInputDevices())
@@ -98,7 +111,7 @@ TEST_F(AudioConnectionOnJack, SwitchingStopsTheDeviceAndStartsItAgainWithTheNewC
     };
     // Each step changes the setup: the device layer ignores a setup equal to the current one.
     const std::vector<Step> steps = {
-        {"", "system", 0, 2}, {"system", "", 2, 0}, {"system", "system", 2, 2}};
+        {"", "system", 0, 2}, {"system", "", inputs_, 0}, {"system", "system", inputs_, 2}};
     for (size_t index = 0; index < steps.size(); ++index) {
         const Step& step = steps[index];
         SCOPED_TRACE("input '" + step.input + "', output '" + step.output + "'");
@@ -176,6 +189,94 @@ TEST_F(AudioConnectionOnJack, TheDeviceStopsExactlyOnceWithOrWithoutStopBeforeDe
         const auto lines = DeviceLines(output.Text());
         EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kStoppedLine)), 1);
     }
+}
+
+// Each microphone on a port of its own: one input port per capture port, each
+// connected to it, two at least (the second to patch a source into by hand) and
+// sixteen at most; the callback receives every one. Outputs stay two.
+TEST(AudioConnectionOnItsOwnJackServer, OpensAnInputPortForEveryCapturePort) {
+    if (!JackdIsInstalled())
+        GTEST_SKIP() << "jackd is not installed";
+    struct Case {
+        int capturePorts;
+        int expectedInputs;
+    };
+    for (const Case& test : {Case{0, 2}, Case{1, 2}, Case{4, 4}, Case{20, 16}}) {
+        SCOPED_TRACE(std::to_string(test.capturePorts) + " capture ports");
+        const OwnJackServer server(test.capturePorts);
+        ASSERT_TRUE(server.IsRunning()) << server.Output().toStdString();
+        AudioCallbackRecorder recorder;
+        const AudioConnection connection(recorder.MakeCallback());
+
+        ASSERT_EQ(recorder.prepares.size(), 1u);
+        EXPECT_EQ(recorder.prepares.front().inputs, test.expectedInputs);
+        EXPECT_EQ(recorder.prepares.front().outputs, 2);
+        EXPECT_EQ(connection.GetSelectedInputDevice(), "system");
+
+        const auto connections = JackConnections();
+        const auto ownInputs =
+            std::count_if(connections.begin(), connections.end(),
+                          [](const auto& entry) { return entry.first.starts_with("morvane:in_"); });
+        EXPECT_EQ(ownInputs, test.expectedInputs);
+        std::vector<std::string> expectedNames;
+        for (int number = 1; number <= test.expectedInputs; ++number) {
+            const std::string port = "morvane:in_" + std::to_string(number);
+            const std::string capture = "system:capture_" + std::to_string(number);
+            const auto expected = number <= test.capturePorts ? std::vector<std::string>{capture}
+                                                              : std::vector<std::string>{};
+            ASSERT_EQ(connections.count(port), 1u) << port << " missing";
+            EXPECT_EQ(connections.at(port), expected) << port;
+            expectedNames.push_back(number <= test.capturePorts ? capture : "");
+        }
+        EXPECT_EQ(connection.GetInputChannelNames(), expectedNames);
+        for (const char* port : {"morvane:out_1", "morvane:out_2"})
+            EXPECT_EQ(connections.count(port), 1u) << port;
+
+        ASSERT_TRUE(recorder.WaitForBlock());
+        EXPECT_EQ(recorder.lastBlockInputs.load(), test.expectedInputs);
+        EXPECT_EQ(recorder.lastBlockOutputs.load(), 2);
+    }
+}
+
+// A set-up kept from a start with fewer inputs, or with a channel choice of
+// its own, still opens every input the device has now.
+TEST(AudioConnectionOnItsOwnJackServer, ASavedSetupOpensEveryInputTheDeviceHasNow) {
+    if (!JackdIsInstalled())
+        GTEST_SKIP() << "jackd is not installed";
+    const OwnJackServer server(4);
+    ASSERT_TRUE(server.IsRunning()) << server.Output().toStdString();
+    const std::string devices =
+        "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" "
+        "audioInputDeviceName=\"system\" audioDeviceRate=\"44100.0\"";
+    for (const std::string& setup : {devices + "/>", devices + " audioDeviceInChans=\"11\"/>"}) {
+        SCOPED_TRACE(setup);
+        AudioCallbackRecorder recorder;
+        const AudioConnection connection(recorder.MakeCallback(), setup);
+        EXPECT_EQ(connection.GetRestoreProblem(), "");
+        ASSERT_EQ(recorder.prepares.size(), 1u);
+        EXPECT_EQ(recorder.prepares.front().inputs, 4);
+        EXPECT_EQ(connection.GetInputChannelNames().size(), 4u);
+    }
+}
+
+// The server going away mid-session ends the device as a stop would: the
+// callback hears of it once, and the connection has no device left.
+TEST(AudioConnectionOnItsOwnJackServer, AServerThatGoesAwayStopsTheDevice) {
+    if (!JackdIsInstalled())
+        GTEST_SKIP() << "jackd is not installed";
+    OwnJackServer server(2);
+    ASSERT_TRUE(server.IsRunning()) << server.Output().toStdString();
+    AudioCallbackRecorder recorder;
+    AudioConnection connection(recorder.MakeCallback());
+    ASSERT_TRUE(recorder.WaitForBlock());
+
+    server.Stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !connection.HasOpenDevice(); }, 10000));
+    EXPECT_EQ(recorder.stops, 1);
+    EXPECT_EQ(recorder.errors, std::vector<std::string>{"The JACK server has shut down"});
+    EXPECT_TRUE(connection.GetInputChannelNames().empty());
+    connection.Stop();
+    EXPECT_EQ(recorder.stops, 1);
 }
 
 // Start-up without any JACK server: the connection falls back to ALSA's default

@@ -43,6 +43,8 @@ public:
                          record("activeInput"));
         QObject::connect(&model, &PreferencesViewModel::activeOutputDeviceIndexChanged,
                          record("activeOutput"));
+        QObject::connect(&model, &PreferencesViewModel::inputChannelNamesChanged,
+                         record("inputChannels"));
     }
     std::vector<std::string> names;
 };
@@ -59,6 +61,7 @@ TEST(PreferencesViewModelWithoutEngine, StartsEmptyAndIgnoresEveryCall) {
     EXPECT_TRUE(log.names.empty());
     EXPECT_TRUE(model.GetInputDevices().isEmpty());
     EXPECT_TRUE(model.GetOutputDevices().isEmpty());
+    EXPECT_TRUE(model.GetInputChannelNames().isEmpty());
     EXPECT_EQ(model.GetActiveInputDeviceIndex(), -1);
     EXPECT_EQ(model.GetActiveOutputDeviceIndex(), -1);
     // The formats the scanner looks for on Linux, whatever it found.
@@ -106,6 +109,18 @@ protected:
     int OutputIndexOf(const char* name) const {
         return static_cast<int>(model_.GetOutputDevices().indexOf(QString::fromLatin1(name)));
     }
+    // The inputs of the `system` device: one per capture port of the server, two
+    // at least; the ones past its capture ports have no port to be named after.
+    static QStringList SystemInputNames() {
+        const int capturePorts = JackSystemCapturePorts();
+        QStringList names;
+        for (int number = 1; number <= JackSystemInputPorts(); ++number) {
+            names << (number <= capturePorts
+                          ? QStringLiteral("Input %1 (system:capture_%1)").arg(number)
+                          : QStringLiteral("Input %1").arg(number));
+        }
+        return names;
+    }
 
     std::unique_ptr<TolvikAudioEngine, decltype(&tolvik_audio_engine_release)> engine_{
         tolvik_audio_engine_create(), &tolvik_audio_engine_release};
@@ -130,7 +145,7 @@ TEST_F(PreferencesViewModelOnJack, FetchListsTheDevicesThenMarksTheOnesInUse) {
     model_.fetchAudioDevices();
 
     EXPECT_EQ(log.names, (std::vector<std::string>{"inputDevices", "outputDevices", "activeInput",
-                                                   "activeOutput"}));
+                                                   "activeOutput", "inputChannels"}));
     for (const QStringList& names : {model_.GetInputDevices(), model_.GetOutputDevices()}) {
         EXPECT_TRUE(names.contains(QStringLiteral("system"))) << names.join(',').toStdString();
         EXPECT_TRUE(names.contains(QStringLiteral("jack_delay"))) << names.join(',').toStdString();
@@ -169,13 +184,43 @@ TEST_F(PreferencesViewModelOnJack, SelectingAnOutputWithNoInputSwitchesToThatOut
     EXPECT_EQ(model_.GetActiveOutputDeviceIndex(), OutputIndexOf("jack_delay"));
 }
 
+// Each input the open device offers, named after the port it comes from where
+// it has one; read again after every switch, and notified only when it differs.
+TEST_F(PreferencesViewModelOnJack, ListsTheInputsOfTheOpenDevice) {
+    model_.fetchAudioDevices();
+    const QStringList systemInputs = SystemInputNames();
+    EXPECT_EQ(model_.GetInputChannelNames(), systemInputs);
+
+    struct Step {
+        const char* inputDevice;  // nullptr: none
+        QStringList expected;
+    };
+    // jack_delay has one output: its port and a second one to patch by hand.
+    const std::vector<Step> steps = {{"jack_delay", {"Input 1 (jack_delay:out)", "Input 2"}},
+                                     {nullptr, {}},
+                                     {"system", systemInputs}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.inputDevice != nullptr ? step.inputDevice : "no input");
+        QSignalSpy changed(&model_, &PreferencesViewModel::inputChannelNamesChanged);
+        model_.selectInputDeviceAtIndex(step.inputDevice != nullptr ? InputIndexOf(step.inputDevice)
+                                                                    : -1);
+        EXPECT_EQ(model_.GetInputChannelNames(), step.expected);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(recorder_.prepares.back().inputs, step.expected.size());
+    }
+    // Another output leaves the inputs as they are.
+    QSignalSpy changed(&model_, &PreferencesViewModel::inputChannelNamesChanged);
+    model_.selectOutputDeviceAtIndex(OutputIndexOf("jack_delay"));
+    EXPECT_EQ(changed.count(), 0);
+}
+
 TEST_F(PreferencesViewModelOnJack, AnIndexOutsideTheListOpensNoDeviceOnThatSide) {
     model_.fetchAudioDevices();
 
     model_.selectOutputDeviceAtIndex(static_cast<int>(model_.GetOutputDevices().size()));
     EXPECT_EQ(connection_->GetSelectedInputDevice(), "system");
     EXPECT_EQ(connection_->GetSelectedOutputDevice(), "");
-    EXPECT_EQ(recorder_.prepares.back().inputs, 2);
+    EXPECT_EQ(recorder_.prepares.back().inputs, JackSystemInputPorts());
     EXPECT_EQ(recorder_.prepares.back().outputs, 0);
 
     // Nothing left on either side: no device at all, and none is marked in use.

@@ -109,6 +109,38 @@ TEST_F(ViewModelTest, ASilentInputWhileRecordingIsSaid) {
     project->GetTransport()->stopRecording();
 }
 
+// With two armed tracks, an input the device lacks is said when the takes start, and
+// the silence warning names the track whose own input is silent.
+TEST_F(ViewModelTest, EachArmedTracksInputIsWatchedOnItsOwn) {
+    Prepare();
+    dovren_controller_set_track_name(controller.get(), TrackId(0), "Host");
+    dovren_controller_add_track(controller.get(), 1);
+    const std::uint64_t guest = dovren_controller_get_track_id_at_index(controller.get(), 1);
+    dovren_controller_set_track_name(controller.get(), guest, "Guest");
+    const std::uint16_t sixth = 5;
+    ASSERT_TRUE(dovren_track_set_input_channels(controller.get(), guest, &sixth, 1));
+    dovren_track_set_armed_for_recording(controller.get(), guest, true);
+    project->SetSilentInputWarningDelay(100);
+    QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+
+    project->GetTransport()->startRecording();
+    ASSERT_TRUE(project->GetIsRecording());
+    ASSERT_GE(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().at(1).toString(),
+              QStringLiteral("Input 6 is not on this device: Guest records silence."));
+    // The host speaks; the guest's take stays silent.
+    ASSERT_TRUE(TickUntil([&] {
+        Render(2, 0.1f);
+        return project->GetTransport()->IsInputSilent();
+    }));
+    EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("No signal on Guest's input"));
+    project->GetTransport()->stopRecording();
+    ASSERT_TRUE(TickUntil([&] {
+        return prompts.last().at(1).toString().startsWith(
+            QStringLiteral("2 recordings saved to '"));
+    }));
+}
+
 // A chosen recordings folder is kept and takes go there; one that cannot be
 // written to is refused with a message.
 TEST_F(ViewModelTest, TheRecordingsFolderCanBeChosenWhenWritable) {
