@@ -44,7 +44,7 @@ GroupBox {
 
         DropDownMenu {
             objectName: "levelTargetMenu"
-            width: 132 + 8 + 120
+            width: 132 + 8 + 180
             labelText: "Loudness Target"
             labelWidth: 132
             model: root.leveller.targetNames
