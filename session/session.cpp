@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "c_text.h"
+#include "clip_walk.h"
 #include "dovren.h"
 #include "effect_host.h"
 #include "tolvik.h"
@@ -402,41 +404,32 @@ std::string TakePath(const std::string& path, std::uint64_t position) {
 
 std::optional<RecordRefusal> Session::StartRecording(const std::string& path,
                                                      const std::function<void()>& before_change) {
-    struct Armed {
-        std::uint64_t track = 0;
-        std::string path;
-        TolvikRecordingTake take{};
-    };
-    std::vector<Armed> armed;
-    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
+    std::vector<std::uint64_t> track_ids;
+    std::vector<std::string> take_paths;
+    std::vector<TolvikRecordingTake> takes;
     const std::size_t strips = tolvik_get_output_channel_strip_count_max();
-    for (std::uint64_t i = 0; i < tracks; ++i) {
-        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller_, i);
-        if (!dovren_track_is_armed_for_recording(&controller_, track))
-            continue;
-        Armed take;
-        take.track = track;
-        take.path = TakePath(path, i + 1);
+    ForEachArmedTrack(controller_, [&](std::uint64_t index, std::uint64_t track,
+                                       std::span<const std::uint16_t> inputs) {
+        track_ids.push_back(track);
+        take_paths.push_back(TakePath(path, index + 1));
         // A track past the last strip still records; it plays nothing meanwhile anyway.
-        take.take.channel_index = i < strips ? static_cast<std::size_t>(i) : strips;
-        take.take.input_count = static_cast<std::uint16_t>(
-            dovren_track_get_input_channels(&controller_, track, take.take.inputs));
-        armed.push_back(std::move(take));
-    }
+        TolvikRecordingTake take{index < strips ? static_cast<std::size_t>(index) : strips,
+                                 nullptr,
+                                 {0, 0},
+                                 static_cast<std::uint16_t>(inputs.size())};
+        std::copy(inputs.begin(), inputs.end(), take.inputs);
+        takes.push_back(take);
+    });
     if (!DeviceOpen())
         return RecordRefusal::NoDevice;
-    if (armed.empty())
+    if (takes.empty())
         return RecordRefusal::NoArmedTrack;
     if (path.empty())
         return RecordRefusal::NoFolder;
-    std::vector<TolvikRecordingTake> takes;
-    std::vector<std::uint64_t> track_ids;
     std::vector<const char*> paths;
-    for (Armed& take : armed) {
-        take.take.file_path = take.path.c_str();
-        takes.push_back(take.take);
-        track_ids.push_back(take.track);
-        paths.push_back(take.path.c_str());
+    for (std::size_t i = 0; i < takes.size(); ++i) {
+        takes[i].file_path = take_paths[i].c_str();
+        paths.push_back(take_paths[i].c_str());
     }
     if (!tolvik_audio_engine_start_recordings(&engine_, takes.data(), takes.size()))
         return RecordRefusal::DeviceRefused;

@@ -140,21 +140,6 @@ QString TrackName(DovrenController& controller, std::uint64_t track) {
                                          &dovren_c_string_release);
 }
 
-// The armed tracks with their inputs, in track order.
-template <class Visit>
-void ForEachArmedTrack(DovrenController& controller, Visit visit) {
-    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller);
-    for (std::uint64_t i = 0; i < tracks; ++i) {
-        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller, i);
-        if (!dovren_track_is_armed_for_recording(&controller, track))
-            continue;
-        std::uint16_t inputs[2] = {0, 0};
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(
-            dovren_track_get_input_channels(&controller, track, inputs), 2));
-        visit(track, std::span<const std::uint16_t>(inputs, count));
-    }
-}
-
 QString NameList(const QStringList& names) {
     if (names.size() <= 1)
         return names.join(QString());
@@ -169,17 +154,19 @@ void TransportViewModel::WarnOfMissingInputs() {
     const std::uint16_t available =
         tolvik_audio_engine_get_input_channel_count(&project_.GetAudioEngine());
     QStringList warnings;
-    ForEachArmedTrack(controller, [&](std::uint64_t track, std::span<const std::uint16_t> inputs) {
-        for (const std::uint16_t input : inputs) {
-            if (input >= available) {
-                warnings.append(
-                    QStringLiteral("Input %1 is not on this device: %2 records silence.")
-                        .arg(input + 1)
-                        .arg(TrackName(controller, track)));
-                break;
+    using morvane::session::ForEachArmedTrack;
+    ForEachArmedTrack(
+        controller, [&](std::uint64_t, std::uint64_t track, std::span<const std::uint16_t> inputs) {
+            for (const std::uint16_t input : inputs) {
+                if (input >= available) {
+                    warnings.append(
+                        QStringLiteral("Input %1 is not on this device: %2 records silence.")
+                            .arg(input + 1)
+                            .arg(TrackName(controller, track)));
+                    break;
+                }
             }
-        }
-    });
+        });
     if (!warnings.isEmpty())
         Q_EMIT project_.promptMessageOccurred(PromptMessageType::Warn,
                                               warnings.join(QLatin1Char(' ')));
@@ -193,15 +180,15 @@ void TransportViewModel::WatchInput() {
     DovrenController& controller = project_.GetDataModelController();
     QStringList silentTracks;
     if (IsRecording()) {
-        ForEachArmedTrack(
-            controller, [&](std::uint64_t track, std::span<const std::uint16_t> inputs) {
-                float peak = 0.0f;
-                for (const std::uint16_t input : inputs)
-                    peak = std::max(
-                        peak, tolvik_audio_engine_get_input_channel_peak_magnitude(&engine, input));
-                if (peak < kSilence)
-                    silentTracks.append(TrackName(controller, track));
-            });
+        morvane::session::ForEachArmedTrack(controller, [&](std::uint64_t, std::uint64_t track,
+                                                            std::span<const std::uint16_t> inputs) {
+            float peak = 0.0f;
+            for (const std::uint16_t input : inputs)
+                peak = std::max(
+                    peak, tolvik_audio_engine_get_input_channel_peak_magnitude(&engine, input));
+            if (peak < kSilence)
+                silentTracks.append(TrackName(controller, track));
+        });
     }
     const bool silent = !silentTracks.isEmpty();
     if (!silent) {

@@ -141,13 +141,14 @@ TEST(Recording, LiveSummaryBeforeTheFirstPointAndBetweenPoints) {
     RecordingAudioDecimator decimator(48000);
     EXPECT_EQ(decimator.get_decimated_samples(0.0, 0.5, 10.0),
               std::vector<DecimatedSample>(6, DecimatedSample{0.0f, 0.0f}));
-    std::vector<AudioFrame> frames(4000);
+    // Two inputs interleaved; the summary is of the first.
+    std::vector<float> frames(2 * 4000, 0.0f);
     for (std::size_t i = 0; i < 2000; ++i)
-        frames[i] = {0.5f, 0.0f};
+        frames[2 * i] = 0.5f;
     for (std::size_t i = 2000; i < 4000; ++i)
-        frames[i] = {-0.25f, 0.0f};
-    frames[10].l = std::nanf("");
-    decimator.process(frames);
+        frames[2 * i] = -0.25f;
+    frames[2 * 10] = std::nanf("");
+    decimator.process(frames, 2, 0);
     ASSERT_EQ(decimator.points().size(), 2u);
     EXPECT_EQ(decimator.points()[0], (DecimatedSample{0.5f, 0.5f}));
     // Halfway between the two points, then beyond the last one.

@@ -95,8 +95,7 @@ PluginSlot* AudioRenderer::find_plugin_slot(bool is_channel, std::size_t strip,
     return &outputs_[strip].plugin_slots()[slot];
 }
 
-void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioFrame> input,
-                           std::span<AudioFrame> output) noexcept {
+void AudioRenderer::render(AudioRendererContext& context, std::span<AudioFrame> output) noexcept {
     const bool recording = is_recording();
     const bool playing = is_playing();
     const double playhead = playhead_position();
@@ -143,11 +142,9 @@ void AudioRenderer::render(AudioRendererContext& context, std::span<const AudioF
     master_output_.process(std::span(context.channel_blocks).first(strips), output,
                            context.plugin_scratch, std::span<const bool>(audible).first(strips));
 
-    if (recording || playing) {
-        const std::size_t advanced = recording ? input.size() : frames;
+    if (recording || playing)
         set_playhead_position(playhead +
-                              static_cast<double>(advanced) / static_cast<double>(sample_rate_));
-    }
+                              static_cast<double>(frames) / static_cast<double>(sample_rate_));
 }
 
 void AudioRenderer::capture_inputs(AudioRendererContext& context, bool recording) noexcept {

@@ -37,9 +37,9 @@ public:
     // The same for the output strips only.
     void copy_output_node_parameters_to(AudioRenderer& other) const;
 
-    // One sub-block (at most kSubBlockFrames frames), audio thread.
-    void render(AudioRendererContext& context, std::span<const AudioFrame> input,
-                std::span<AudioFrame> output) noexcept;
+    // One sub-block (at most kSubBlockFrames frames), audio thread. The device
+    // inputs of the same frames, when there are any, are the context's device block.
+    void render(AudioRendererContext& context, std::span<AudioFrame> output) noexcept;
 
     std::uint32_t sample_rate() const noexcept { return sample_rate_; }
     std::uint32_t buffer_size() const noexcept { return buffer_size_; }

@@ -17,7 +17,6 @@ AudioThreadContext::AudioThreadContext(Shared<AudioRenderer> renderer,
       cache_peer_(std::move(cache_peer)),
       loudness_feed_(std::move(loudness_feed)),
       loudness_peer_(loudness_peer),
-      input_(renderer_->buffer_size()),
       output_(renderer_->buffer_size()),
       input_width_(context_->input_width) {
     device_input_.resize(static_cast<std::size_t>(renderer_->buffer_size()) * input_width_);
@@ -30,20 +29,11 @@ std::vector<void*> AudioThreadContext::take_plugin_overflow() {
 void AudioThreadContext::process(std::span<const float* const> inputs,
                                  std::span<float* const> outputs,
                                  std::size_t frame_count) noexcept {
-    const std::size_t piece_size = input_.size();
+    const std::size_t piece_size = output_.size();
     if (piece_size == 0)
         return;
     for (std::size_t offset = 0; offset < frame_count; offset += piece_size) {
         const std::size_t n = std::min(piece_size, frame_count - offset);
-        // With one input channel the right samples stay as they are (zero).
-        if (!inputs.empty() && inputs[0] != nullptr) {
-            for (std::size_t i = 0; i < n; ++i)
-                input_[i].l = inputs[0][offset + i];
-            if (inputs.size() >= 2 && inputs[1] != nullptr) {
-                for (std::size_t i = 0; i < n; ++i)
-                    input_[i].r = inputs[1][offset + i];
-            }
-        }
         if (input_width_ > 0) {
             const std::size_t width = input_width_;
             for (std::size_t c = 0; c < width; ++c) {
@@ -52,8 +42,7 @@ void AudioThreadContext::process(std::span<const float* const> inputs,
                     device_input_[i * width + c] = in != nullptr ? in[offset + i] : 0.0f;
             }
         }
-        render_piece(std::span<const AudioFrame>(input_.data(), n),
-                     std::span<AudioFrame>(output_.data(), n));
+        render_piece(std::span<AudioFrame>(output_.data(), n));
         for (std::size_t c = 0; c < outputs.size(); ++c) {
             float* out = outputs[c];
             if (out == nullptr)
@@ -65,8 +54,7 @@ void AudioThreadContext::process(std::span<const float* const> inputs,
     }
 }
 
-void AudioThreadContext::render_piece(std::span<const AudioFrame> input,
-                                      std::span<AudioFrame> output) noexcept {
+void AudioThreadContext::render_piece(std::span<AudioFrame> output) noexcept {
     AudioRenderer& renderer = *renderer_;
     const std::uint64_t cache_generation = cache_peer_.generation();
     const std::size_t playhead_frames = saturating_round(
@@ -76,7 +64,7 @@ void AudioThreadContext::render_piece(std::span<const AudioFrame> input,
         if (input_width_ > 0)
             context_->device_block = std::span<const float>(
                 device_input_.data() + offset * input_width_, n * input_width_);
-        renderer.render(*context_, input.subspan(offset, n), output.subspan(offset, n));
+        renderer.render(*context_, output.subspan(offset, n));
     }
     const bool recording = renderer.is_recording();
     const bool playing = renderer.is_playing();

@@ -34,14 +34,13 @@ public:
     std::vector<void*> take_plugin_overflow();
 
 private:
-    void render_piece(std::span<const AudioFrame> input, std::span<AudioFrame> output) noexcept;
+    void render_piece(std::span<AudioFrame> output) noexcept;
 
     Shared<AudioRenderer> renderer_;
     std::unique_ptr<AudioRendererContext> context_;
     MasterCacheAudioPeer cache_peer_;
     std::shared_ptr<LoudnessFeed> loudness_feed_;  // kept alive for the peer
     LoudnessFeedPeer loudness_peer_;
-    std::vector<AudioFrame> input_;
     std::vector<AudioFrame> output_;
     // The piece's device inputs, interleaved, as many as can be recorded.
     std::vector<float> device_input_;

@@ -115,7 +115,6 @@ struct ExportBody {
     morvane::Receiver<ExportCommand> commands;
     morvane::Sender<ExportEvent> events;
     std::unique_ptr<ActiveExport> active;
-    std::vector<AudioFrame> silence = std::vector<AudioFrame>(kSubBlockFrames);
     std::vector<AudioFrame> block = std::vector<AudioFrame>(kSubBlockFrames);
     std::vector<float> samples = std::vector<float>(2 * kSubBlockFrames);
     std::vector<float> limited;
@@ -230,7 +229,7 @@ struct ExportBody {
 
     void render_block() {
         ActiveExport& e = *active;
-        e.renderer->render(*e.context, silence, block);
+        e.renderer->render(*e.context, block);
         if (e.channel_count == 1) {
             for (std::size_t i = 0; i < kSubBlockFrames; ++i)
                 samples[i] = block[i].l;

@@ -24,13 +24,6 @@ void RecordingAudioDecimator::add(float sample) {
     scratch_.clear();
 }
 
-void RecordingAudioDecimator::process(std::span<const AudioFrame> frames) {
-    if (group_size_ == 0)
-        return;
-    for (const AudioFrame& frame : frames)
-        add(frame.l);
-}
-
 void RecordingAudioDecimator::process(std::span<const float> interleaved, std::size_t stride,
                                       std::size_t channel) {
     if (group_size_ == 0 || stride == 0)

@@ -15,9 +15,7 @@ class RecordingAudioDecimator {
 public:
     explicit RecordingAudioDecimator(std::uint32_t sample_rate);
 
-    void process(std::span<const AudioFrame> frames);
-    // The same for one channel of interleaved samples: the sample at `channel` of each
-    // `stride` samples. `silent` frames of silence follow.
+    // One channel of interleaved samples: the sample at `channel` of each `stride`.
     void process(std::span<const float> interleaved, std::size_t stride, std::size_t channel);
     void process_silence(std::size_t frames);
     std::vector<DecimatedSample> get_decimated_samples(double start_seconds, double end_seconds,
