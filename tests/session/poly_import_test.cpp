@@ -99,16 +99,6 @@ protected:
 
     std::uint64_t Tracks() { return dovren_controller_get_number_of_tracks(controller.get()); }
 
-    // The track at `index` as "<name> <start>-<end> <source>" of its first clip.
-    std::string TrackAt(std::uint64_t index) {
-        const std::uint64_t track = Track(index);
-        const std::uint64_t clip =
-            dovren_controller_get_clip_id_at_index(controller.get(), track, 0);
-        const DovrenAudioRegion region = dovren_clip_get_track_region(controller.get(), clip);
-        return TakeModelString(dovren_track_copy_name(controller.get(), track)) + " " +
-               std::to_string(region.from) + "-" + std::to_string(region.to);
-    }
-
     std::string SourceAt(std::uint64_t index) {
         const std::uint64_t clip =
             dovren_controller_get_clip_id_at_index(controller.get(), Track(index), 0);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "c_text.h"
 #include "dovren.h"
 #include "effect_lookup.h"
 #include "tolvik.h"
@@ -157,6 +158,16 @@ protected:
 
     std::uint64_t Track(std::uint64_t index) {
         return dovren_controller_get_track_id_at_index(controller.get(), index);
+    }
+
+    // The track at `index` as "<name> <start>-<end>" of its first clip.
+    std::string TrackAt(std::uint64_t index) {
+        const std::uint64_t track = Track(index);
+        const std::uint64_t clip =
+            dovren_controller_get_clip_id_at_index(controller.get(), track, 0);
+        const DovrenAudioRegion region = dovren_clip_get_track_region(controller.get(), clip);
+        return TakeModelString(dovren_track_copy_name(controller.get(), track)) + " " +
+               std::to_string(region.from) + "-" + std::to_string(region.to);
     }
 
     std::string folder;

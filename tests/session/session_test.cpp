@@ -297,16 +297,8 @@ TEST_F(SessionFilesTest, FilesImportedTogetherGetTracksOfTheirOwn) {
     EXPECT_EQ(heard.tracksAdding, 1);
     EXPECT_EQ(heard.importFailed, std::vector<std::string>{folder + "/missing.wav"});
     ASSERT_EQ(dovren_controller_get_number_of_tracks(controller.get()), before + 2);
-    const auto track_at = [&](std::uint64_t index) {
-        const std::uint64_t track = Track(index);
-        const std::uint64_t clip =
-            dovren_controller_get_clip_id_at_index(controller.get(), track, 0);
-        const DovrenAudioRegion region = dovren_clip_get_track_region(controller.get(), clip);
-        return TakeModelString(dovren_track_copy_name(controller.get(), track)) + " " +
-               std::to_string(region.from) + "-" + std::to_string(region.to);
-    };
-    EXPECT_EQ(track_at(before), "host 7.000000-8.000000");
-    EXPECT_EQ(track_at(before + 1), "guest 7.000000-7.500000");
+    EXPECT_EQ(TrackAt(before), "host 7.000000-8.000000");
+    EXPECT_EQ(TrackAt(before + 1), "guest 7.000000-7.500000");
     EXPECT_EQ(heard.read.size(), 2u);
 
     // Imported again, already read whole: it is read at once.
