@@ -12,6 +12,7 @@
 #include "dovren.h"
 #include "project_view_model.h"
 #include "tolvik.h"
+#include "transport_view_model.h"
 
 namespace quorvin::marnic {
 
@@ -56,6 +57,8 @@ TrackViewModel::TrackViewModel(ProjectViewModel* project, int track_id, std::uin
         Q_EMIT outputLevelRightAvgChanged();
     });
     MetersViewModel* meters = project_->GetMeters();
+    connect(project_->GetTransport(), &TransportViewModel::inputSilentChanged, this,
+            &TrackViewModel::inputSilentChanged);
     connect(meters, &MetersViewModel::inputChannelCountChanged, this,
             &TrackViewModel::inputChanged);
     connect(meters, &MetersViewModel::inputChannelLevelsChanged, this,
@@ -200,6 +203,10 @@ QString TrackViewModel::GetInputToolTip() const {
                : QStringLiteral(
                      "Input\nThis track records inputs %1 of the audio device as a stereo pair.")
                      .arg(shown);
+}
+
+bool TrackViewModel::GetInputSilent() const {
+    return project_->GetTransport()->GetSilentTrackIds().contains(trackId_);
 }
 
 void TrackViewModel::UpdateInputLevels() {

@@ -55,6 +55,8 @@ class TrackViewModel : public quorvin::marnic::PluginSlotDataAdaptor {
     Q_PROPERTY(bool inputAvailable READ GetInputAvailable NOTIFY inputChanged)
     // What the chooser's tooltip says: the input, or that the take would be silent.
     Q_PROPERTY(QString inputToolTip READ GetInputToolTip NOTIFY inputChanged)
+    // While recording: this track's input has stayed silent, so its take likely is.
+    Q_PROPERTY(bool inputSilent READ GetInputSilent NOTIFY inputSilentChanged)
     // The track's own input on the meters' scale: one input shows on both sides, a
     // pair left and right.
     Q_PROPERTY(float inputLevelLeftPeak MEMBER inputLevelLeftPeak_ NOTIFY inputLevelLeftPeakChanged)
@@ -89,6 +91,7 @@ public:
     int GetInputChoiceIndex() const;
     bool GetInputAvailable() const;
     QString GetInputToolTip() const;
+    bool GetInputSilent() const;
     float GetInputLevelLeftPeak() const { return inputLevelLeftPeak_; }
     float GetInputLevelRightPeak() const { return inputLevelRightPeak_; }
     float GetInputLevelLeftAvg() const { return inputLevelLeftAvg_; }
@@ -115,6 +118,7 @@ Q_SIGNALS:
     void outputLevelLeftAvgChanged();
     void outputLevelRightAvgChanged();
     void inputChanged();
+    void inputSilentChanged();
     void inputLevelLeftPeakChanged();
     void inputLevelRightPeakChanged();
     void inputLevelLeftAvgChanged();

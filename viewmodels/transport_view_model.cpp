@@ -140,13 +140,6 @@ QString TrackName(DovrenController& controller, std::uint64_t track) {
                                          &dovren_c_string_release);
 }
 
-QString NameList(const QStringList& names) {
-    if (names.size() <= 1)
-        return names.join(QString());
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-           names.back();
-}
-
 }  // namespace
 
 void TransportViewModel::WarnOfMissingInputs() {
@@ -178,7 +171,8 @@ void TransportViewModel::WatchInput() {
     constexpr float kSilence = 3.1623e-4f;
     TolvikAudioEngine& engine = project_.GetAudioEngine();
     DovrenController& controller = project_.GetDataModelController();
-    QStringList silentTracks;
+    QList<int> silentIds;
+    QStringList silentNames;
     if (IsRecording()) {
         morvane::session::ForEachArmedTrack(controller, [&](std::uint64_t, std::uint64_t track,
                                                             std::span<const std::uint16_t> inputs) {
@@ -186,31 +180,44 @@ void TransportViewModel::WatchInput() {
             for (const std::uint16_t input : inputs)
                 peak = std::max(
                     peak, tolvik_audio_engine_get_input_channel_peak_magnitude(&engine, input));
-            if (peak < kSilence)
-                silentTracks.append(TrackName(controller, track));
+            if (peak >= kSilence)
+                return;
+            silentIds.append(static_cast<int>(track));
+            silentNames.append(TrackName(controller, track));
         });
     }
-    const bool silent = !silentTracks.isEmpty();
-    if (!silent) {
+    if (silentIds.isEmpty()) {
         silentInputClock_.invalidate();
+        silentTrackIds_.clear();
         if (std::exchange(inputSilent_, false))
             Q_EMIT inputSilentChanged();
         return;
     }
     if (!silentInputClock_.isValid())
         silentInputClock_.start();
-    if (inputSilent_ || silentInputClock_.elapsed() < silentInputDelayMs_)
+    if (inputSilent_) {
+        // Said once; the marks follow the tracks that stay silent.
+        if (std::exchange(silentTrackIds_, silentIds) != silentIds)
+            Q_EMIT inputSilentChanged();
+        return;
+    }
+    if (silentInputClock_.elapsed() < silentInputDelayMs_)
         return;
     inputSilent_ = true;
+    silentTrackIds_ = silentIds;
     Q_EMIT inputSilentChanged();
-    silentTracks.removeAll(QString());
-    Q_EMIT project_.promptMessageOccurred(
-        PromptMessageType::Warn,
-        silentTracks.isEmpty()
-            ? QStringLiteral("No signal on the input")
-            : (silentTracks.size() == 1 ? QStringLiteral("No signal on %1's input")
-                                        : QStringLiteral("No signal on the inputs of %1"))
-                  .arg(NameList(silentTracks)));
+    silentNames.removeAll(QString());
+    QString message;
+    if (silentIds.size() > 2)
+        message = QStringLiteral("No signal on the inputs of %1 tracks").arg(silentIds.size());
+    else if (silentNames.isEmpty())
+        message = QStringLiteral("No signal on the input");
+    else if (silentNames.size() == 1)
+        message = QStringLiteral("No signal on %1's input").arg(silentNames.front());
+    else
+        message = QStringLiteral("No signal on the inputs of %1")
+                      .arg(silentNames.join(QStringLiteral(" and ")));
+    Q_EMIT project_.promptMessageOccurred(PromptMessageType::Warn, message);
 }
 
 }  // namespace quorvin::marnic

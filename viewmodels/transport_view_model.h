@@ -28,8 +28,9 @@ class TransportViewModel : public QObject {
                    SetPlayheadPositionInSeconds NOTIFY playheadPositionInSecondsChanged)
     Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn
                    NOTIFY playheadFollowModeOnChanged)
-    // While recording: the armed track's input has been silent (below -70 dBFS)
-    // for a while, so the take is likely silent too.
+    // While recording: an armed track's input has been silent (below -70 dBFS)
+    // for a while, so its take is likely silent too. Each track says whether it is
+    // one of them (GetSilentTrackIds).
     Q_PROPERTY(bool inputSilent READ IsInputSilent NOTIFY inputSilentChanged)
 
 public:
@@ -42,6 +43,7 @@ public:
     bool GetPlayheadFollowModeOn() const { return followModeOn_; }
     void SetPlayheadFollowModeOn(bool on);
     bool IsInputSilent() const { return inputSilent_; }
+    QList<int> GetSilentTrackIds() const { return silentTrackIds_; }
 
     Q_INVOKABLE void startPlayback();
     Q_INVOKABLE void stopPlayback();
@@ -89,6 +91,7 @@ private:
     double playhead_ = 0.0;
     bool followModeOn_ = false;
     bool inputSilent_ = false;
+    QList<int> silentTrackIds_;
     int silentInputDelayMs_ = 3000;
     QElapsedTimer silentInputClock_;
 };

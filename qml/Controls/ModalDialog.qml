@@ -18,7 +18,9 @@ Window {
     signal aborted()
 
     readonly property int dialogWidth: 420
-    readonly property int dialogHeight: 200
+    // Tall enough for the whole message: a long project name in it must not cut
+    // the question off.
+    readonly property int dialogHeight: Math.max(200, Math.ceil(46 + 16 + body.implicitHeight + 16 + 28 + 16))
 
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
@@ -84,14 +86,13 @@ Window {
     }
 
     Text {
+        id: body
         anchors.top: titleBar.bottom
-        anchors.bottom: buttons.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 16
         text: root.message
         wrapMode: Text.Wrap
-        elide: Text.ElideRight
         color: Theme.lightText
         font.family: Fonts.roboto.font.family
         font.pointSize: Fonts.portableFontPointSize(12)

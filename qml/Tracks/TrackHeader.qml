@@ -225,7 +225,7 @@ Rectangle {
             Text {
                 objectName: "noSignalText"
                 width: 38
-                visible: root.track.isArmedForRecording && Project.transport.inputSilent
+                visible: root.track.inputSilent
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: "NO SIGNAL"

@@ -134,6 +134,7 @@ TEST_F(ViewModelTest, EachArmedTracksInputIsWatchedOnItsOwn) {
         return project->GetTransport()->IsInputSilent();
     }));
     EXPECT_EQ(prompts.last().at(1).toString(), QStringLiteral("No signal on Guest's input"));
+    EXPECT_EQ(project->GetTransport()->GetSilentTrackIds(), QList<int>{static_cast<int>(guest)});
     project->GetTransport()->stopRecording();
     ASSERT_TRUE(TickUntil([&] {
         return prompts.last().at(1).toString().startsWith(
