@@ -132,7 +132,9 @@ void ClipLeveller::Cancel() {
 }
 
 double ClipLeveller::Progress() const {
-    return job_ ? job_->progress.load() : -1.0;
+    // The measuring threads add their shares in any order, so the rounding of the
+    // sum can pass 1 by a hair.
+    return job_ ? std::clamp(job_->progress.load(), 0.0, 1.0) : -1.0;
 }
 
 namespace {
