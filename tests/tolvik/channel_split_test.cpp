@@ -86,6 +86,37 @@ std::vector<std::string> files_in(const std::string& folder) {
     return names;
 }
 
+// `path` is a mono file of the rate and sample format written, a plain WAV,
+// holding exactly `frames` frames of `channel`.
+void expect_holds_channel(const std::string& path, int format, int channel, sf_count_t frames) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << path;
+    // RF64 that stayed a WAV: a header any reader knows.
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, format & SF_FORMAT_SUBMASK);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAVEX);
+    const auto head = test::read_bytes(path);
+    EXPECT_EQ(std::string(head.begin(), head.begin() + 4), "RIFF");
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 48000);
+    ASSERT_EQ(info.frames, frames);
+    std::vector<int> integers(static_cast<std::size_t>(frames));
+    std::vector<float> floats(static_cast<std::size_t>(frames));
+    const bool floating = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+    if (floating)
+        sf_readf_float(file, floats.data(), frames);
+    else
+        sf_readf_int(file, integers.data(), frames);
+    sf_close(file);
+    int wrong = 0;
+    for (sf_count_t frame = 0; frame < frames; ++frame) {
+        const int expected = level_of(channel, frame);
+        wrong += floating ? floats[frame] != static_cast<float>(expected) / 2147483648.0f
+                          : integers[frame] != expected;
+    }
+    EXPECT_EQ(wrong, 0) << "channel " << channel + 1;
+}
+
 struct Poly {
     const char* what;
     int format;
@@ -112,32 +143,7 @@ TEST_P(PolySplit, EachChannelBecomesAMonoFileHoldingExactlyIt) {
         const std::string n = std::to_string(channel + 1);
         EXPECT_EQ(answer.names[channel], "Zoom F6 ch " + n);
         EXPECT_EQ(answer.paths[channel], dir / ("split/Zoom F6 ch " + n + ".wav"));
-        SF_INFO info{};
-        SNDFILE* file = sf_open(answer.paths[channel].c_str(), SFM_READ, &info);
-        ASSERT_NE(file, nullptr) << answer.paths[channel];
-        // RF64 that stayed a WAV: a header any reader knows.
-        EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, poly.format & SF_FORMAT_SUBMASK);
-        EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAVEX);
-        const auto head = test::read_bytes(answer.paths[channel]);
-        EXPECT_EQ(std::string(head.begin(), head.begin() + 4), "RIFF");
-        EXPECT_EQ(info.channels, 1);
-        EXPECT_EQ(info.samplerate, 48000);
-        ASSERT_EQ(info.frames, kFrames);
-        std::vector<int> integers(kFrames);
-        std::vector<float> floats(kFrames);
-        const bool floating = (poly.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
-        if (floating)
-            sf_readf_float(file, floats.data(), kFrames);
-        else
-            sf_readf_int(file, integers.data(), kFrames);
-        sf_close(file);
-        int wrong = 0;
-        for (sf_count_t frame = 0; frame < kFrames; ++frame) {
-            const int expected = level_of(channel, frame);
-            wrong += floating ? floats[frame] != static_cast<float>(expected) / 2147483648.0f
-                              : integers[frame] != expected;
-        }
-        EXPECT_EQ(wrong, 0) << "channel " << n;
+        expect_holds_channel(answer.paths[channel], poly.format, channel, kFrames);
     }
 }
 
@@ -150,6 +156,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, PolySplit,
                          [](const testing::TestParamInfo<Poly>& param) {
                              return param.param.what;
                          });
+
+// A recorder that died mid-take leaves its header's sizes at 0 (and maybe half a
+// frame at the end): every whole frame it wrote is split all the same.
+TEST(ChannelSplitUnfinished, ATakeWhoseSizesWereNeverWrittenSplitsToItsEnd) {
+    test::TempDir dir;
+    const std::string source = dir / "dead battery.wav";
+    constexpr sf_count_t kFrames = 20000;
+    const int format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    write_poly(source, format, 4, kFrames);
+    auto bytes = test::read_bytes(source);
+    ASSERT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    std::fill(bytes.begin() + 4, bytes.begin() + 8, 0);    // RIFF size
+    std::fill(bytes.begin() + 40, bytes.begin() + 44, 0);  // data size
+    bytes.insert(bytes.end(), {1, 2, 3, 4, 5});            // a frame cut short
+    test::write_bytes(source, bytes);
+    EXPECT_EQ(tolvik_wav_file_channel_count(source.c_str()), 4);
+
+    const Answer answer = split(source, dir / "split");
+    EXPECT_EQ(answer.error, "");
+    ASSERT_EQ(answer.paths.size(), 4u);
+    for (int channel = 0; channel < 4; ++channel)
+        expect_holds_channel(answer.paths[channel], format, channel, kFrames);
+}
 
 // A name already taken in the folder (another recording of that name) is left
 // alone: the channel's file takes the next free one, its track the plain name.

@@ -10,7 +10,10 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "codec/wav_reader.h"
 
 namespace tolvik {
 
@@ -51,13 +54,31 @@ struct SoundFile {
     SNDFILE* file = nullptr;
 };
 
+// The poly file being split: read through the WAV reader's bytes, so that a take
+// its recorder never finished is split up to its end.
+struct Source {
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() {
+        if (file != nullptr)
+            sf_close(file);
+    }
+    WavBytes bytes;  // outlives the handle reading it
+    SNDFILE* file = nullptr;
+};
+
 // Opens the source by its content, not its name: only the WAV family is split.
-void open_source(const std::string& path, SoundFile& source, SF_INFO& info) {
-    source.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source.fd < 0)
+void open_source(const std::string& path, Source& source, SF_INFO& info) {
+    source.bytes.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source.bytes.fd < 0)
         throw SplitError(std::strerror(errno));
+    struct stat status {};
+    if (::fstat(source.bytes.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        throw SplitError("it is not a file");
+    source.bytes.size = status.st_size;
     info = SF_INFO{};
-    source.file = sf_open_fd(source.fd, SFM_READ, &info, SF_FALSE);
+    source.file = open_wav_bytes(source.bytes, info);
     if (source.file == nullptr)
         throw SplitError(sf_strerror(nullptr));
     if (!is_wav_family(info.format))
@@ -186,7 +207,7 @@ void ChannelSplitter::remove_written() noexcept {
 }
 
 void ChannelSplitter::write_all(const SplitProgress& progress, ChannelSplit& result) {
-    SoundFile source;
+    Source source;
     SF_INFO info{};
     open_source(source_path_, source, info);
 

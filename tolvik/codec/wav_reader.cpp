@@ -127,6 +127,19 @@ std::vector<std::pair<std::int64_t, std::uint32_t>> sizes_of_unfinished_file(Wav
 
 }  // namespace
 
+SNDFILE* open_wav_bytes(WavBytes& bytes, SF_INFO& info) {
+    SNDFILE* file = open_virtual(bytes, info);
+    if (file != nullptr && info.frames == 0 && is_wav_family(info)) {
+        auto sizes = sizes_of_unfinished_file(bytes, info);
+        if (!sizes.empty()) {
+            sf_close(file);
+            bytes.corrected_sizes = std::move(sizes);
+            file = open_virtual(bytes, info);
+        }
+    }
+    return file;
+}
+
 WavBytes::~WavBytes() {
     if (fd >= 0)
         ::close(fd);
@@ -203,15 +216,7 @@ std::unique_ptr<WavReader> WavReader::open_bytes(std::unique_ptr<WavBytes> bytes
     std::unique_ptr<WavReader> reader(new WavReader);
     reader->bytes_ = std::move(bytes);
     SF_INFO info{};
-    SNDFILE* file = open_virtual(*reader->bytes_, info);
-    if (file != nullptr && info.frames == 0 && is_wav_family(info)) {
-        auto sizes = sizes_of_unfinished_file(*reader->bytes_, info);
-        if (!sizes.empty()) {
-            sf_close(file);
-            reader->bytes_->corrected_sizes = std::move(sizes);
-            file = open_virtual(*reader->bytes_, info);
-        }
-    }
+    SNDFILE* file = open_wav_bytes(*reader->bytes_, info);
     if (file == nullptr)
         throw DecodeError(sf_strerror(nullptr));
     reader->file_ = file;  // closed by the destructor from here on

@@ -33,6 +33,10 @@ struct WavBytes {
     std::vector<std::pair<std::int64_t, std::uint32_t>> corrected_sizes;
 };
 
+// Opens `bytes` with libsndfile for reading. A WAV whose sizes were never written
+// (its recorder died) is read up to its end. Null when libsndfile cannot open it.
+SNDFILE* open_wav_bytes(WavBytes& bytes, SF_INFO& info);
+
 // WAV files (PCM and WAVE_FORMAT_EXTENSIBLE, also with 64-bit sizes: RF64 and
 // Wave64): 8/16/24/32-bit integers and 32-bit floats. A file whose sizes were
 // never written (its recorder died) is read up to its end. Integers are read unscaled and divided
