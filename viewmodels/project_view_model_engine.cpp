@@ -53,6 +53,9 @@ void ProjectViewModel::Update() {
     UpdateRecordingSession();
     transport_.WatchInput();
     RefreshUnsaved();
+    // Edits made straight on the model (a fade dragged on its clip) reach the
+    // Undo and Redo items here.
+    RefreshUndoState();
     ResetPlaybackSequenceIfNeeded();
     Q_EMIT updatePluginSlotState();
     UpdateAppVersionChecking();

@@ -121,6 +121,16 @@ TEST_F(ClipGainTest, AClipsGainIsOneUndoStepAndTypedTextIsChecked) {
     project->undo();
     EXPECT_EQ(Gain(FirstClip()), 0.0);
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), TrackId(0)), 1u);
+
+    // A fade is changed on the clip itself, not through the project: Undo and
+    // Redo follow at the next tick all the same.
+    ASSERT_TRUE(project->GetCanRedo());
+    clip = clips.data(clips.index(0), ClipListViewModel::ClipRole).value<ClipViewModel*>();
+    ASSERT_NE(clip, nullptr);
+    clip->adjustFadeIn(0.5);
+    project->Update();
+    EXPECT_FALSE(project->GetCanRedo());
+    EXPECT_TRUE(project->GetCanUndo());
 }
 
 TEST_F(ClipGainTest, TheChoicesAreKeptAndAnImportIsLevelledInOneStep) {
