@@ -292,7 +292,7 @@ ApplicationWindow {
     FileChooser {
         id: importDialog
         title: "Import Audio"
-        nameFilters: ["Audio files (*.wav *.mp3)"]
+        nameFilters: ["Audio files (*.wav *.w64 *.mp3)"]
         acceptLabel: "Import"
         // Several files each go onto a new track of their own, from the playhead.
         several: true
@@ -305,7 +305,7 @@ ApplicationWindow {
         // The missing file this one is to replace.
         property string source: ""
 
-        nameFilters: ["Audio files (*.wav *.mp3)"]
+        nameFilters: ["Audio files (*.wav *.w64 *.mp3)"]
         acceptLabel: "Use"
         onAccepted: file => Project.locateSource(locateDialog.source, file)
     }

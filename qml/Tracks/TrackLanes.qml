@@ -152,7 +152,7 @@ Flickable {
             property point entry
 
             anchors.fill: parent
-            fileExtensions: ["wav", "mp3"]
+            fileExtensions: ["wav", "w64", "mp3"]
             // Several files each go onto a new track of their own, from where they entered.
             several: true
             onEntered: drag => entry = Qt.point(drag.x, Timeline.rowTopAt(drag.y))

@@ -363,6 +363,7 @@ TEST(Import, WavFilesWithUnusualSizesReadEverySampleThatIsThere) {
     test::write_bytes(plain, with_samples(wav_header(1, 202)));
     run_tool("ffmpeg", "-loglevel error -i " + plain + " -rf64 always " + (dir / "rf64.wav"));
     run_tool("ffmpeg", "-loglevel error -i " + plain + " -f w64 " + (dir / "wave64.wav"));
+    std::filesystem::copy_file(dir / "wave64.wav", dir / "wave64.w64");
 
     struct Case {
         const char* name;
@@ -373,7 +374,8 @@ TEST(Import, WavFilesWithUnusualSizesReadEverySampleThatIsThere) {
     const std::vector<Case> cases = {{"crashed.wav", 50, 2},
                                      {"long-header.wav", 101, 1},
                                      {"rf64.wav", 101, 1},
-                                     {"wave64.wav", 104, 1}};
+                                     {"wave64.wav", 104, 1},
+                                     {"wave64.w64", 104, 1}};
     auto engine = test::make_engine();
     for (const Case& c : cases) {
         const std::string path = dir / c.name;

@@ -35,7 +35,8 @@ std::unique_ptr<FileDecoder> FileDecoder::open_another(const std::string& path) 
 
 std::unique_ptr<FileDecoder> open_file_decoder(const std::string& path) {
     const std::string extension = lower_extension(path);
-    if (extension == "wav")
+    // Wave64, a WAV with 64-bit sizes, keeps an extension of its own.
+    if (extension == "wav" || extension == "w64")
         return WavReader::open(path);
     if (extension == "mp3")
         return Mp3Reader::open(path);
