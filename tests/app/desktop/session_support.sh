@@ -31,7 +31,14 @@ begin_session() {
 }
 
 end_session() {
-  [[ -n $PID ]] && kill "-${SESSION_KILL_SIGNAL:-TERM}" "$PID" 2>/dev/null || true
+  if [[ -n $PID ]]; then
+    kill "-${SESSION_KILL_SIGNAL:-TERM}" "$PID" 2>/dev/null || true
+    # ROOT goes only once the application has stopped writing into it (a
+    # last autosave, say); one that does not end is killed.
+    for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$PID" 2>/dev/null || true
+    wait "$PID" 2>/dev/null || true
+  fi
   [[ -n $METRO ]] && kill "$METRO" 2>/dev/null || true
   rm -rf "$ROOT"
 }
@@ -39,6 +46,13 @@ end_session() {
 fail() {
   echo "FAILED: $*"
   import -window root "$SHOTS/failure.png" 2>/dev/null || true
+  # Where the keyboard went, for a key that did nothing.
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) || focus=none
+  echo "keyboard focus: $focus ($(xdotool getwindowname "$focus" 2>/dev/null)); main window: ${MAIN:-none}"
+  [[ -n $PID ]] && for window in $(xdotool search --all --onlyvisible --pid "$PID" --name . 2>/dev/null); do
+    echo "window $window: $(xdotool getwindowname "$window" 2>/dev/null)"
+  done
   echo "--- application output:"; grep -v "plugin added\|scanning" "$LOG" | tail -60
   exit 1
 }
