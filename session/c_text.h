@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dovren.h"
+#include "tolvik.h"
 
 namespace morvane::session {
 
@@ -11,6 +12,13 @@ namespace morvane::session {
 inline std::string TakeModelString(char* owned) {
     std::string text = owned != nullptr ? owned : "";
     dovren_c_string_release(owned);
+    return text;
+}
+
+// The same for a string the engine handed out.
+inline std::string TakeEngineString(char* owned) {
+    std::string text = owned != nullptr ? owned : "";
+    tolvik_c_string_release(owned);
     return text;
 }
 

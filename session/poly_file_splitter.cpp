@@ -6,20 +6,11 @@
 #include <system_error>
 #include <utility>
 
+#include "c_text.h"
 #include "morvane/named_thread.h"
 #include "tolvik.h"
 
 namespace morvane::session {
-
-namespace {
-
-std::string TakeEngineString(char* owned) {
-    std::string text = owned != nullptr ? owned : "";
-    tolvik_c_string_release(owned);
-    return text;
-}
-
-}  // namespace
 
 std::size_t PolyChannelCount(const std::string& path) {
     const std::uint16_t channels = tolvik_wav_file_channel_count(path.c_str());

@@ -15,7 +15,6 @@ SHOTS=$2
 require_display_and xdotool import jack_metro jack_connect jack_lsp python3
 require_jack_server
 begin_session
-click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 start_application
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
 

@@ -67,6 +67,10 @@ wait_for() {
   fail "$what"
 }
 
+# Clicks a point of the main window: x and y from its top left corner, which
+# the test reads into X and Y (xdotool getwindowgeometry --shell).
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
+
 window_named() { xdotool search --all --onlyvisible --pid "$PID" --name "^$1\$"; }
 title_is() { [[ $(xdotool getwindowname "$MAIN") == "$1" ]]; }
 shot() { sleep 0.5; import -window root "$SHOTS/$1.png"; }

@@ -27,8 +27,6 @@ done
 
 begin_session sounds
 rm -f "$SHOTS"/*.png
-# A point of the main window: x and y from its top left corner.
-click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 # Drags with the left button from a point of the main window by dx pixels, in
 # small steps so that the drag threshold is passed before the end.
 drag_right() {
