@@ -26,6 +26,7 @@
 #include "application.h"
 #include "audio_plugin_loader.h"
 #include "audio_plugin_scanner.h"
+#include "auto_saver.h"
 #include "c_strings.h"
 #include "command_line_output.h"
 #include "dovren.h"
@@ -329,6 +330,20 @@ public:
             return Fail(*failure);
         RunDevice();
 
+        morvane::session::ExportChoices choices;
+        choices.path = to_utf8(output_path);
+        choices.is_mp3 = line_.is_mp3;
+        choices.sample_rate = line_.sample_rate;
+        choices.channel_count = line_.channel_count;
+        choices.loudness_target = line_.loudness_target;
+        choices.json_chapters = line_.json_chapters;
+        choices.project_files = {to_utf8(project_path),
+                                 morvane::session::AutoSavePathBeside(to_utf8(project_path))};
+        // Before anything is written: the mix must never replace a raw take.
+        if (const std::optional<std::string> refused =
+                morvane::session::RefuseExport(*controller_, choices))
+            return Fail(Text(*refused));
+
         // Refused early, as the engine would only log a file it cannot create.
         QDir().mkpath(QFileInfo(output_path).absolutePath());
         QFile probe(output_path);
@@ -340,13 +355,6 @@ public:
         if (!existed)
             probe.remove();
 
-        morvane::session::ExportChoices choices;
-        choices.path = to_utf8(output_path);
-        choices.is_mp3 = line_.is_mp3;
-        choices.sample_rate = line_.sample_rate;
-        choices.channel_count = line_.channel_count;
-        choices.loudness_target = line_.loudness_target;
-        choices.json_chapters = line_.json_chapters;
         if (const std::optional<std::string> refused = session_->Export().Start(choices))
             return Fail(
                 QStringLiteral("export to '%1' failed: %2").arg(output_path, Text(*refused)));

@@ -25,10 +25,9 @@ AudioPluginLoader::AudioPluginLoader()
     plugins_.max_load_factor(1.0f);
 }
 
-std::vector<std::pair<void*, void*>> AudioPluginLoader::MakeCopies(int sample_rate,
-                                                                   int channel_count,
-                                                                   int block_size) {
-    std::vector<std::pair<void*, void*>> pairs;
+morvane::session::EffectCopies AudioPluginLoader::MakeCopies(int sample_rate, int channel_count,
+                                                             int block_size) {
+    morvane::session::EffectCopies copies;
     for (const auto& [slot, live] : plugins_) {
         const std::shared_ptr<AbstractPluginDescription> description = live->GetPluginDescription();
         if (!description)
@@ -38,10 +37,10 @@ std::vector<std::pair<void*, void*>> AudioPluginLoader::MakeCopies(int sample_ra
         if (!copy)
             continue;
         live->CopyPluginStateTo(*copy);
-        pairs.emplace_back(live.get(), copy.get());
-        copies_.push_back(std::move(copy));
+        copies.pairs.emplace_back(live.get(), copy.get());
+        copies.owned.push_back(std::shared_ptr<AbstractPluginInstance>(std::move(copy)));
     }
-    return pairs;
+    return copies;
 }
 
 void AudioPluginLoader::LoadPlugin(uint64_t slotId,

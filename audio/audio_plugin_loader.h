@@ -10,7 +10,7 @@
 
 #include "abstract_plugin_instance.h"
 #include "effect_lookup.h"
-#include "exporter.h"
+#include "offline_effects.h"
 
 namespace quorvin::marnic {
 
@@ -27,10 +27,10 @@ public:
 
     // The engine's handle is the instance itself (process_plugin takes it back).
     void* LoadedEffect(std::uint64_t slot_id) const override { return GetLoadedPlugin(slot_id); }
-    // Second instances of the loaded effects with their live state, for an export.
-    std::vector<std::pair<void*, void*>> MakeCopies(int sample_rate, int channel_count,
-                                                    int block_size) override;
-    void ReleaseCopies() override { copies_.clear(); }
+    // Second instances of the loaded effects with their live state, for an export
+    // or a measurement of what is heard.
+    morvane::session::EffectCopies MakeCopies(int sample_rate, int channel_count,
+                                              int block_size) override;
 
     juce::AudioPluginFormatManager& GetPluginFormatManager() const { return *formatManager_; }
 
@@ -51,7 +51,6 @@ private:
     using InstanceList = std::vector<std::shared_ptr<AbstractPluginInstance>>;
     std::atomic<std::shared_ptr<const InstanceList>> published_{std::make_shared<InstanceList>()};
     void Publish();
-    std::vector<std::unique_ptr<AbstractPluginInstance>> copies_;
 };
 
 }  // namespace quorvin::marnic

@@ -14,14 +14,9 @@ void* PluginEffectHost::LoadedEffect(std::uint64_t slot_id) const {
     return loader_.LoadedEffect(slot_id);
 }
 
-std::vector<std::pair<void*, void*>> PluginEffectHost::MakeCopies(int sample_rate,
-                                                                  int channel_count,
-                                                                  int block_size) {
+morvane::session::EffectCopies PluginEffectHost::MakeCopies(int sample_rate, int channel_count,
+                                                            int block_size) {
     return loader_.MakeCopies(sample_rate, channel_count, block_size);
-}
-
-void PluginEffectHost::ReleaseCopies() {
-    loader_.ReleaseCopies();
 }
 
 void* PluginEffectHost::LoadEffect(std::uint64_t slot_id, const std::string& description_id,

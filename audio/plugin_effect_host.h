@@ -24,9 +24,8 @@ public:
         : scanner_(scanner), loader_(loader) {}
 
     void* LoadedEffect(std::uint64_t slot_id) const override;
-    std::vector<std::pair<void*, void*>> MakeCopies(int sample_rate, int channel_count,
-                                                    int block_size) override;
-    void ReleaseCopies() override;
+    morvane::session::EffectCopies MakeCopies(int sample_rate, int channel_count,
+                                              int block_size) override;
 
     void* LoadEffect(std::uint64_t slot_id, const std::string& description_id,
                      const std::vector<std::uint8_t>& state, double sample_rate, int channel_count,

@@ -287,6 +287,9 @@ bool dovren_controller_has_track_sequence_updated(DovrenController* controller);
 
 /* ---- audio files in use ---- */
 DovrenAudioBufferList* dovren_controller_copy_audio_buffers_in_use(DovrenController* controller);
+/* Every source a clip plays, and every source of a clip that undo or redo can
+   bring back: the audio the project must never lose. */
+DovrenAudioBufferList* dovren_controller_copy_audio_sources_to_keep(DovrenController* controller);
 uint64_t dovren_audio_buffer_list_get_size(const DovrenAudioBufferList* list);
 char* dovren_audio_buffer_list_copy_at_index(const DovrenAudioBufferList* list, uint64_t index);
 void dovren_audio_buffer_list_destroy(DovrenAudioBufferList* list);

@@ -27,6 +27,7 @@ typedef struct TolvikPlaybackSequence TolvikPlaybackSequence;
 typedef struct TolvikChapterSequence TolvikChapterSequence;
 typedef struct TolvikPluginSubstitutionMap TolvikPluginSubstitutionMap;
 typedef struct TolvikSourceRegion TolvikSourceRegion;
+typedef struct TolvikStripRender TolvikStripRender;
 
 /* ---- records ---- */
 
@@ -331,6 +332,9 @@ void tolvik_audio_engine_export_to_file_with_options(
     uint32_t sample_rate, uint32_t block_size, const TolvikChapterSequence* chapters,
     const TolvikPluginSubstitutionMap* substitutions, const TolvikExportOptions* options);
 void tolvik_audio_engine_cancel_export(TolvikAudioEngine* engine);
+/* The JSON chapters file an export to output_path writes beside it (released with
+   tolvik_c_string_release); NULL for a NULL or malformed path. */
+char* tolvik_copy_json_chapters_path(const char* output_path);
 TolvikChapterSequence* tolvik_chapter_sequence_create(void);
 void tolvik_chapter_sequence_add_chapter(TolvikChapterSequence* sequence, const char* title,
                                          double start_seconds);
@@ -372,6 +376,13 @@ TolvikSourceRegion* tolvik_audio_engine_open_source_region(TolvikAudioEngine* en
 bool tolvik_source_region_measure(const TolvikSourceRegion* region,
                                   TolvikMeasureProgressCallback progress, void* context,
                                   TolvikSourceLoudness* result);
+/* The same for several regions measured as one programme, as a listener hears the
+   pieces of one take one after another: their 400 ms blocks gated together, the
+   largest peak of all, complete only when every region was. Answers false when
+   the callback stopped it or an argument is NULL. */
+bool tolvik_source_regions_measure(const TolvikSourceRegion* const* regions, size_t count,
+                                   TolvikMeasureProgressCallback progress, void* context,
+                                   TolvikSourceLoudness* result);
 /* Any thread but the audio thread, one call at a time per region; the engine may
    play meanwhile. Writes power[k] for k < count: the mean square of the region's
    samples (its channels averaged) in window k of window_seconds, window k
@@ -384,6 +395,30 @@ bool tolvik_source_region_measure_window_power(const TolvikSourceRegion* region,
                                                double window_seconds, float* power, size_t count,
                                                TolvikMeasureProgressCallback progress,
                                                void* context, bool* complete);
+/* Control thread: the track strips as a listener hears them, for measuring off
+   the control thread: an offline render of the project as the engine plays it now
+   (the last playback sequence sent, the strips' gains, mute and solo, their effects
+   replaced by the copies `substitutions` names, made for this rate, two channels
+   and block_size; an effect without a copy is left out, as in an export). NULL
+   without a rate or block size. Release before the engine and the copies. */
+TolvikStripRender* tolvik_audio_engine_open_strip_render(
+    TolvikAudioEngine* engine, uint32_t sample_rate, uint32_t block_size,
+    const TolvikPluginSubstitutionMap* substitutions);
+/* Any thread but the audio thread, one call at a time per render. Renders the
+   timeline from `from` seconds (the effects first run for two seconds before it,
+   so that they settle; the strips' effect delays are made up) and writes power[k]
+   for k < count: the mean square of the sum of the strips in strip_mask (bit i:
+   strip i), its channels averaged, over window k of window_seconds beginning k
+   windows after `from`. *complete (may be NULL) becomes false, and nothing is
+   rendered, while a source of those strips is still being read (it would pass for
+   silence). Answers false when the callback (may be NULL) stopped it or an
+   argument is NULL or not a positive window. */
+bool tolvik_strip_render_measure_window_power(TolvikStripRender* render, uint32_t strip_mask,
+                                              double from, double window_seconds, float* power,
+                                              size_t count, TolvikMeasureProgressCallback progress,
+                                              void* context, bool* complete);
+/* Any thread, before the engine is released. */
+void tolvik_strip_render_release(TolvikStripRender* render);
 /* The length of the region in seconds (0 for NULL); any thread. */
 double tolvik_source_region_get_duration(const TolvikSourceRegion* region);
 /* Any thread, before the engine is released. */

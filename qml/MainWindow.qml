@@ -317,9 +317,18 @@ ApplicationWindow {
         nameFilters: window.exportFormat === "MP3" ? ["MP3 audio (*.mp3)"] : ["WAV audio (*.wav)"]
         defaultSuffix: window.exportFormat === "MP3" ? "mp3" : "wav"
         acceptLabel: "Export"
-        onAccepted: file => Project.exporter.start(file, window.exportFormat, window.exportSampleRate,
-                                                    window.exportChannelCount, window.exportLoudnessTarget,
-                                                    window.exportJsonChapters)
+        onAccepted: file => {
+            // Refused (a file the project plays, say): the export window comes back
+            // for another name, beside the alert that says why.
+            const refused = Project.exporter.start(file, window.exportFormat, window.exportSampleRate,
+                                                   window.exportChannelCount, window.exportLoudnessTarget,
+                                                   window.exportJsonChapters)
+            if (refused !== "") {
+                window.showWindow(exportWindow)
+                if (alertDialog.visible)
+                    window.showWindow(alertDialog)
+            }
+        }
     }
 
     FileChooser {

@@ -11,6 +11,14 @@
 
 namespace morvane::session {
 
+std::string AutoSavePathBeside(const std::string& project) {
+    std::error_code error;
+    std::filesystem::path file = std::filesystem::absolute(project, error);
+    if (error)
+        file = project;
+    return (file.parent_path() / ("." + file.stem().string() + ".morvane.autosave")).string();
+}
+
 AutoSaver::AutoSaver(Session& session)
     : session_(session),
       savedChangeCount_(dovren_controller_get_change_count(&session.Controller())),

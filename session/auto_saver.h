@@ -13,6 +13,10 @@ namespace morvane::session {
 
 class Session;
 
+// The autosave of the project saved at `project`: a hidden file beside it
+// (".show.morvane.autosave" for "show.morvane").
+std::string AutoSavePathBeside(const std::string& project);
+
 // Nothing lost to a crash: the project is written beside its file every few
 // seconds while it has changes, and work autosaved but never saved is offered
 // back when that project opens again. Main thread only; the files are written on

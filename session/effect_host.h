@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effect_lookup.h"
-#include "exporter.h"
+#include "offline_effects.h"
 
 namespace morvane::session {
 

@@ -9,6 +9,7 @@
 
 #include "c_text.h"
 #include "dovren.h"
+#include "text_format.h"
 #include "tolvik.h"
 
 namespace morvane::session {
@@ -17,12 +18,7 @@ namespace {
 
 // One decimal with a true minus sign, as levels are shown.
 std::string Level(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    std::string shown = text;
-    if (shown.starts_with('-'))
-        shown.replace(0, 1, "\u2212");
-    return shown;
+    return NumberText(value, 1);
 }
 
 }  // namespace
@@ -49,6 +45,20 @@ constexpr std::uint32_t kExportBlockSize = 256;
 
 }  // namespace
 
+std::optional<std::string> RefuseExport(DovrenController& controller,
+                                        const ExportChoices& choices) {
+    if (std::optional<std::string> refused =
+            RefuseExportOver(controller, choices.path, choices.project_files))
+        return refused;
+    if (choices.json_chapters) {
+        const std::string json =
+            TakeEngineString(tolvik_copy_json_chapters_path(choices.path.c_str()));
+        if (!json.empty())
+            return RefuseExportOver(controller, json, choices.project_files);
+    }
+    return std::nullopt;
+}
+
 bool IsLoudnessTarget(int lufs) {
     return std::find(std::begin(kLoudnessTargets), std::end(kLoudnessTargets), lufs) !=
            std::end(kLoudnessTargets);
@@ -59,6 +69,8 @@ std::optional<std::string> Exporter::Start(const ExportChoices& choices) {
         return "an export is under way";
     if (!IsLoudnessTarget(choices.loudness_target))
         return std::to_string(choices.loudness_target) + " LUFS is not a loudness target.";
+    if (std::optional<std::string> refused = RefuseExport(controller_, choices))
+        return refused;
     TolvikChapterSequence* chapters = tolvik_chapter_sequence_create();
     const std::uint64_t chapter_count = dovren_controller_get_number_of_chapters(&controller_);
     for (std::uint64_t i = 0; i < chapter_count; ++i) {
@@ -68,9 +80,9 @@ std::optional<std::string> Exporter::Start(const ExportChoices& choices) {
                                             dovren_chapter_from_sec(&controller_, id));
     }
     TolvikPluginSubstitutionMap* substitutions = tolvik_plugin_substitution_map_create();
-    effects_.ReleaseCopies();
-    for (const auto& [live, copy] : effects_.MakeCopies(choices.sample_rate, choices.channel_count,
-                                                        static_cast<int>(kExportBlockSize)))
+    copies_ = effects_.MakeCopies(choices.sample_rate, choices.channel_count,
+                                  static_cast<int>(kExportBlockSize));
+    for (const auto& [live, copy] : copies_.pairs)
         tolvik_plugin_substitution_map_insert(substitutions, live, copy);
 
     const TolvikExportOptions options{choices.loudness_target != 0,
@@ -117,7 +129,7 @@ bool Exporter::Handle(const TolvikAudioEngineUpdate& update,
         case TOLVIK_UPDATE_EXPORT_FINISHED: {
             running_ = false;
             progress_ = -1.0;
-            effects_.ReleaseCopies();
+            copies_ = {};
             ExportResult result = std::exchange(result_, ExportResult{});
             const std::string path = TextOf(update.first.string);
             const std::string error = TextOf(update.second.string);

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "export_target.h"
+#include "offline_effects.h"
+
 struct DovrenController;
 struct TolvikAudioEngine;
 struct TolvikAudioEngineUpdate;
@@ -21,7 +24,13 @@ struct ExportChoices {
     // Integrated loudness to normalise to in LUFS; 0 leaves the mix as it is.
     int loudness_target = 0;
     bool json_chapters = false;
+    // Never written over, as no audio the project plays is.
+    ProjectFiles project_files;
 };
+
+// Why the files `choices` would write must not be written: one of them is audio
+// the project plays or one of its own files. Nothing when they are free.
+std::optional<std::string> RefuseExport(DovrenController& controller, const ExportChoices& choices);
 
 // The loudness targets offered, in LUFS (0: off).
 inline constexpr int kLoudnessTargets[] = {0, -16, -19, -23};
@@ -47,19 +56,6 @@ struct ExportSummary {
 };
 ExportSummary SummariseWritten(const ExportResult& result);
 
-// The effects the device plays keep serving it during an export: the render runs
-// second instances, which the plug-in host makes.
-class OfflineEffects {
-public:
-    virtual ~OfflineEffects() = default;
-    // For each loaded effect that can be copied: its engine handle and a copy's,
-    // made for a render at this rate, channel count and block size. The copies
-    // live until ReleaseCopies.
-    virtual std::vector<std::pair<void*, void*>> MakeCopies(int sample_rate, int channel_count,
-                                                            int block_size) = 0;
-    virtual void ReleaseCopies() = 0;
-};
-
 // Renders the project to a file on the engine's export thread: the chapters, the
 // effects (as copies) and the choices; its progress and its end come with the
 // engine's updates. One export at a time.
@@ -68,7 +64,8 @@ public:
     Exporter(DovrenController& controller, TolvikAudioEngine& engine, OfflineEffects& effects)
         : controller_(controller), engine_(engine), effects_(effects) {}
 
-    // Starts an export; answers why it cannot when it cannot.
+    // Starts an export; answers why it cannot when it cannot (one under way, a
+    // target not offered, a file it must not write over).
     std::optional<std::string> Start(const ExportChoices& choices);
     // The export under way stops; its partly written file is removed. The end
     // comes as for any export, cancelled.
@@ -88,6 +85,7 @@ private:
     bool running_ = false;
     double progress_ = -1.0;
     ExportResult result_;
+    EffectCopies copies_;  // the export's effects, while it runs
 };
 
 }  // namespace morvane::session

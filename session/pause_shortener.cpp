@@ -15,8 +15,6 @@ namespace morvane::session {
 
 namespace {
 
-using RegionHandle = std::unique_ptr<TolvikSourceRegion, void (*)(TolvikSourceRegion*)>;
-
 double InRange(double value, double low, double high, double fallback) {
     return std::isnan(value) ? fallback : std::clamp(value, low, high);
 }
@@ -93,21 +91,18 @@ PausePlan PlanPauses(std::span<const double> power, double start, const PauseSet
     return plan;
 }
 
-// One measurement: the clips' regions, opened on the main thread, and the power
-// of their mix, which the measuring thread owns until `finished`.
+// One measurement: the tracks' render, opened on the main thread with copies of
+// their effects, and the power of their mix, which the measuring thread owns
+// until `finished`.
 struct PauseShortener::Job {
-    struct Clip {
-        RegionHandle audio{nullptr, &tolvik_source_region_release};
-        std::size_t first_window = 0;  // of the mix, where the region begins
-        std::size_t windows = 0;
-        double gain = 1.0;  // a factor on the power
-    };
-    std::vector<Clip> clips;
-    double start = 0.0;      // of the mix's first window
-    bool in_region = false;  // a time region was measured, not the whole show
+    EffectCopies copies;
+    std::unique_ptr<TolvikStripRender, void (*)(TolvikStripRender*)> render{
+        nullptr, &tolvik_strip_render_release};
+    std::uint32_t strips = 0;  // the tracks heard: bit i for strip i
+    double start = 0.0;        // of the mix's first window
+    bool in_region = false;    // a time region was measured, not the whole show
     std::vector<double> power;
     std::vector<Heard> heard;  // what the mix was made of
-    double total_windows = 0.0;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> finished{false};
     bool stopped = false;     // the measuring thread's, read after `finished`
@@ -116,12 +111,20 @@ struct PauseShortener::Job {
     morvane::NamedThread thread;  // last: joined before the rest goes
 };
 
-PauseShortener::PauseShortener(DovrenController& controller, TolvikAudioEngine& engine)
-    : controller_(controller), engine_(engine) {}
+PauseShortener::PauseShortener(DovrenController& controller, TolvikAudioEngine& engine,
+                               OfflineEffects& effects)
+    : controller_(controller), engine_(engine), effects_(effects) {}
 
 PauseShortener::~PauseShortener() {
     Cancel();
 }
+
+namespace {
+
+// Effects are copied for, and the tracks rendered in, blocks of this many frames.
+constexpr int kRenderBlock = 256;
+
+}  // namespace
 
 std::optional<std::string> PauseShortener::Measure(double from, double to) {
     Cancel();
@@ -148,37 +151,27 @@ std::optional<std::string> PauseShortener::Measure(double from, double to) {
     job->in_region = !whole;
     job->power.assign(
         static_cast<std::size_t>(std::ceil((end - start) / kPauseWindowSeconds - 1e-9)), 0.0);
-    for (const Heard& clip : heard) {
-        const DovrenAudioRegion track = clip.state.track_region;
-        const DovrenAudioRegion source = clip.state.source_region;
-        const double from_time = std::max(track.from, start);
-        const double to_time = std::min(track.to, end);
-        if (!(to_time > from_time))
-            continue;
-        // The clip joins the mix at the first window wholly inside it; the few
-        // milliseconds before that window are too short to make a pause.
-        const auto first_window =
-            static_cast<std::size_t>(std::ceil((from_time - start) / kPauseWindowSeconds - 1e-9));
-        const double window_time = start + static_cast<double>(first_window) * kPauseWindowSeconds;
-        if (first_window >= job->power.size() || !(to_time > window_time))
-            continue;
-        const double offset = source.from - track.from;
-        const std::string id =
-            TakeModelString(dovren_clip_get_source_audio_id(&controller_, clip.id));
-        Job::Clip measured;
-        measured.audio.reset(tolvik_audio_engine_open_source_region(
-            &engine_, id.c_str(), window_time + offset, to_time + offset));
-        if (!measured.audio)
-            return "the audio of a clip is not loaded";
-        measured.first_window = first_window;
-        measured.windows = std::min(
-            job->power.size() - first_window,
-            static_cast<std::size_t>(std::ceil((to_time - window_time) / kPauseWindowSeconds)));
-        const double amplitude = std::pow(10.0, clip.state.gain_db / 20.0);
-        measured.gain = amplitude * amplitude;
-        job->total_windows += static_cast<double>(measured.windows);
-        job->clips.push_back(std::move(measured));
+    // Every track that is not muted and has a strip of the engine's.
+    const std::uint64_t tracks = dovren_controller_get_number_of_tracks(&controller_);
+    const std::size_t strips =
+        std::min<std::size_t>(tolvik_get_output_channel_strip_count_max(), 32);
+    for (std::uint64_t i = 0; i < tracks && i < strips; ++i) {
+        if (!dovren_track_is_mute(&controller_,
+                                  dovren_controller_get_track_id_at_index(&controller_, i)))
+            job->strips |= 1u << i;
     }
+    std::uint32_t rate = tolvik_audio_engine_get_sample_rate(&engine_);
+    if (rate == 0)
+        rate = 44100;
+    job->copies = effects_.MakeCopies(static_cast<int>(rate), 2, kRenderBlock);
+    TolvikPluginSubstitutionMap* substitutions = tolvik_plugin_substitution_map_create();
+    for (const auto& [live, copy] : job->copies.pairs)
+        tolvik_plugin_substitution_map_insert(substitutions, live, copy);
+    job->render.reset(
+        tolvik_audio_engine_open_strip_render(&engine_, rate, kRenderBlock, substitutions));
+    tolvik_plugin_substitution_map_release(substitutions);
+    if (!job->render)
+        return "the tracks could not be rendered";
     measured_ = false;
     job->heard = std::move(heard);
     Job& started = *job;
@@ -188,39 +181,24 @@ std::optional<std::string> PauseShortener::Measure(double from, double to) {
 }
 
 void PauseShortener::Run(Job& job) {
-    struct Told {
-        Job& job;
-        double before;
-        double windows;
-    };
     const auto told = [](void* context, double fraction) {
-        auto& t = *static_cast<Told*>(context);
-        if (t.job.total_windows > 0.0)
-            t.job.progress = (t.before + fraction * t.windows) / t.job.total_windows;
-        return !t.job.cancelled.load();
+        auto& j = *static_cast<Job*>(context);
+        j.progress = fraction;
+        return !j.cancelled.load();
     };
-    std::vector<float> power;
-    double before = 0.0;
-    for (Job::Clip& clip : job.clips) {
-        power.assign(clip.windows, 0.0f);
-        Told context{job, before, static_cast<double>(clip.windows)};
-        bool complete = true;
-        if (job.cancelled || !tolvik_source_region_measure_window_power(
-                                 clip.audio.get(), kPauseWindowSeconds, power.data(), power.size(),
-                                 told, &context, &complete)) {
-            job.stopped = true;
-            break;
-        }
+    std::vector<float> power(job.power.size());
+    bool complete = true;
+    if (job.cancelled || !tolvik_strip_render_measure_window_power(
+                             job.render.get(), job.strips, job.start, kPauseWindowSeconds,
+                             power.data(), power.size(), told, &job, &complete)) {
+        job.stopped = true;
+    } else if (!complete) {
         // Audio not read yet would pass for silence, and speech would be cut.
-        if (!complete) {
-            job.incomplete = true;
-            break;
-        }
-        for (std::size_t k = 0; k < power.size(); ++k)
-            job.power[clip.first_window + k] += clip.gain * static_cast<double>(power[k]);
-        clip.audio.reset();  // let go as soon as it is measured
-        before += static_cast<double>(clip.windows);
+        job.incomplete = true;
+    } else {
+        std::copy(power.begin(), power.end(), job.power.begin());
     }
+    job.render.reset();  // let go of the audio as soon as it is measured
     job.finished.store(true, std::memory_order_release);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dovren.h"
+#include "offline_effects.h"
 
 struct TolvikAudioEngine;
 
@@ -55,14 +56,17 @@ PausePlan PlanPauses(std::span<const double> power, double start, const PauseSet
                      bool ends_count);
 
 // Shorten Pauses: measures the mix of every track that is not muted in windows,
-// on a thread of its own, and then cuts the long pauses out of every track at
-// once (one undo step), so voices recorded side by side stay in step. The
-// measuring does not depend on the settings, so a dialog may plan again for each
-// change without measuring again. Main thread only, but for Progress. The engine
-// must outlive it.
+// as a listener hears it (each track after its effects and gain, from copies of
+// the effects as an export makes them), on a thread of its own, and then cuts the
+// long pauses out of every track at once (one undo step), so voices recorded side
+// by side stay in step. A pause that only a hum filter or a noise reduction makes
+// quiet is a pause. The measuring does not depend on the settings, so a dialog
+// may plan again for each change without measuring again. Main thread only, but
+// for Progress. The engine and the effects must outlive it.
 class PauseShortener {
 public:
-    PauseShortener(DovrenController& controller, TolvikAudioEngine& engine);
+    PauseShortener(DovrenController& controller, TolvikAudioEngine& engine,
+                   OfflineEffects& effects);
     ~PauseShortener();
     PauseShortener(const PauseShortener&) = delete;
     PauseShortener& operator=(const PauseShortener&) = delete;
@@ -100,6 +104,7 @@ private:
 
     DovrenController& controller_;
     TolvikAudioEngine& engine_;
+    OfflineEffects& effects_;
     std::unique_ptr<Job> job_;
     bool measured_ = false;
     std::string failure_;

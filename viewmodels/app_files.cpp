@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "auto_saver.h"
+
 namespace quorvin::marnic {
 
 namespace {
@@ -54,9 +56,8 @@ bool set_recordings_folder(const QString& folder) {
 QString auto_save_path_for(const QString& project_file_path) {
     if (project_file_path.isEmpty())
         return local_data() + QStringLiteral("/Auto Saves/Untitled Project.morvane.autosave");
-    const QFileInfo project(project_file_path);
-    return project.absolutePath() + QStringLiteral("/.") + project.completeBaseName() +
-           QStringLiteral(".morvane.autosave");
+    return QString::fromStdString(
+        morvane::session::AutoSavePathBeside(project_file_path.toStdString()));
 }
 
 QString update_check_config_path() {

@@ -10,10 +10,12 @@ namespace quorvin::marnic {
 ExportViewModel::ExportViewModel(morvane::session::Session& session, ProjectViewModel& project)
     : session_(session), project_(project) {}
 
-void ExportViewModel::start(const QUrl& file_url, const QString& format, int sample_rate,
-                            int channel_count, int loudness_target, bool json_chapters) {
-    if (session_.Recording() || session_.Export().Running())
-        return;
+QString ExportViewModel::start(const QUrl& file_url, const QString& format, int sample_rate,
+                               int channel_count, int loudness_target, bool json_chapters) {
+    if (session_.Recording())
+        return QStringLiteral("a take is being recorded");
+    if (session_.Export().Running())
+        return QStringLiteral("an export is under way");
     morvane::session::ExportChoices choices;
     choices.path = to_utf8(file_url.toLocalFile());
     choices.is_mp3 = format != QStringLiteral("WAV");
@@ -21,12 +23,15 @@ void ExportViewModel::start(const QUrl& file_url, const QString& format, int sam
     choices.channel_count = channel_count;
     choices.loudness_target = loudness_target;
     choices.json_chapters = json_chapters;
+    choices.project_files = {to_utf8(project_.GetProjectLoadPath().toLocalFile()),
+                             to_utf8(project_.GetAutoSavePath())};
     if (const std::optional<std::string> refused = session_.Export().Start(choices)) {
-        Q_EMIT project_.errorMessageOccurred(QStringLiteral("Project Export Failed"),
-                                             QString::fromStdString(*refused));
-        return;
+        const QString reason = QString::fromStdString(*refused);
+        Q_EMIT project_.errorMessageOccurred(QStringLiteral("Project Export Failed"), reason);
+        return reason;
     }
     SetProgress(session_.Export().Progress());
+    return {};
 }
 
 void ExportViewModel::cancel() {

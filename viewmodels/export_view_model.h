@@ -32,9 +32,12 @@ public:
 
     // loudness_target: the integrated loudness to normalise to in LUFS (-16, -19,
     // -23), 0 for none; json_chapters: also write "<name>.chapters.json". Nothing
-    // while recording or while another export runs.
-    Q_INVOKABLE void start(const QUrl& file_url, const QString& format, int sample_rate,
-                           int channel_count, int loudness_target = 0, bool json_chapters = false);
+    // while recording or while another export runs. Answers why it did not start
+    // (said to the user too), empty when it started: a file the project plays is
+    // never written over, and the export window stays for another name.
+    Q_INVOKABLE QString start(const QUrl& file_url, const QString& format, int sample_rate,
+                              int channel_count, int loudness_target = 0,
+                              bool json_chapters = false);
     // Stops the export under way; its partly written file is removed.
     Q_INVOKABLE void cancel();
 

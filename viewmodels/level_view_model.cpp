@@ -18,10 +18,6 @@ QString TargetText(double lufs) {
     return NumberText(lufs, 0);
 }
 
-QString Clips(std::size_t count) {
-    return CountText(count, QStringLiteral("clip"), QStringLiteral("clips"));
-}
-
 }  // namespace
 
 LevelViewModel::LevelViewModel(ProjectViewModel& project, DovrenController& controller,
@@ -176,19 +172,8 @@ void LevelViewModel::Finished(const morvane::session::LevelResult& result) {
         Q_EMIT project_.clipsDidReload({});
         project_.RefreshUndoState();
     }
-    QString message = levelled.changed > 0
-                          ? QStringLiteral("Levelled %1 to %2 LUFS.")
-                                .arg(Clips(levelled.changed), TargetText(targetLufs_))
-                          : QStringLiteral("No clip's gain changed.");
-    if (levelled.held_back > 0) {
-        message += QStringLiteral(" %1 held back to keep %2 under %3 dBFS.")
-                       .arg(Clips(levelled.held_back),
-                            levelled.held_back == 1 ? QStringLiteral("its peak")
-                                                    : QStringLiteral("their peaks"),
-                            TargetText(morvane::session::kLevelPeakCeiling));
-    }
-    if (levelled.silent > 0)
-        message += QStringLiteral(" %1 of silence left alone.").arg(Clips(levelled.silent));
+    const QString message =
+        QString::fromStdString(morvane::session::SummariseLevelled(levelled, targetLufs_));
     if (asked_ || levelled.changed > 0)
         Q_EMIT project_.promptMessageOccurred(PromptMessageType::Info, message);
 }

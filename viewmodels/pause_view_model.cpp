@@ -30,8 +30,8 @@ QString Pauses(std::size_t count) {
 }  // namespace
 
 PauseViewModel::PauseViewModel(ProjectViewModel& project, DovrenController& controller,
-                               TolvikAudioEngine& engine)
-    : project_(project), shortener_(controller, engine) {}
+                               TolvikAudioEngine& engine, morvane::session::OfflineEffects& effects)
+    : project_(project), shortener_(controller, engine, effects) {}
 
 void PauseViewModel::setThresholdDb(double db) {
     auto settings = settings_;

@@ -47,8 +47,8 @@ class PauseViewModel : public QObject {
     Q_PROPERTY(bool canApply READ GetCanApply NOTIFY previewChanged)
 
 public:
-    explicit PauseViewModel(ProjectViewModel& project, DovrenController& controller,
-                            TolvikAudioEngine& engine);
+    PauseViewModel(ProjectViewModel& project, DovrenController& controller,
+                   TolvikAudioEngine& engine, morvane::session::OfflineEffects& effects);
 
     double GetThresholdDb() const { return settings_.threshold_db; }
     void setThresholdDb(double db);

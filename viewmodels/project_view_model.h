@@ -390,7 +390,7 @@ private:
     PluginScanViewModel pluginScan_{scanner_};
     MasterSlotsViewModel masterSlots_{*this};
     LevelViewModel leveller_{*this, controller_, engine_};
-    PauseViewModel pauses_{*this, controller_, engine_};
+    PauseViewModel pauses_{*this, controller_, engine_, effectHost_};
     // Files loaded to be located: the footer reports the relink, not their loading.
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shorten Pauses over a one-hour two-voice show: two mono tracks of an hour,
-// held as 16-bit imports, measured from Measure until Poll finds the mix's power;
-// then planning with the dialog's defaults (what each change of a setting costs).
+// held as 16-bit imports, measured from Measure until Poll finds the mix's power
+// (the tracks rendered as they play, without effects here: what an effect costs
+// is its own); then planning with the dialog's defaults (what each change of a
+// setting costs).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,12 +12,19 @@
 #include <thread>
 
 #include "dovren.h"
+#include "effect_lookup.h"
+#include "engine_sync.h"
 #include "pause_shortener.h"
 #include "show_sources.h"
 
 namespace {
 
 constexpr double kShowSeconds = 3600.0;
+
+class NoLookup : public morvane::session::EffectLookup {
+public:
+    void* LoadedEffect(std::uint64_t) const override { return nullptr; }
+};
 
 struct Show {
     Show() {
@@ -36,9 +45,26 @@ struct Show {
         dovren_controller_create(), &dovren_controller_destroy};
 };
 
+// No effect is loaded: there is nothing to copy.
+class NoEffects : public morvane::session::OfflineEffects {
+public:
+    morvane::session::EffectCopies MakeCopies(int, int, int) override { return {}; }
+};
+
+// The engine plays the show, as a device would have it: the tracks' sequence sent.
+void Play(Show& show) {
+    tolvik_audio_engine_prepare_audio_io(show.engine.get(), 256, 0, 2, nullptr, 44100);
+    const NoLookup lookup;
+    morvane::session::EngineSync sync(*show.controller, *show.engine, lookup);
+    sync.SendTrackChannels();
+    sync.SendPlaybackSequence();
+}
+
 void BM_MeasureOneHourTwoVoices(benchmark::State& state) {
     Show show;
-    morvane::session::PauseShortener shortener(*show.controller, *show.engine);
+    Play(show);
+    NoEffects effects;
+    morvane::session::PauseShortener shortener(*show.controller, *show.engine, effects);
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -60,7 +86,9 @@ BENCHMARK(BM_MeasureOneHourTwoVoices)->UseManualTime()->Unit(benchmark::kMillise
 
 void BM_PlanOneHour(benchmark::State& state) {
     Show show;
-    morvane::session::PauseShortener shortener(*show.controller, *show.engine);
+    Play(show);
+    NoEffects effects;
+    morvane::session::PauseShortener shortener(*show.controller, *show.engine, effects);
     if (shortener.Measure()) {
         state.SkipWithError("measuring did not start");
         return;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <vector>
 
 #include "capi/c_boundary.h"
@@ -66,6 +67,20 @@ DovrenAudioBufferList* dovren_controller_copy_audio_buffers_in_use(DovrenControl
             auto list = std::make_unique<DovrenAudioBufferList>();
             for (std::string_view path : p.data_source().get_audio_buffer_list()) {
                 list->paths.emplace_back(path);
+            }
+            return list.release();
+        });
+}
+
+DovrenAudioBufferList* dovren_controller_copy_audio_sources_to_keep(DovrenController* controller) {
+    return with_controller(
+        controller, static_cast<DovrenAudioBufferList*>(nullptr), [](ProjectController& p) {
+            auto list = std::make_unique<DovrenAudioBufferList>();
+            for (std::string_view path : p.data_source().get_audio_buffer_list())
+                list->paths.emplace_back(path);
+            for (std::string_view path : p.history().audio_sources_in_history()) {
+                if (std::find(list->paths.begin(), list->paths.end(), path) == list->paths.end())
+                    list->paths.emplace_back(path);
             }
             return list.release();
         });

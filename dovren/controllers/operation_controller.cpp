@@ -2,6 +2,7 @@
 #include "controllers/operation_controller.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -53,6 +54,43 @@ void OperationController::redo() {
     if (!inverse.is_nop()) {
         undo_history_.push_back(std::move(inverse));
     }
+}
+
+namespace {
+
+void add_sources(const Operation& op, std::vector<std::string_view>& sources) {
+    std::visit(
+        [&sources](const auto& o) {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, op::ClipAdd>) {
+                sources.push_back(o.clip.source_audio_id());
+            } else if constexpr (std::is_same_v<T, op::Batch>) {
+                for (const Operation& member : o.ops)
+                    add_sources(member, sources);
+            } else if constexpr (std::is_same_v<T, op::NonRecord> ||
+                                 std::is_same_v<T, op::Continue>) {
+                if (o.op)
+                    add_sources(*o.op, sources);
+            }
+        },
+        op.value);
+}
+
+}  // namespace
+
+std::vector<std::string_view> OperationController::audio_sources_in_history() const {
+    std::vector<std::string_view> sources;
+    for (const auto* history : {&undo_history_, &redo_history_}) {
+        for (const Operation& op : *history)
+            add_sources(op, sources);
+    }
+    for (const auto& [key, ops] : continuations_) {
+        for (const Operation& op : ops)
+            add_sources(op, sources);
+    }
+    std::sort(sources.begin(), sources.end());
+    sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+    return sources;
 }
 
 bool OperationController::has_track_sequence_updated() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
 
     // Applies an operation and answers its inverse (Nop when nothing changed).
     Operation apply(Operation op);
+
+    // The sources of the clips that undo or redo can bring back (a deleted clip, a
+    // take undone), and of those in edits still unfolding.
+    std::vector<std::string_view> audio_sources_in_history() const;
 
 private:
     // One per kind of operation, chosen by apply() (a kind without one does not

@@ -366,7 +366,21 @@ TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
         {show, Path(QStringLiteral("in-the-way/o.wav")),
          QStringLiteral("error: cannot write '%1': ")
              .arg(Path(QStringLiteral("in-the-way/o.wav")))},
+        // The mix never replaces a take the project plays, by any name.
+        {show, Path(QStringLiteral("a.wav")),
+         QStringLiteral("error: '%1' is audio this project plays; choose another file name")
+             .arg(Path(QStringLiteral("a.wav")))},
+        {show, Path(QStringLiteral("take-link.wav")),
+         QStringLiteral("error: '%1' is audio this project plays; choose another file name")
+             .arg(Path(QStringLiteral("take-link.wav")))},
     };
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("b.wav")), Path(QStringLiteral("take-link.wav"))));
+    const auto contents = [](const QString& path) {
+        QFile read(path);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    const QByteArray take_a = contents(Path(QStringLiteral("a.wav")));
+    const QByteArray take_b = contents(Path(QStringLiteral("b.wav")));
     ASSERT_FALSE(newer == document);
     for (const Case& c : cases) {
         const Run run = Morvane({QStringLiteral("--export"), c.project, c.output,
@@ -382,6 +396,8 @@ TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
         EXPECT_TRUE(errors.first().startsWith(c.error)) << errors.first().toStdString();
         EXPECT_FALSE(QFile::exists(Path(QStringLiteral("o.wav"))));
     }
+    EXPECT_TRUE(contents(Path(QStringLiteral("a.wav"))) == take_a);
+    EXPECT_TRUE(contents(Path(QStringLiteral("b.wav"))) == take_b);
 
     const Run help = Morvane({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);

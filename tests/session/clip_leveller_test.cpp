@@ -5,6 +5,7 @@
 #include "clip_leveller.h"
 
 #include <cstdlib>
+#include <map>
 #include <numbers>
 
 #include "engine_sync.h"
@@ -41,8 +42,7 @@ double FfmpegLoudness(const std::string& path, double from, double seconds) {
 
 class NoCopies : public OfflineEffects {
 public:
-    std::vector<std::pair<void*, void*>> MakeCopies(int, int, int) override { return {}; }
-    void ReleaseCopies() override {}
+    EffectCopies MakeCopies(int, int, int) override { return {}; }
 };
 
 class ClipLevellerTest : public SessionTest {
@@ -165,7 +165,34 @@ TEST(LevelGainRule, TargetPeakCeilingSilenceAndRange) {
             EXPECT_NEAR(*level.gain_db, *c.gain, 1e-9);
         }
         EXPECT_EQ(level.held_back, c.held_back);
+        if (c.gain && c.held_back) {
+            EXPECT_NEAR(level.held_back_db, c.target + 30.0 - half_room, 1e-9);
+        }
     }
+}
+
+TEST(LevelGainRule, FarQuieterThanSpeechIsLeftAlone) {
+    struct Case {
+        double lufs;
+        std::optional<double> median_of_others;
+        LeftAlone expected;
+    };
+    const Case cases[] = {
+        {-20.0, std::nullopt, LeftAlone::No},
+        {-44.9, std::nullopt, LeftAlone::No},
+        {-45.1, std::nullopt, LeftAlone::TooQuiet},
+        {-39.0, -20.0, LeftAlone::No},  // 19 LU under the others
+        {-41.0, -20.0, LeftAlone::QuieterThanOthers},
+        {-75.0, -20.0, LeftAlone::Silent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lufs);
+        EXPECT_EQ(WhyLeftAlone({true, c.lufs, 0.5}, c.median_of_others), c.expected);
+    }
+    EXPECT_EQ(WhyLeftAlone({false, -70.0, 0.0}, std::nullopt), LeftAlone::Silent);
+    EXPECT_EQ(Median({}), std::nullopt);
+    EXPECT_EQ(Median({-30.0, -10.0, -20.0}), -20.0);
+    EXPECT_EQ(Median({-30.0, -10.0}), -20.0);
 }
 
 TEST_F(ClipLevellerTest, TwoClipsReachTheTargetInOneUndoStep) {
@@ -233,6 +260,112 @@ TEST_F(ClipLevellerTest, PeaksHoldAClipBackAndSilenceIsLeftAlone) {
     const double click = std::lround(0.9 * 32767.0) / 32768.0;
     EXPECT_NEAR(Gain(clicky), -1.0 - 20.0 * std::log10(click), 0.01);
     EXPECT_EQ(Gain(silent), 3.0);
+}
+
+// After Shorten Pauses a take is many clips, some holding only the hum and hiss
+// under the other speaker: they are levelled as the one take they are, and a
+// take far quieter than speech is left alone.
+TEST_F(ClipLevellerTest, ThePiecesOfATakeShareOneGainAndNoiseIsLeftAlone) {
+    std::uint32_t seed = 7;
+    const auto noise = [&seed](double amplitude) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(amplitude * (static_cast<double>(seed >> 8) / 8388608.0 - 1.0));
+    };
+    const auto tone = [](std::size_t i, double amplitude) {
+        return static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 *
+                                                       static_cast<double>(i) / 44100.0));
+    };
+    // The guest: talk, hum under the host, talk, hum; 3 s each.
+    std::vector<float> guest(12 * 44100);
+    for (std::size_t i = 0; i < guest.size(); ++i) {
+        const bool talking = (i / (3 * 44100)) % 2 == 0;
+        guest[i] = talking ? noise(0.3) : tone(i, 0.001);
+    }
+    std::vector<float> host(6 * 44100), room(6 * 44100), distant(6 * 44100);
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        host[i] = noise(0.3);
+        room[i] = tone(i, 0.001);
+        distant[i] = noise(0.012);
+    }
+    const std::string guest_file = LoadSamples("guest.wav", guest);
+    std::vector<std::uint64_t> pieces;
+    for (int k = 0; k < 4; ++k) {
+        const double from = 3.0 * k;
+        if (dovren_controller_get_number_of_tracks(controller.get()) == 0)
+            dovren_controller_add_track(controller.get(), 0);
+        // Pieces of the take, 0.5 s apart as a cut would leave them.
+        dovren_controller_add_clip(controller.get(), Track(0), guest_file.c_str(), 12.0, from,
+                                   from + 3.0, from * 1.2, from * 1.2 + 3.0);
+    }
+    for (std::uint64_t i = 0; i < dovren_controller_get_number_of_clips(controller.get(), Track(0));
+         ++i)
+        pieces.push_back(dovren_controller_get_clip_id_at_index(controller.get(), Track(0), i));
+    ASSERT_EQ(pieces.size(), 4u);
+    // One piece had a gain of its own: the take's gain replaces it.
+    dovren_controller_update_clip_gain_db(controller.get(), pieces[1], 6.0);
+    const auto track_with = [&](const char* name, const std::string& file, double seconds) {
+        const std::uint64_t index = dovren_controller_get_number_of_tracks(controller.get());
+        dovren_controller_add_track(controller.get(), index);
+        dovren_controller_set_track_name(controller.get(), Track(index), name);
+        dovren_controller_add_clip(controller.get(), Track(index), file.c_str(), seconds, 0.0,
+                                   seconds, 0.0, seconds);
+        return dovren_controller_get_clip_id_at_index(controller.get(), Track(index), 0);
+    };
+    dovren_controller_set_track_name(controller.get(), Track(0), "Guest");
+    const std::uint64_t host_clip = track_with("Host", LoadSamples("host.wav", host), 6.0);
+    const std::uint64_t room_clip = track_with("Room", LoadSamples("room.wav", room), 6.0);
+    const std::uint64_t distant_clip = track_with("Far", LoadSamples("distant.wav", distant), 6.0);
+
+    ASSERT_EQ(leveller.Start(ClipsToLevel(*controller), -19.0), std::nullopt);
+    const LevelResult result = AwaitResult();
+    ASSERT_TRUE(std::holds_alternative<Levelled>(result));
+    const Levelled& levelled = std::get<Levelled>(result);
+    EXPECT_EQ(levelled.changed, 5u);  // the guest's four pieces and the host
+    EXPECT_EQ(levelled.left_alone, 2u);
+    // One gain for the whole take: the hum under the host rises with the voice,
+    // not by the 24 dB a piece of its own would get.
+    for (const std::uint64_t piece : pieces)
+        EXPECT_EQ(Gain(piece), Gain(pieces[0]));
+    EXPECT_NE(Gain(host_clip), Gain(pieces[0]));
+    EXPECT_EQ(Gain(room_clip), 0.0);
+    EXPECT_EQ(Gain(distant_clip), 0.0);
+
+    std::map<std::string, const TakeLevel*> takes;
+    for (const TakeLevel& take : levelled.takes)
+        takes[take.track_name] = &take;
+    ASSERT_EQ(takes.size(), 4u);
+    EXPECT_EQ(takes["Guest"]->clips, 4u);
+    // The take's loudness is its speech: the relative gate leaves the hum out.
+    EXPECT_EQ(Gain(pieces[0]), takes["Guest"]->gain_db);
+    EXPECT_NEAR(takes["Guest"]->gain_db, -19.0 - takes["Guest"]->lufs, 1e-9);
+    EXPECT_NEAR(takes["Guest"]->lufs, takes["Host"]->lufs, 1.0);
+    EXPECT_EQ(takes["Room"]->left_alone, LeftAlone::TooQuiet);
+    EXPECT_EQ(takes["Far"]->left_alone, LeftAlone::QuieterThanOthers);
+    EXPECT_GT(takes["Far"]->below_others_lu, 20.0);
+    const std::string summary = SummariseLevelled(levelled, -19.0);
+    EXPECT_TRUE(summary.starts_with("Levelled 5 clips to \u221219 LUFS.")) << summary;
+    EXPECT_NE(summary.find(" Room left alone: too quiet to be speech (\u2212"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find(" LU quieter than the others."), std::string::npos) << summary;
+}
+
+TEST(LevelSummary, NamesWhatItHeldBackAndLeftAlone) {
+    Levelled levelled;
+    levelled.changed = 3;
+    TakeLevel host{"Host", "/a/host.wav", false, 2};
+    host.held_back_db = 1.06;
+    TakeLevel guest{"Guest", "/a/guest-2.wav", true, 1};
+    guest.left_alone = LeftAlone::Silent;
+    levelled.takes = {host, guest};
+    EXPECT_EQ(SummariseLevelled(levelled, -16.0),
+              "Levelled 3 clips to \u221216 LUFS. Host held back 1.1 dB by its peaks. Guest "
+              "(guest-2.wav) left alone: silent.");
+    levelled.changed = 0;
+    levelled.takes.assign(5, guest);
+    EXPECT_EQ(SummariseLevelled(levelled, -16.0),
+              "No clip's gain changed. Guest (guest-2.wav) left alone: silent. Guest "
+              "(guest-2.wav) left alone: silent. Guest (guest-2.wav) left alone: silent. 2 more "
+              "left alone.");
 }
 
 TEST_F(ClipLevellerTest, CancelledOrRefusedLevellingChangesNoGain) {

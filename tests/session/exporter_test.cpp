@@ -11,11 +11,13 @@ namespace {
 
 class CountingCopies : public OfflineEffects {
 public:
-    std::vector<std::pair<void*, void*>> MakeCopies(int, int, int) override {
+    // Each copy counts itself out as it goes.
+    EffectCopies MakeCopies(int, int, int) override {
         ++made;
-        return {};
+        EffectCopies copies;
+        copies.owned.push_back(std::shared_ptr<void>(nullptr, [this](void*) { ++released; }));
+        return copies;
     }
-    void ReleaseCopies() override { ++released; }
     int made = 0;
     int released = 0;
 };
@@ -116,6 +118,81 @@ TEST_F(ExporterTest, RefusedCancelledAndFailedExports) {
     EXPECT_EQ(result->outcome, ExportResult::Outcome::Failed);
     EXPECT_FALSE(result->error.empty());
     EXPECT_EQ(result->path, choices.path);
+}
+
+TEST_F(ExporterTest, NothingTheProjectPlaysOrKeepsIsWrittenOver) {
+    namespace fs = std::filesystem;
+    const std::string take = Out("level.wav");
+    // A clip deleted is still the project's: undo brings it back.
+    const std::string deleted = WriteLevelWav("deleted.wav", 4410, 0.1);
+    dovren_controller_add_clip(controller.get(), Track(0), deleted.c_str(), 0.1, 0.0, 0.1, 5.0,
+                               5.1);
+    dovren_controller_delete_clip(
+        controller.get(), dovren_controller_get_clip_id_at_index(controller.get(), Track(0), 1));
+    fs::create_directory(Out("sub"));
+    fs::create_symlink(take, Out("link-to-take.wav"));
+    fs::create_hard_link(take, Out("hard-link.wav"));
+    fs::create_directory_symlink(folder, Out("folder-link"));
+    const ProjectFiles files{Out("show.morvane"), Out(".show.morvane.autosave")};
+    for (const std::string& file : {files.project, files.autosave}) {
+        std::FILE* made = std::fopen(file.c_str(), "w");
+        std::fputs("{}", made);
+        std::fclose(made);
+    }
+    const auto size_of = [](const std::string& path) { return fs::file_size(path); };
+    const std::uintmax_t take_size = size_of(take);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool json_chapters;
+        std::string refused;  // the path named, empty when the export may go ahead
+    };
+    const Case cases[] = {
+        {"the take itself", take, false, take},
+        {"another spelling", Out("sub/../level.wav"), false, Out("sub/../level.wav")},
+        {"through a folder link", Out("folder-link/level.wav"), false,
+         Out("folder-link/level.wav")},
+        {"a symbolic link to it", Out("link-to-take.wav"), false, Out("link-to-take.wav")},
+        {"a hard link to it", Out("hard-link.wav"), false, Out("hard-link.wav")},
+        {"a deleted clip's source", deleted, false, deleted},
+        {"the project file", files.project, false, files.project},
+        {"its autosave", files.autosave, false, files.autosave},
+        {"chapters beside a new file", Out("show.wav"), true, ""},
+        {"a new file", Out("episode.wav"), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportChoices choices;
+        choices.path = c.path;
+        choices.is_mp3 = false;
+        choices.json_chapters = c.json_chapters;
+        choices.project_files = files;
+        const std::optional<std::string> refused = RefuseExport(*controller, choices);
+        if (c.refused.empty()) {
+            EXPECT_EQ(refused, std::nullopt);
+        } else {
+            EXPECT_EQ(refused, "'" + c.refused +
+                                   "' is audio this project plays; choose "
+                                   "another file name");
+            EXPECT_EQ(exporter.Start(choices), refused);
+            EXPECT_FALSE(exporter.Running());
+        }
+    }
+    // The JSON chapters beside an export are kept from the project's files too.
+    const ProjectFiles json_named{Out("episode.chapters.json"), {}};
+    ExportChoices choices;
+    choices.path = Out("episode.mp3");
+    choices.json_chapters = true;
+    choices.project_files = json_named;
+    EXPECT_EQ(RefuseExport(*controller, choices),
+              "'" + Out("episode.chapters.json") +
+                  "' is audio this project plays; choose another file name");
+    choices.json_chapters = false;
+    EXPECT_EQ(RefuseExport(*controller, choices), std::nullopt);
+
+    EXPECT_EQ(size_of(take), take_size);
+    EXPECT_EQ(size_of(files.project), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine_sync.h"
 #include "session_fixture.h"
 
 namespace morvane::session::test {
@@ -118,13 +119,21 @@ protected:
     // A two-voice show of 12 s: the host speaks 0-2 and 5.5-7, the guest 2.4-4
     // and 10-12. The mix pauses for 0.4 s (2-2.4), 1.5 s (4-5.5) and 3 s (7-10).
     // Each voice is one clip on its own track; chapters at 1, 5.5 and 10 s.
-    void MakeShow() {
+    // With `hum`, the guest's microphone also picks up mains hum (50 Hz, −20 dBFS)
+    // from 6.5 to 10.5 s: as recorded, the mix has no pause there.
+    void MakeShow(bool hum = false) {
         std::vector<std::int16_t> host = Floor(12.0, 1);
         Speak(host, 0.0, 2.0, 2);
         Speak(host, 5.5, 7.0, 3);
         std::vector<std::int16_t> guest = Floor(12.0, 4);
         Speak(guest, 2.4, 4.0, 5);
         Speak(guest, 10.0, 12.0, 6);
+        if (hum) {
+            for (auto i = static_cast<std::size_t>(6.5 * 44100); i < 10.5 * 44100; ++i)
+                guest[i] = static_cast<std::int16_t>(std::clamp(
+                    guest[i] + 3277.0 * std::sin(2.0 * std::numbers::pi * 50.0 * i / 44100.0),
+                    -32767.0, 32767.0));
+        }
         for (int t = 0; t < 2; ++t) {
             const std::string path =
                 WriteWav(t == 0 ? "host.wav" : "guest.wav", t == 0 ? host : guest);
@@ -154,6 +163,11 @@ protected:
 
     std::optional<PausePlan> MeasureAndPlan(const PauseSettings& settings, double from = 0,
                                             double to = -1) {
+        // The engine plays what the model holds, as the window's tick keeps it.
+        EngineSync sync(*controller, *engine, effects);
+        sync.SendTrackChannels();
+        sync.SendPlaybackSequence();
+        PlayAt(0.0, 1);  // the slot layout reaches the audio side
         EXPECT_EQ(shortener.Measure(from, to), std::nullopt);
         AwaitMeasured();
         return shortener.Plan(settings);
@@ -188,7 +202,7 @@ protected:
         return out.str();
     }
 
-    PauseShortener shortener{*controller, *engine};
+    PauseShortener shortener{*controller, *engine, effects};
 };
 
 TEST_F(PauseShortenerTest, TheLongPausesOfBothVoicesAreCutInOneStep) {
@@ -216,6 +230,38 @@ TEST_F(PauseShortenerTest, TheLongPausesOfBothVoicesAreCutInOneStep) {
     EXPECT_EQ(Layout(), before);
     dovren_controller_redo(controller.get());
     EXPECT_EQ(Layout(), after);
+}
+
+// What the listener hears is measured: the guest's hum filter makes a pause
+// that the raw recording does not have.
+TEST_F(PauseShortenerTest, APauseThatOnlyTheHumFilterMakesQuietIsFound) {
+    MakeShow(true);
+    const std::optional<PausePlan> raw = MeasureAndPlan({});
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(Runs(raw->pauses), (std::vector<std::string>{"4000-5500"}));
+
+    ScaleEffect filter{1.0f, true};
+    std::uint64_t slot = 0;
+    std::uint64_t replaced = 0;
+    dovren_controller_mount_plugin(controller.get(), static_cast<std::int64_t>(Track(1)), 0,
+                                   "Test:Hum", "Hum Removal", nullptr, 0, &slot, &replaced);
+    effects.effects[slot] = &filter;
+    const std::optional<PausePlan> filtered = MeasureAndPlan({});
+    ASSERT_TRUE(filtered);
+    EXPECT_EQ(Runs(filtered->pauses), (std::vector<std::string>{"4000-5500", "7000-10000"}));
+    // Measured from copies: the live filter never ran off the audio thread.
+    EXPECT_TRUE(shortener.Ready());
+
+    // The track's gain counts as well: the host 48 dB down is under the threshold,
+    // and its 1.5 s of speech no longer ends the pause at 5.5 s; the guest's hum,
+    // unfiltered again, does at 6.5 s.
+    dovren_controller_unmount_plugin(controller.get(), static_cast<std::int64_t>(Track(1)), 0,
+                                     &replaced);
+    effects.effects.clear();
+    dovren_track_set_output_gain(controller.get(), Track(0), 0.2);
+    const std::optional<PausePlan> quiet_host = MeasureAndPlan({});
+    ASSERT_TRUE(quiet_host);
+    EXPECT_EQ(Runs(quiet_host->pauses), (std::vector<std::string>{"4000-6500"}));
 }
 
 TEST_F(PauseShortenerTest, ARegionLimitsItAndAChangeAsksForAnotherMeasure) {

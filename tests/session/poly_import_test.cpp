@@ -18,8 +18,7 @@ namespace {
 class NoEffects : public EffectHost {
 public:
     void* LoadedEffect(std::uint64_t) const override { return nullptr; }
-    std::vector<std::pair<void*, void*>> MakeCopies(int, int, int) override { return {}; }
-    void ReleaseCopies() override {}
+    EffectCopies MakeCopies(int, int, int) override { return {}; }
     void* LoadEffect(std::uint64_t, const std::string&, const std::vector<std::uint8_t>&, double,
                      int, int) override {
         return nullptr;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -20,13 +21,18 @@
 #include "c_text.h"
 #include "dovren.h"
 #include "effect_lookup.h"
+#include "offline_effects.h"
 #include "tolvik.h"
 
 namespace morvane::session::test {
 
-// An effect as the tests' engine runs it: every sample times `factor`.
+// An effect as the tests' engine runs it: every sample times `factor`, and for a
+// hum filter two first-order high-passes at 1 kHz first (a 50 Hz hum down 52 dB).
 struct ScaleEffect {
     float factor = 1.0f;
+    bool hum_filter = false;
+    // Each channel's last input and output of each of the two stages.
+    std::array<float, 8> state{};
 };
 
 // Polls `session` for `listener` every 2 ms until `done` (false after `seconds`).
@@ -45,16 +51,45 @@ bool PollSessionUntil(PolledSession& session, Listener& listener, const std::fun
 
 inline void process_scale(void* handle, float* samples, std::uint64_t channels,
                           std::uint64_t frames) {
-    const float factor = static_cast<ScaleEffect*>(handle)->factor;
+    auto& effect = *static_cast<ScaleEffect*>(handle);
+    if (effect.hum_filter) {
+        // y[n] = a (y[n-1] + x[n] - x[n-1]), a for 1 kHz at 44.1 kHz.
+        const float a = 1.0f / (1.0f + 2.0f * 3.14159265f * 1000.0f / 44100.0f);
+        for (std::uint64_t i = 0; i < frames; ++i) {
+            for (std::uint64_t c = 0; c < channels && c < 2; ++c) {
+                float x = samples[i * channels + c];
+                for (std::uint64_t stage = 0; stage < 2; ++stage) {
+                    float& last_in = effect.state[c * 4 + stage * 2];
+                    float& last_out = effect.state[c * 4 + stage * 2 + 1];
+                    const float y = a * (last_out + x - last_in);
+                    last_in = x;
+                    last_out = y;
+                    x = y;
+                }
+                samples[i * channels + c] = x;
+            }
+        }
+    }
     for (std::uint64_t i = 0; i < channels * frames; ++i)
-        samples[i] *= factor;
+        samples[i] *= effect.factor;
 }
 
-class FakeEffects : public EffectLookup {
+class FakeEffects : public EffectLookup, public OfflineEffects {
 public:
     void* LoadedEffect(std::uint64_t slot_id) const override {
         const auto found = effects.find(slot_id);
         return found == effects.end() ? nullptr : found->second;
+    }
+    // A fresh effect of the same settings for each, as a host's copies start.
+    EffectCopies MakeCopies(int, int, int) override {
+        EffectCopies copies;
+        for (const auto& [slot, live] : effects) {
+            auto copy = std::make_shared<ScaleEffect>(*live);
+            copy->state = {};
+            copies.pairs.emplace_back(live, copy.get());
+            copies.owned.push_back(copy);
+        }
+        return copies;
     }
     std::map<std::uint64_t, ScaleEffect*> effects;
 };

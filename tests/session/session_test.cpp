@@ -24,8 +24,7 @@ public:
         const auto found = loaded.find(slot_id);
         return found == loaded.end() ? nullptr : found->second;
     }
-    std::vector<std::pair<void*, void*>> MakeCopies(int, int, int) override { return {}; }
-    void ReleaseCopies() override {}
+    EffectCopies MakeCopies(int, int, int) override { return {}; }
     void* LoadEffect(std::uint64_t slot_id, const std::string& description_id,
                      const std::vector<std::uint8_t>& state, double, int, int) override {
         if (description_id != "scale")

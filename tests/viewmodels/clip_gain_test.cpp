@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A clip's gain as the user changes it (handle, typed field), Level Clips with its
 // kept choices and its levelling of imported files, and the loudness meter's text.
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrl>
 #include <cmath>
@@ -184,10 +185,15 @@ TEST_F(ClipGainTest, TheChoicesAreKeptAndAnImportIsLevelledInOneStep) {
     EXPECT_NEAR(Gain(FirstClip()), 7.0, 0.2);
     // 0.95 is -0.45 dBFS: it may rise by 0.55 dB only.
     EXPECT_NEAR(Gain(second), -1.0 - 20.0 * std::log10(0.95), 0.01);
-    EXPECT_EQ(prompts.last().at(1).toString(),
-              QStringLiteral("Levelled 2 clips to %1 LUFS. 1 clip held back to keep its peak "
-                             "under %2 dBFS.")
-                  .arg(kMinus + QStringLiteral("16"), kMinus + QStringLiteral("1")));
+    // Two files on one track: the held-back take is named by its file, with how far
+    // its peaks kept it under the target.
+    const QString said = prompts.last().at(1).toString();
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral("Levelled 2 clips to %1 LUFS. ").arg(kMinus + QStringLiteral("16"))))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QRegularExpression(
+        QStringLiteral(" \\(spiky\\.wav\\) held back [0-9]+\\.[0-9] dB by its peaks\\.$"))))
+        << said.toStdString();
     // All of it one step.
     project->undo();
     EXPECT_EQ(Gain(FirstClip()), 0.0);

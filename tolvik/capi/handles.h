@@ -7,6 +7,7 @@
 #include "engine/audio_engine.h"
 #include "export/chapter_sequence.h"
 #include "export/plugin_substitution_map.h"
+#include "export/strip_render.h"
 #include "playback/project_sequence.h"
 #include "tolvik.h"
 
@@ -35,6 +36,10 @@ struct TolvikChapterSequence {
 
 struct TolvikPluginSubstitutionMap {
     tolvik::PluginSubstitutionMap map;
+};
+
+struct TolvikStripRender {
+    tolvik::StripRender render;
 };
 
 struct TolvikSourceRegion {

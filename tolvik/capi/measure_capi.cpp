@@ -2,6 +2,7 @@
 // Measuring the loudness of a source's region off the control thread.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "buffer/saturating.h"
 #include "capi/c_boundary.h"
@@ -62,6 +63,33 @@ bool tolvik_source_region_measure(const TolvikSourceRegion* region,
     });
 }
 
+bool tolvik_source_regions_measure(const TolvikSourceRegion* const* regions, size_t count,
+                                   TolvikMeasureProgressCallback progress, void* context,
+                                   TolvikSourceLoudness* result) {
+    if ((regions == nullptr && count > 0) || result == nullptr)
+        return false;
+    return guarded<bool>("tolvik_source_regions_measure", false, [&] {
+        std::vector<tolvik::BufferRegion> parts;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (regions[i] == nullptr)
+                return false;
+            parts.push_back({regions[i]->buffer.get(), regions[i]->first, regions[i]->end});
+        }
+        tolvik::MeasureProgress told;
+        if (progress != nullptr)
+            told = [progress, context](double fraction) { return progress(context, fraction); };
+        const std::optional<tolvik::RegionLoudness> measured =
+            tolvik::measure_regions_loudness(parts, told);
+        if (!measured)
+            return false;
+        const bool audible = std::isfinite(measured->integrated_lufs);
+        *result =
+            TolvikSourceLoudness{audible, audible ? measured->integrated_lufs : kNoLoudness,
+                                 static_cast<double>(measured->sample_peak), measured->complete};
+        return true;
+    });
+}
+
 bool tolvik_source_region_measure_window_power(const TolvikSourceRegion* region,
                                                double window_seconds, float* power, size_t count,
                                                TolvikMeasureProgressCallback progress,
@@ -81,6 +109,43 @@ bool tolvik_source_region_measure_window_power(const TolvikSourceRegion* region,
             *complete = loaded;
         return measured;
     });
+}
+
+TolvikStripRender* tolvik_audio_engine_open_strip_render(
+    TolvikAudioEngine* engine, uint32_t sample_rate, uint32_t block_size,
+    const TolvikPluginSubstitutionMap* substitutions) {
+    if (engine == nullptr || sample_rate == 0 || block_size == 0)
+        return nullptr;
+    return guarded<TolvikStripRender*>("tolvik_audio_engine_open_strip_render", nullptr, [&] {
+        std::unique_ptr<tolvik::AudioRenderer> renderer = engine->engine.make_offline_renderer(
+            sample_rate, block_size, 2, substitutions != nullptr ? &substitutions->map : nullptr);
+        return new TolvikStripRender{
+            tolvik::StripRender(std::move(renderer), sample_rate, block_size)};
+    });
+}
+
+bool tolvik_strip_render_measure_window_power(TolvikStripRender* render, uint32_t strip_mask,
+                                              double from, double window_seconds, float* power,
+                                              size_t count, TolvikMeasureProgressCallback progress,
+                                              void* context, bool* complete) {
+    if (render == nullptr || (power == nullptr && count > 0) || !(window_seconds > 0.0) ||
+        !std::isfinite(window_seconds) || !std::isfinite(from) || from < 0.0)
+        return false;
+    return guarded<bool>("tolvik_strip_render_measure_window_power", false, [&] {
+        tolvik::StripRender::Progress told;
+        if (progress != nullptr)
+            told = [progress, context](double fraction) { return progress(context, fraction); };
+        bool loaded = true;
+        const bool measured = render->render.measure_window_power(
+            strip_mask, from, window_seconds, std::span<float>(power, count), told, loaded);
+        if (complete != nullptr)
+            *complete = loaded;
+        return measured;
+    });
+}
+
+void tolvik_strip_render_release(TolvikStripRender* render) {
+    guarded_void("tolvik_strip_render_release", [&] { delete render; });
 }
 
 double tolvik_source_region_get_duration(const TolvikSourceRegion* region) {

@@ -5,6 +5,7 @@
 
 #include "capi/c_boundary.h"
 #include "capi/handles.h"
+#include "export/json_chapters.h"
 
 using tolvik::capi::guarded;
 using tolvik::capi::guarded_void;
@@ -107,6 +108,15 @@ void tolvik_audio_engine_cancel_export(TolvikAudioEngine* engine) {
     if (engine == nullptr)
         return;
     guarded_void("tolvik_audio_engine_cancel_export", [&] { engine->engine.cancel_export(); });
+}
+
+char* tolvik_copy_json_chapters_path(const char* output_path) {
+    const auto path = tolvik::capi::utf8_view(output_path);
+    if (!path)
+        return nullptr;
+    return guarded<char*>("tolvik_copy_json_chapters_path", nullptr, [&] {
+        return tolvik::capi::owned_c_string(tolvik::json_chapters_path(std::string(*path)));
+    });
 }
 
 TolvikChapterSequence* tolvik_chapter_sequence_create(void) {

@@ -366,35 +366,16 @@ void AudioEngine::export_to_file(std::string_view path, bool is_mp3, std::uint16
                                  const ChapterSequence* chapters,
                                  const PluginSubstitutionMap* substitutions,
                                  const ExportOptions& options) {
-    Shared<PlaybackSequence> sequence =
-        io_ ? io_->sequences.last_sent() : Shared<PlaybackSequence>{};
-    if (!sequence)
-        sequence = make_shared_object<PlaybackSequence>(*collector_);
+    std::unique_ptr<AudioRenderer> first =
+        make_offline_renderer(sample_rate, block_size, channel_count, substitutions);
     std::optional<ChapterSequence> finalized;
     if (chapters != nullptr) {
         finalized = *chapters;
-        finalized->finalize(sequence->length());
+        finalized->finalize(first->playback_length());
     }
     auto make_renderer = [&] {
-        auto renderer = std::make_unique<AudioRenderer>(sample_rate, block_size, 0, channel_count,
-                                                        sequence, PluginCallbacks{});
-        if (io_)
-            io_->renderer->copy_output_node_parameters_to(*renderer);
-        renderer->set_metering(false);
-        // The live instances keep serving the audio thread: the export runs second
-        // instances, and a plug-in without one is left out.
-        for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {
-            const bool is_channel = strip < kChannelStripCount;
-            for (std::size_t slot = 0; slot < kSlotsPerStrip; ++slot) {
-                PluginSlot* target = renderer->find_plugin_slot(is_channel, strip, slot);
-                if (target == nullptr || !target->is_mounted())
-                    continue;
-                target->set_plugin_handle(substitutions != nullptr
-                                              ? substitutions->find(target->plugin_handle())
-                                              : nullptr);
-            }
-        }
-        return renderer;
+        return first ? std::move(first)
+                     : make_offline_renderer(sample_rate, block_size, channel_count, substitutions);
     };
     StartExport start;
     start.is_mp3 = is_mp3;
@@ -414,6 +395,34 @@ void AudioEngine::export_to_file(std::string_view path, bool is_mp3, std::uint16
     if (!exporter_->send(std::move(start))) {
         morvane::log_line("[ERROR] failed to send command: the export worker is gone");
     }
+}
+
+std::unique_ptr<AudioRenderer> AudioEngine::make_offline_renderer(
+    std::uint32_t sample_rate, std::uint32_t block_size, std::uint16_t channel_count,
+    const PluginSubstitutionMap* substitutions) const {
+    // Without a device the arrangement is still known: an export or a
+    // measurement renders it all the same.
+    Shared<PlaybackSequence> sequence = io_ ? io_->sequences.last_sent() : latest_sequence_;
+    if (!sequence)
+        sequence = make_shared_object<PlaybackSequence>(*collector_);
+    auto renderer = std::make_unique<AudioRenderer>(sample_rate, block_size, 0, channel_count,
+                                                    std::move(sequence), PluginCallbacks{});
+    if (io_)
+        io_->renderer->copy_output_node_parameters_to(*renderer);
+    renderer->set_metering(false);
+    // The live instances keep serving the audio thread: an offline render runs
+    // second instances, and a plug-in without one is left out.
+    for (std::size_t strip = 0; strip <= kChannelStripCount; ++strip) {
+        const bool is_channel = strip < kChannelStripCount;
+        for (std::size_t slot = 0; slot < kSlotsPerStrip; ++slot) {
+            PluginSlot* target = renderer->find_plugin_slot(is_channel, strip, slot);
+            if (target == nullptr || !target->is_mounted())
+                continue;
+            target->set_plugin_handle(
+                substitutions != nullptr ? substitutions->find(target->plugin_handle()) : nullptr);
+        }
+    }
+    return renderer;
 }
 
 void AudioEngine::refuse_export(std::string_view path, std::string_view reason) {
@@ -462,10 +471,14 @@ std::optional<std::vector<DecimatedSample>> AudioEngine::get_decimated_data(
 }
 
 void AudioEngine::reset_playback_sequence(ProjectSequence&& project) {
-    PlaybackSequence sequence = PlaybackSequence::from_project(std::move(project));
-    if (!io_)
+    Shared<PlaybackSequence> sequence = make_shared_object<PlaybackSequence>(
+        *collector_, PlaybackSequence::from_project(std::move(project)));
+    if (!io_) {
+        latest_sequence_ = std::move(sequence);
         return;
-    io_->sequences.send(make_shared_object<PlaybackSequence>(*collector_, std::move(sequence)));
+    }
+    latest_sequence_ = {};
+    io_->sequences.send(std::move(sequence));
 }
 
 namespace {

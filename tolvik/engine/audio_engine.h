@@ -108,6 +108,13 @@ public:
                         const ChapterSequence* chapters, const PluginSubstitutionMap* substitutions,
                         const ExportOptions& options = ExportOptions{});
     void cancel_export();
+    // A renderer of the project as it plays now, for work off the audio thread:
+    // the last sequence sent, the strips' gains and slots, every mounted effect
+    // replaced by its copy in `substitutions` (one without a copy is left out),
+    // meters still.
+    std::unique_ptr<AudioRenderer> make_offline_renderer(
+        std::uint32_t sample_rate, std::uint32_t block_size, std::uint16_t channel_count,
+        const PluginSubstitutionMap* substitutions) const;
     // An export that cannot start: update 9 with the path and the reason.
     void refuse_export(std::string_view path, std::string_view reason);
 
@@ -160,6 +167,9 @@ private:
     // Outlives the audio-thread context, which pushes into its feed.
     std::unique_ptr<LoudnessMonitor> loudness_;
     std::unique_ptr<AudioIoState> io_;
+    // The arrangement last sent while there was no device: what offline renders
+    // play then (with a device, the last one sent to it).
+    Shared<PlaybackSequence> latest_sequence_;
     std::unique_ptr<AudioThreadContext> audio_thread_;
     PluginLatencyFn plugin_latency_ = nullptr;
 };

@@ -176,11 +176,15 @@ void AudioRenderer::capture_inputs(AudioRendererContext& context, bool recording
         context.recording_queue->push(std::span<const float>(out, n * width));
 }
 
-std::size_t AudioRenderer::measure_output_latency() const noexcept {
+std::size_t AudioRenderer::measure_strip_latency() const noexcept {
     std::size_t slowest = 0;
     for (const ChannelOutput& output : outputs_)
         slowest = std::max(slowest, output.effect_latency());
-    return slowest + master_output_.effect_latency();
+    return slowest;
+}
+
+std::size_t AudioRenderer::measure_output_latency() const noexcept {
+    return measure_strip_latency() + master_output_.effect_latency();
 }
 
 void AudioRenderer::line_up_strips(std::size_t strips) noexcept {

@@ -73,6 +73,9 @@ public:
     }
     // The same worked out from the slots now, for a renderer that has not run yet.
     std::size_t measure_output_latency() const noexcept;
+    // How far the track strips' outputs run behind the playhead once lined up
+    // with the slowest of them (what the master takes in), from the slots now.
+    std::size_t measure_strip_latency() const noexcept;
     // Where the audio leaving the master now sits on the timeline.
     double audible_position() const noexcept {
         const double playhead = playhead_position();

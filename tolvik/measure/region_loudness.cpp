@@ -88,11 +88,10 @@ void filter_lanes(LaneFilter& f, const std::array<const float*, kLanes>& lanes, 
     f.peak = peak;
 }
 
-// The gated integrated loudness from the energies of consecutive 100 ms blocks
-// (sums of squares, every channel added): 400 ms blocks overlapping by three
-// quarters, an absolute gate at -70 LUFS and a relative one 10 LU under the
-// loudness of the blocks above the first.
-double gated_loudness(std::span<const double> sub_blocks, std::size_t sub_block_frames) {
+// The 400 ms blocks above the absolute gate of -70 LUFS, from the energies of
+// consecutive 100 ms blocks (sums of squares, every channel added): blocks
+// overlapping by three quarters.
+std::vector<double> gated_blocks(std::span<const double> sub_blocks, std::size_t sub_block_frames) {
     constexpr double kAbsoluteGate = -70.0;
     const double absolute = std::pow(10.0, (kAbsoluteGate + 0.691) / 10.0);
     std::vector<double> blocks;
@@ -103,6 +102,13 @@ double gated_loudness(std::span<const double> sub_blocks, std::size_t sub_block_
         if (energy > absolute)
             blocks.push_back(energy);
     }
+    return blocks;
+}
+
+}  // namespace
+
+// A relative gate 10 LU under the loudness of the blocks above the first.
+double gated_loudness_of_blocks(std::span<const double> blocks) {
     if (blocks.empty())
         return -std::numeric_limits<double>::infinity();
     double sum = 0.0;
@@ -119,8 +125,6 @@ double gated_loudness(std::span<const double> sub_blocks, std::size_t sub_block_
     }
     return loudness_of_energy(gated / static_cast<double>(count));
 }
-
-}  // namespace
 
 std::optional<RegionLoudness> measure_region_loudness(const ChunkedLpcmBuffer& buffer,
                                                       std::size_t first, std::size_t end,
@@ -186,8 +190,41 @@ std::optional<RegionLoudness> measure_region_loudness(const ChunkedLpcmBuffer& b
         }
         result.sample_peak = std::max(result.sample_peak, filter.largest_peak());
     }
-    result.integrated_lufs = gated_loudness(energies, sub_block);
+    result.blocks = gated_blocks(energies, sub_block);
+    result.integrated_lufs = gated_loudness_of_blocks(result.blocks);
     return result;
+}
+
+std::optional<RegionLoudness> measure_regions_loudness(std::span<const BufferRegion> regions,
+                                                       const MeasureProgress& progress) {
+    double total = 0.0;
+    for (const BufferRegion& region : regions) {
+        if (region.end > region.first)
+            total += static_cast<double>(region.end - region.first);
+    }
+    RegionLoudness together;
+    double done = 0.0;
+    for (const BufferRegion& region : regions) {
+        const double frames =
+            region.end > region.first ? static_cast<double>(region.end - region.first) : 0.0;
+        MeasureProgress told;
+        if (progress) {
+            told = [&](double fraction) {
+                return progress(total > 0.0 ? (done + fraction * frames) / total : 1.0);
+            };
+        }
+        std::optional<RegionLoudness> measured =
+            measure_region_loudness(*region.buffer, region.first, region.end, told);
+        if (!measured)
+            return std::nullopt;
+        together.sample_peak = std::max(together.sample_peak, measured->sample_peak);
+        together.complete = together.complete && measured->complete;
+        together.blocks.insert(together.blocks.end(), measured->blocks.begin(),
+                               measured->blocks.end());
+        done += frames;
+    }
+    together.integrated_lufs = gated_loudness_of_blocks(together.blocks);
+    return together;
 }
 
 }  // namespace tolvik

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "buffer/chunked_lpcm_buffer.h"
 
@@ -20,6 +22,9 @@ struct RegionLoudness {
     float sample_peak = 0.0f;
     // False when part of the region was not loaded yet and counted as silence.
     bool complete = true;
+    // The mean squares of the 400 ms blocks above the absolute gate: the regions
+    // of one programme (the pieces of one take) are gated together from these.
+    std::vector<double> blocks;
 };
 
 // Told the fraction done (0...1) now and then; answers false to stop.
@@ -36,5 +41,23 @@ using MeasureProgress = std::function<bool(double)>;
 std::optional<RegionLoudness> measure_region_loudness(const ChunkedLpcmBuffer& buffer,
                                                       std::size_t first, std::size_t end,
                                                       const MeasureProgress& progress = {});
+
+// Frames [first, end) of a buffer.
+struct BufferRegion {
+    const ChunkedLpcmBuffer* buffer = nullptr;
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+// Several regions measured as one programme, as a listener hears the pieces of
+// one take one after the other: every region's blocks gated together, the
+// largest peak of all. Progress runs over all their frames.
+std::optional<RegionLoudness> measure_regions_loudness(std::span<const BufferRegion> regions,
+                                                       const MeasureProgress& progress = {});
+
+// The gated integrated loudness (ITU-R BS.1770) of blocks that passed the
+// absolute gate: a relative gate 10 LU under their loudness; minus infinity for
+// none.
+double gated_loudness_of_blocks(std::span<const double> blocks);
 
 }  // namespace tolvik
