@@ -441,8 +441,29 @@ std::optional<RecordRefusal> Session::StartRecording(const std::string& path,
 }
 
 void Session::StopRecording() {
+    // The takes stop being takes once ended: they are found first.
+    std::vector<std::uint64_t> takes;
+    ForEachClip(controller_, [&](std::uint64_t, std::uint64_t clip) {
+        if (dovren_clip_is_recording(&controller_, clip))
+            takes.push_back(clip);
+    });
+    // The takes reach the last frame played before they end.
+    if (!takes.empty()) {
+        dovren_controller_set_playhead_position_in_seconds(
+            &controller_, tolvik_audio_engine_get_playhead_position(&engine_));
+        std::vector<std::uint64_t> grown(takes.size());
+        dovren_controller_update_recordings(&controller_, grown.data(), grown.size());
+    }
     tolvik_audio_engine_stop_recording(&engine_);
+    // The transport stops with the take: playing on, the playhead would drift away
+    // from it, and the next take would start wherever it had got to.
+    tolvik_audio_engine_stop_playback(&engine_);
     dovren_controller_end_recording(&controller_);
+    double end = -1.0;
+    for (const std::uint64_t clip : takes)
+        end = std::max(end, dovren_clip_get_track_region(&controller_, clip).to);
+    if (end >= 0.0)
+        MovePlayhead(end);
 }
 
 // ---- history and mixing -----------------------------------------------------

@@ -65,8 +65,10 @@ void TransportViewModel::nudgePlayhead(double seconds) {
 }
 
 void TransportViewModel::SetPlayheadFollowModeOn(bool on) {
-    if (std::exchange(followModeOn_, on) != on)
-        Q_EMIT playheadFollowModeOnChanged();
+    if (std::exchange(followModeOn_, on) == on)
+        return;
+    Q_EMIT playheadFollowModeOnChanged();
+    Q_EMIT keepsPlayheadInViewChanged();
 }
 
 void TransportViewModel::togglePlayheadFollowModeOn() {
@@ -128,6 +130,8 @@ void TransportViewModel::stopRecording() {
     });
     Q_EMIT recordingWillStop();
     session_.StopRecording();
+    // The session stopped the transport and left the playhead at the take's end.
+    ShowPlayhead(dovren_project_get_playhead_position_in_seconds(&controller));
     Q_EMIT recordingDidStop();
     project_.RefreshUndoState();
     project_.GetLeveller()->LevelRecorded(takes);

@@ -28,6 +28,9 @@ class TransportViewModel : public QObject {
                    SetPlayheadPositionInSeconds NOTIFY playheadPositionInSecondsChanged)
     Q_PROPERTY(bool playheadFollowModeOn READ GetPlayheadFollowModeOn WRITE SetPlayheadFollowModeOn
                    NOTIFY playheadFollowModeOnChanged)
+    // Whether the view scrolls to keep the playhead in sight: in follow mode, and
+    // always while recording, so that the growing take never runs off screen.
+    Q_PROPERTY(bool keepsPlayheadInView READ KeepsPlayheadInView NOTIFY keepsPlayheadInViewChanged)
     // While recording: an armed track's input has been silent (below -70 dBFS)
     // for a while, so its take is likely silent too. Each track says whether it is
     // one of them (GetSilentTrackIds).
@@ -41,6 +44,7 @@ public:
     double GetPlayheadPositionInSeconds() const { return playhead_; }
     void SetPlayheadPositionInSeconds(double seconds);
     bool GetPlayheadFollowModeOn() const { return followModeOn_; }
+    bool KeepsPlayheadInView() const { return followModeOn_ || IsRecording(); }
     void SetPlayheadFollowModeOn(bool on);
     bool IsInputSilent() const { return inputSilent_; }
     QList<int> GetSilentTrackIds() const { return silentTrackIds_; }
@@ -64,7 +68,10 @@ public:
     void ShowPlayhead(double seconds);
     // The engine started or stopped playing or recording.
     void PlayingChanged() { Q_EMIT isPlayingChanged(); }
-    void RecordingChanged() { Q_EMIT isRecordingChanged(); }
+    void RecordingChanged() {
+        Q_EMIT isRecordingChanged();
+        Q_EMIT keepsPlayheadInViewChanged();
+    }
     // The tick: warns once when a recording's input stays silent.
     void WatchInput();
     // How long a recording's input must stay silent before the warning.
@@ -75,6 +82,7 @@ Q_SIGNALS:
     void isRecordingChanged();
     void playheadPositionInSecondsChanged();
     void playheadFollowModeOnChanged();
+    void keepsPlayheadInViewChanged();
     void inputSilentChanged();
     // Around a take's start and end: the lanes let go of and take up the clips
     // the take changes.

@@ -120,9 +120,9 @@ Item {
 
     Connections {
         target: Project.transport
-        // Follow mode keeps the playhead in view.
+        // Follow mode, and any recording, keep the playhead in view.
         function onPlayheadPositionInSecondsChanged() {
-            if (!Project.transport.playheadFollowModeOn)
+            if (!Project.transport.keepsPlayheadInView)
                 return
             const x = Timeline.followScroll(Project.transport.playheadPositionInSeconds, lanes.contentX, lanes.width,
                                             root.pixelsPerSecond)

@@ -39,16 +39,35 @@ TEST_F(ViewModelTest, RecordingNamesItsTakesAndARefusedStartSaysWhy) {
     dovren_controller_arm_track_for_recording(controller.get(), TrackId(0));
 
     QSignalSpy prompts(project.get(), &ProjectViewModel::promptMessageOccurred);
+    TransportViewModel& transport = *project->GetTransport();
+    ASSERT_FALSE(transport.GetPlayheadFollowModeOn());
     for (int take = 0; take < 2; ++take) {
-        project->GetTransport()->startRecording();
+        transport.startRecording();
         ASSERT_EQ(did.count(), take + 1);
         EXPECT_TRUE(project->GetIsRecording());
+        // Follow mode off or not, the view keeps a take's playhead in sight.
+        ASSERT_TRUE(TickUntil([&] { return transport.KeepsPlayheadInView(); }));
+        transport.startPlayback();
         Render(20, 0.25f);
-        project->GetTransport()->stopRecording();
+        project->Update();
+        transport.stopRecording();
+        // The transport stops with the take, the playhead at its end: the next take
+        // starts where this one ended.
+        EXPECT_FALSE(transport.IsPlaying());
+        const std::uint64_t last = dovren_controller_get_clip_id_at_index(
+            controller.get(), TrackId(0),
+            dovren_controller_get_number_of_clips(controller.get(), TrackId(0)) - 1);
+        EXPECT_EQ(transport.GetPlayheadPositionInSeconds(),
+                  dovren_clip_get_track_region(controller.get(), last).to);
+        Render(20, 0.25f);
+        project->Update();
+        EXPECT_EQ(transport.GetPlayheadPositionInSeconds(),
+                  dovren_clip_get_track_region(controller.get(), last).to);
         ASSERT_TRUE(TickUntil([&] { return prompts.count() == take + 1; }));
         EXPECT_TRUE(
             prompts.last().at(1).toString().startsWith(QStringLiteral("Recording saved to '")));
     }
+    ASSERT_TRUE(TickUntil([&] { return !transport.KeepsPlayheadInView(); }));
     // The encoder writes the files on its own thread.
     QStringList files;
     ASSERT_TRUE(TickUntil([&] {
