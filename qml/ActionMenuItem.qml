@@ -11,5 +11,6 @@ MainMenuItem {
     text: command.text
     shortcut: command.shortcut
     enabled: command.enabled
+    shortcutEnabled: command.shortcutEnabled
     onTriggered: command.trigger()
 }

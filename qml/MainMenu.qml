@@ -40,8 +40,59 @@ MenuBar {
     visible: !nativeMenus
     height: nativeMenus ? 0 : implicitHeight
 
+    // How many of the bar's menus are open (one closing as the next opens).
+    property int openMenus: 0
+
+    Binding {
+        target: root.actions
+        property: "menuOpen"
+        value: root.openMenus > 0
+    }
+
     function settleAfterMenuClosed() {
         root.windowModel.leaveMenuBarIfClosed(root)
+    }
+
+    // The bar's menu open now (not one still closing), and its index.
+    function openMenuIndex(): int {
+        for (let i = 0; i < root.count; ++i) {
+            if (root.menuAt(i).opened)
+                return i
+        }
+        return -1
+    }
+
+    // The menu the keys act on: the open submenu of the open menu, or that menu.
+    function keyMenu(): MainMenuPopup {
+        const index = root.openMenuIndex()
+        if (index < 0)
+            return null
+        const menu = root.menuAt(index) as MainMenuPopup
+        const sub = menu.openSubMenu() as MainMenuPopup
+        return sub ? sub : menu
+    }
+
+    // Left and Right in an open menu: Right opens the highlighted submenu, Left
+    // closes an open one; otherwise the previous or next menu of the bar opens in
+    // its place, as a click on its title would open it.
+    function stepMenus(step: int) {
+        const index = root.openMenuIndex()
+        if (index < 0)
+            return
+        const menu = root.menuAt(index) as MainMenuPopup
+        const sub = menu.openSubMenu()
+        if (sub) {
+            if (step < 0)
+                sub.close()
+            return
+        }
+        const current = menu.choosable(menu.currentIndex)
+        if (step > 0 && current && current.subMenu) {
+            current.triggered()
+            return
+        }
+        const title = root.itemAt((index + step + root.count) % root.count) as MenuBarItem
+        title.triggered()
     }
 
     Component {
@@ -82,7 +133,11 @@ MenuBar {
                 }
             }
             root.addMenu(menu)
-            menu.closed.connect(() => Qt.callLater(root.settleAfterMenuClosed))
+            menu.aboutToShow.connect(() => ++root.openMenus)
+            menu.closed.connect(() => {
+                root.openMenus = Math.max(0, root.openMenus - 1)
+                Qt.callLater(root.settleAfterMenuClosed)
+            })
         }
     }
 
@@ -94,13 +149,55 @@ MenuBar {
         onActivated: root.menuAt(0).open()
     }
 
+    // While a menu is open the keys are its (the playhead's and the other
+    // shortcuts wait): the arrows, Return and Escape go to the open menu, whoever
+    // has the focus.
+    Shortcut {
+        sequence: "Left"
+        context: Qt.ApplicationShortcut
+        enabled: root.actions.menuOpen
+        onActivated: root.stepMenus(-1)
+    }
+    Shortcut {
+        sequence: "Right"
+        context: Qt.ApplicationShortcut
+        enabled: root.actions.menuOpen
+        onActivated: root.stepMenus(1)
+    }
+    Shortcut {
+        sequence: "Up"
+        context: Qt.ApplicationShortcut
+        enabled: root.actions.menuOpen
+        onActivated: root.keyMenu()?.highlightNext(-1)
+    }
+    Shortcut {
+        sequence: "Down"
+        context: Qt.ApplicationShortcut
+        enabled: root.actions.menuOpen
+        onActivated: root.keyMenu()?.highlightNext(1)
+    }
+    Shortcut {
+        sequences: ["Return", "Enter", "Space"]
+        context: Qt.ApplicationShortcut
+        enabled: root.actions.menuOpen
+        onActivated: root.keyMenu()?.chooseHighlighted()
+    }
+    Shortcut {
+        sequence: "Escape"
+        context: Qt.ApplicationShortcut
+        enabled: root.actions.menuOpen
+        onActivated: root.keyMenu()?.close()
+    }
+
     // The keys a keyboard user reaches for first, beside the menu's own.
     Shortcut {
         sequence: "Home"
+        enabled: !root.actions.menuOpen
         onActivated: root.actions.trigger("control.seek-start")
     }
     Shortcut {
         sequence: "End"
+        enabled: !root.actions.menuOpen
         onActivated: root.actions.trigger("control.seek-end")
     }
 

@@ -11,6 +11,8 @@ MenuItem {
 
     // In Qt's notation; "Ctrl" reads "Ctrl" on Linux.
     property string shortcut: ""
+    // Whether the shortcut works now (not while a menu has the keys).
+    property bool shortcutEnabled: root.enabled
 
     implicitWidth: 260
     // The hint at the right shows a submenu's arrow.
@@ -47,7 +49,7 @@ MenuItem {
         sequence: root.shortcut
         context: Qt.ApplicationShortcut
         // On macOS the system's menu bar owns the shortcuts.
-        enabled: root.enabled && root.shortcut !== "" && Qt.platform.os !== "osx"
+        enabled: root.shortcutEnabled && root.shortcut !== "" && Qt.platform.os !== "osx"
         onActivated: root.triggered()
     }
 }

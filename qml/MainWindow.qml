@@ -41,7 +41,7 @@ ApplicationWindow {
         if (String(Project.projectLoadPath) === "") {
             window.afterSave = then
             saveDialog.suggestedPath = windowModel.suggestedProjectPath()
-            saveDialog.open()
+            window.choose(saveDialog)
             return
         }
         Project.saveProjectTo(Project.projectLoadPath, false)
@@ -52,7 +52,7 @@ ApplicationWindow {
     function saveAs() {
         window.afterSave = null
         saveDialog.suggestedPath = windowModel.suggestedProjectPath()
-        saveDialog.open()
+        window.choose(saveDialog)
     }
 
     function openUrl(fileUrl) {
@@ -71,13 +71,21 @@ ApplicationWindow {
         locateDialog.source = source
         locateDialog.title = "Locate '" + ViewContext.getFileNameWithExtension(source) + "'"
         locateDialog.suggestedPath = windowModel.suggestedLocatePath(source)
-        locateDialog.open()
+        window.choose(locateDialog)
     }
 
+    // Nothing stays drawn over a window or a dialog once it shows: the menus and
+    // popups open in the main window close first.
     function showWindow(target) {
+        ViewContext.closePopups(window)
         target.show()
         target.raise()
         target.requestActivate()
+    }
+
+    function choose(chooser) {
+        ViewContext.closePopups(window)
+        chooser.open()
     }
 
     width: 1280
@@ -114,12 +122,12 @@ ApplicationWindow {
     function runCommand(id) {
         switch (id) {
         case "file.new": window.guard(() => Project.resetProject()); break
-        case "file.open": window.guard(() => openDialog.open()); break
+        case "file.open": window.guard(() => window.choose(openDialog)); break
         case "file.reopen-last": window.openUrlGuarded("file:" + recentFiles.getFirstEntry()); break
         case "file.clear-recent": recentFiles.clearAllEntries(); break
         case "file.save": window.save(null); break
         case "file.save-as": window.saveAs(); break
-        case "file.import": importDialog.open(); break
+        case "file.import": window.choose(importDialog); break
         case "file.export": window.showWindow(exportWindow); break
         case "file.quit": window.close(); break
         case "edit.copy": tracksArea.editRegion("copy"); break
@@ -211,6 +219,7 @@ ApplicationWindow {
         required property Window host
 
         function showCentred() {
+            ViewContext.closePopups(host)
             x = host.x + (host.width - width) / 2
             y = host.y + 228
             show()
@@ -291,6 +300,7 @@ ApplicationWindow {
 
     FileChooser {
         id: importDialog
+        objectName: "importDialog"
         title: "Import Audio"
         nameFilters: ["Audio files (*.wav *.w64 *.mp3)"]
         acceptLabel: "Import"
@@ -369,7 +379,7 @@ ApplicationWindow {
             window.exportJsonChapters = jsonChapters
             exportWindow.hide()
             exportDialog.suggestedPath = windowModel.suggestedExportPath(format)
-            exportDialog.open()
+            window.choose(exportDialog)
         }
     }
 
@@ -395,6 +405,16 @@ ApplicationWindow {
         onEffectSelected: effectId => {
             effectsWindow.hide()
             Project.loadPlugin(effectId, effectsWindow.trackIndex, effectsWindow.slotIndex)
+        }
+    }
+
+    Connections {
+        target: Project.transport
+
+        // A take is recorded under nothing: no menu stays open over it.
+        function onIsRecordingChanged() {
+            if (Project.transport.isRecording)
+                ViewContext.closePopups(window)
         }
     }
 

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QWindow>
 
 namespace quorvin::marnic {
 
@@ -55,18 +58,33 @@ void FileChooser::open() {
                 dialog->selectFile(suggested.fileName());
         }
     }
+    // The window it was opened over gets the keyboard back before anything the
+    // answer opens (Alt and a menu's letter work at once after the dialog); it is
+    // the dialog's parent for the window manager as well.
+    QPointer<QWindow> over = QGuiApplication::focusWindow();
+    dialog->winId();
+    if (over && dialog->windowHandle())
+        dialog->windowHandle()->setTransientParent(over);
+    const auto give_back = [over] {
+        if (over)
+            over->requestActivate();
+    };
     // Qt tells the chosen files once, as a list (with one file too), so both
     // signals come from it.
-    connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
+    connect(dialog, &QFileDialog::filesSelected, this, [this, give_back](const QStringList& files) {
         if (files.isEmpty())
             return;
         QList<QUrl> urls;
         for (const QString& file : files)
             urls.append(QUrl::fromLocalFile(file));
+        give_back();
         Q_EMIT accepted(urls.front());
         Q_EMIT filesAccepted(urls);
     });
-    connect(dialog, &QFileDialog::rejected, this, &FileChooser::rejected);
+    connect(dialog, &QFileDialog::rejected, this, [this, give_back] {
+        give_back();
+        Q_EMIT rejected();
+    });
     connect(dialog, &QObject::destroyed, this, &FileChooser::visibleChanged);
     dialog->show();
     // The suggested name, selected: what the user types replaces it.

@@ -37,6 +37,10 @@ void ActionItem::trigger() {
         owner_.Run(*action_);
 }
 
+bool ActionItem::IsShortcutEnabled() const {
+    return enabled_ && !owner_.IsMenuOpen();
+}
+
 void ActionItem::Refresh(const morvane::session::ActionContext& context) {
     if (action_ == nullptr)
         return;
@@ -68,6 +72,15 @@ QList<ActionItem*> MenuBarViewModel::Entries(std::span<const std::string_view> i
         items_.append(item);
     }
     return entries;
+}
+
+void MenuBarViewModel::SetMenuOpen(bool open) {
+    if (open == menuOpen_)
+        return;
+    menuOpen_ = open;
+    Q_EMIT menuOpenChanged();
+    for (ActionItem* item : items_)
+        Q_EMIT item->changed();
 }
 
 void MenuBarViewModel::SetProject(ProjectViewModel* project) {

@@ -27,6 +27,9 @@ class ActionItem : public QObject {
     Q_PROPERTY(QString text READ GetText NOTIFY changed)
     Q_PROPERTY(QString shortcut READ GetShortcut CONSTANT)
     Q_PROPERTY(bool enabled READ IsEnabled NOTIFY changed)
+    // Whether its shortcut works now: while it is enabled and no menu is open (an
+    // open menu has the keys: Left and Right move between menus, not the playhead).
+    Q_PROPERTY(bool shortcutEnabled READ IsShortcutEnabled NOTIFY changed)
     Q_PROPERTY(bool separator READ IsSeparator CONSTANT)
     Q_PROPERTY(bool recentProjects READ IsRecentProjects CONSTANT)
 
@@ -37,6 +40,7 @@ public:
     QString GetText() const { return text_; }
     QString GetShortcut() const;
     bool IsEnabled() const { return enabled_; }
+    bool IsShortcutEnabled() const;
     bool IsSeparator() const { return action_ == nullptr && !recent_; }
     bool IsRecentProjects() const { return recent_; }
 
@@ -91,6 +95,8 @@ class MenuBarViewModel : public QObject {
     Q_PROPERTY(QList<quorvin::marnic::ActionMenuSection*> menus MEMBER menus_ CONSTANT)
     Q_PROPERTY(QList<quorvin::marnic::ActionItem*> recentBefore MEMBER recentBefore_ CONSTANT)
     Q_PROPERTY(QList<quorvin::marnic::ActionItem*> recentAfter MEMBER recentAfter_ CONSTANT)
+    // A menu of the bar is open: the shortcuts wait until it closes.
+    Q_PROPERTY(bool menuOpen READ IsMenuOpen WRITE SetMenuOpen NOTIFY menuOpenChanged)
 
 public:
     explicit MenuBarViewModel(QObject* parent = nullptr);
@@ -98,6 +104,8 @@ public:
     ProjectViewModel* GetProject() const { return project_; }
     void SetProject(ProjectViewModel* project);
     int GetRecentProjectCount() const { return recentProjectCount_; }
+    bool IsMenuOpen() const { return menuOpen_; }
+    void SetMenuOpen(bool open);
     void SetRecentProjectCount(int count);
 
     // The entry of the command `id` (null for an id not in the table).
@@ -115,6 +123,7 @@ Q_SIGNALS:
     void projectChanged();
     void windowChanged();
     void recentProjectCountChanged();
+    void menuOpenChanged();
     // A command for the window: open a dialog, zoom, quit and the like.
     void triggered(const QString& id);
     void recentProjectChosen(const QUrl& file);
@@ -127,6 +136,7 @@ private:
     QPointer<ProjectViewModel> project_;
     QPointer<MainWindowViewModel> window_;
     int recentProjectCount_ = 0;
+    bool menuOpen_ = false;
     std::vector<QMetaObject::Connection> connections_;
     QList<ActionItem*> items_;
     QList<ActionMenuSection*> menus_;

@@ -35,4 +35,19 @@ QString QmlViewContext::getFileNameWithExtension(const QUrl& fileUrl) const {
     return getFileName(fileUrl);
 }
 
+int QmlViewContext::closePopups(QObject* within) const {
+    if (within == nullptr)
+        return 0;
+    int closed = 0;
+    // Menus, submenus, combo boxes' lists and popups are all Qt Quick popups,
+    // wherever they were declared or created.
+    for (QObject* object : within->findChildren<QObject*>()) {
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool()) {
+            QMetaObject::invokeMethod(object, "close");
+            ++closed;
+        }
+    }
+    return closed;
+}
+
 }  // namespace quorvin::marnic

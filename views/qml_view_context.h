@@ -32,6 +32,10 @@ public:
     // Callers holding a URL (recent and dropped projects) show the project's
     // name, so this one answers without the extension, like getFileName(QUrl).
     Q_INVOKABLE QString getFileNameWithExtension(const QUrl& fileUrl) const;
+    // Closes every menu and popup open in `within` (a window, and the windows and
+    // items it holds): none is left drawn over a dialog or a recording. Answers
+    // how many it closed.
+    Q_INVOKABLE int closePopups(QObject* within) const;
 };
 
 }  // namespace quorvin::marnic

@@ -17,6 +17,22 @@ Window {
     signal cancelled()
     signal aborted()
 
+    // Escape takes the answer that changes nothing: "Cancel" where there is one
+    // (abortText), else the dialog just closes with no answer given. It never
+    // picks an answer that throws work away.
+    function dismiss() {
+        root.close()
+        if (root.abortText !== "")
+            root.aborted()
+    }
+
+    // The window it was opened over gets the keyboard back: Alt and a menu's
+    // letter work at once, with or without a window manager.
+    onVisibleChanged: {
+        if (!visible && root.transientParent)
+            root.transientParent.requestActivate()
+    }
+
     readonly property int dialogWidth: 420
     // Tall enough for the whole message: a long project name in it must not cut
     // the question off.
@@ -31,6 +47,12 @@ Window {
     minimumHeight: dialogHeight
     maximumHeight: dialogHeight
     color: Theme.windowBackground
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.visible
+        onActivated: root.dismiss()
+    }
 
     FontMetrics {
         id: buttonFont

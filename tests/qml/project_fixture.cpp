@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project_fixture.h"
 
+#include <QGuiApplication>
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -67,6 +69,10 @@ QUrl ProjectFixture::writeWav(const QString& name, double seconds) {
     sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
     return QUrl::fromLocalFile(path);
+}
+
+QWindow* ProjectFixture::focusWindow() const {
+    return QGuiApplication::focusWindow();
 }
 
 }  // namespace quorvin::marnic::test

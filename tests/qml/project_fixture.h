@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWindow>
 
 namespace quorvin::marnic {
 class ProjectViewModel;
@@ -33,6 +34,9 @@ public:
     Q_INVOKABLE QList<double> clipStarts(int trackIndex) const;
     // A mono 44.1 kHz WAV of `seconds` seconds named `name`, in a folder of its own.
     Q_INVOKABLE QUrl writeWav(const QString& name, double seconds);
+    // The window that has the keyboard: the keys a test sends go to it ("active"
+    // is true for a window whose dialog has the keyboard too).
+    Q_INVOKABLE QWindow* focusWindow() const;
 
 private:
     ProjectViewModel& project_;

@@ -28,9 +28,18 @@ TestCase {
         return window
     }
 
-    function test_ctrl_w_hides_it() {
+    function test_ctrl_w_and_escape_hide_it_data() {
+        return [
+            { tag: "Ctrl+W", key: Qt.Key_W, modifiers: Qt.ControlModifier },
+            { tag: "Escape", key: Qt.Key_Escape, modifiers: Qt.NoModifier },
+        ]
+    }
+
+    function test_ctrl_w_and_escape_hide_it(data) {
         const window = showWindow()
-        keyClick(Qt.Key_W, Qt.ControlModifier)
+        // Offscreen, a window just activated lets its first key pass its shortcuts.
+        keyClick(Qt.Key_Shift)
+        keyClick(data.key, data.modifiers)
         tryVerify(() => !window.visible)
     }
 

@@ -2,6 +2,7 @@
 import QtQuick
 import QtTest
 import Marnic.ViewModels
+import Marnic.Views
 import MorvaneTest
 
 // The main window as the application loads it, driven with real keys and
@@ -36,6 +37,9 @@ TestCase {
         window = component.createObject(null)
         verify(window !== null)
         tryVerify(() => window.visible && window.contentItem.width > 0)
+        // The secondary windows take their own visibility once the main window is
+        // up: one shown before that would be hidden again.
+        wait(500)
     }
 
     function cleanupTestCase() {
@@ -44,6 +48,12 @@ TestCase {
     }
 
     function init() {
+        // Every test starts with the main window alone, and the keys in it.
+        for (const name of ["preferencesWindow", "exportWindow", "effectsWindow", "aboutWindow"])
+            child(name).hide()
+        ViewContext.closePopups(window)
+        window.requestActivate()
+        tryVerify(() => Fixture.focusWindow() === window)
         // Every test starts from an untouched untitled project.
         Project.resetProject()
         verify(!Project.hasUnsavedChanges())
@@ -53,6 +63,12 @@ TestCase {
         const found = findChild(window, name)
         verify(found !== null, name)
         return found
+    }
+
+    // Offscreen, a window just activated lets its first key pass its shortcuts:
+    // one that none has goes first.
+    function settleKeys() {
+        keyClick(Qt.Key_Shift)
     }
 
     function makeUnsavedChange() {
@@ -254,6 +270,124 @@ TestCase {
         tryVerify(() => !child("editMenu").visible)
     }
 
+    // An open menu has the keys: Right and Left go to the next and previous menu,
+    // and the playhead stays; closed, the arrows move the playhead again.
+    function test_right_and_left_move_between_open_menus() {
+        Project.transport.playheadPositionInSeconds = 5
+        keyClick(Qt.Key_F, Qt.AltModifier)
+        tryVerify(() => child("fileMenu").opened)
+        keyClick(Qt.Key_Right)
+        tryVerify(() => child("editMenu").opened, 2000)
+        verify(!child("fileMenu").visible)
+        keyClick(Qt.Key_Left)
+        tryVerify(() => child("fileMenu").opened, 2000)
+        verify(!child("editMenu").visible)
+        compare(Project.transport.playheadPositionInSeconds, 5)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !child("fileMenu").visible)
+        keyClick(Qt.Key_Right)
+        compare(Project.transport.playheadPositionInSeconds, 6)
+    }
+
+    // A chosen item closes its menu, whether clicked or chosen with Return, and no
+    // menu stays over the window or dialog it opens.
+    function test_a_chosen_item_closes_its_menu_data() {
+        return [
+            { tag: "clicked", key: false },
+            { tag: "Return", key: true },
+        ]
+    }
+
+    function test_a_chosen_item_closes_its_menu(data) {
+        window.requestActivate()
+        tryVerify(() => window.active)
+        keyClick(Qt.Key_E, Qt.AltModifier)
+        const menu = child("editMenu")
+        const preferences = child("edit.preferences")
+        // Laid out before the click aims at an item.
+        tryVerify(() => menu.opened && preferences.height > 0 && menu.height > preferences.height)
+        waitForRendering(window.contentItem)
+        if (data.key) {
+            // Preferences is the last item.
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Return)
+        } else {
+            mouseClick(preferences)
+        }
+        const preferencesWindow = child("preferencesWindow")
+        tryVerify(() => preferencesWindow.visible)
+        tryVerify(() => !menu.visible)
+        compare(ViewContext.closePopups(window), 0)
+        preferencesWindow.hide()
+    }
+
+    // A dialog never opens under a menu: the menu closes first.
+    function test_a_dialog_closes_the_open_menu() {
+        window.requestActivate()
+        keyClick(Qt.Key_F, Qt.AltModifier)
+        tryVerify(() => child("fileMenu").opened)
+        Project.errorMessageOccurred("Something Failed", "Because.")
+        const alert = child("alertDialog")
+        tryVerify(() => alert.visible)
+        tryVerify(() => !child("fileMenu").visible)
+        settleKeys()
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !alert.visible)
+    }
+
+    // Escape cancels each secondary window; the main window has the keys again.
+    function test_escape_closes_the_secondary_windows_data() {
+        return [
+            { tag: "Preferences", name: "preferencesWindow" },
+            { tag: "Export", name: "exportWindow" },
+            { tag: "Select FX", name: "effectsWindow" },
+            { tag: "About", name: "aboutWindow" },
+        ]
+    }
+
+    function test_escape_closes_the_secondary_windows(data) {
+        const shown = child(data.name)
+        window.showWindow(shown)
+        tryVerify(() => shown.visible && shown.active)
+        settleKeys()
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !shown.visible)
+        settleKeys()
+        keyClick(Qt.Key_H, Qt.AltModifier)
+        tryVerify(() => child("helpMenu").opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !child("helpMenu").visible)
+    }
+
+    // Escape in the unsaved-changes question is its Cancel: nothing is thrown away.
+    function test_escape_cancels_the_unsaved_changes_question() {
+        makeUnsavedChange()
+        const trackCount = tracks.numberOfTracks
+        keyClick(Qt.Key_N, Qt.ControlModifier)
+        const dialog = child("unsavedChangesDialog")
+        tryVerify(() => dialog.visible && dialog.active)
+        settleKeys()
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !dialog.visible)
+        verify(Project.hasUnsavedChanges())
+        compare(tracks.numberOfTracks, trackCount)
+    }
+
+    // After a file dialog the window has the keys: Alt and a letter open a menu.
+    function test_alt_letter_after_a_file_dialog() {
+        window.requestActivate()
+        keyClick(Qt.Key_I, Qt.ControlModifier)
+        const chooser = child("importDialog")
+        tryVerify(() => chooser.visible)
+        chooser.close()
+        tryVerify(() => !chooser.visible)
+        settleKeys()
+        keyClick(Qt.Key_F, Qt.AltModifier)
+        tryVerify(() => child("fileMenu").opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !child("fileMenu").visible)
+    }
+
     function test_menus_while_recording() {
         if (!Project.isAudioDeviceOpen)
             skip("no audio device")
@@ -267,11 +401,10 @@ TestCase {
             tryVerify(() => !child(name).enabled, 5000, name)
         for (const name of always)
             verify(child(name).enabled, name)
-        // Pressed again the take ends and playback goes on.
+        // Pressed again the take ends, and the transport with it.
         mouseClick(child("recordButton"))
         verify(!Project.transport.isRecording)
-        verify(Project.transport.isPlaying)
-        Project.transport.stopPlayback()
+        verify(!Project.transport.isPlaying)
         for (const name of notWhileRecording)
             tryVerify(() => child(name).enabled, 5000, name)
     }

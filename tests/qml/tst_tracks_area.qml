@@ -255,6 +255,41 @@ TestCase {
         compare(clipItem(findClipId()).clipModel.gainDb, 0)
     }
 
+    // Clip Gain… from the clip's menu: Escape leaves the gain as it was, Return
+    // sets what was typed.
+    function test_clip_gain_dialog_keys() {
+        Fixture.addClip(0, "/missing/take.wav", 10, 0, 4, 0)
+        const clip = clipItem(findClipId())
+        mouseClick(clip, clip.width / 2, 40, Qt.RightButton)
+        // The menu and the dialog belong to the clip's track.
+        let track = clip
+        while (track && !findChild(track, "clipMenu"))
+            track = track.parent
+        const menu = findChild(track, "clipMenu")
+        tryVerify(() => menu.opened)
+        let gainItem = null
+        for (let i = 0; i < menu.count; ++i) {
+            if (menu.itemAt(i).objectName === "clipGainMenuItem")
+                gainItem = menu.itemAt(i)
+        }
+        tryVerify(() => gainItem.height > 0 && menu.height > gainItem.height)
+        waitForRendering(area)
+        mouseClick(gainItem)
+        const dialog = findChild(track, "clipGainDialog")
+        tryVerify(() => dialog.opened)
+        tryVerify(() => !menu.visible)
+        keyClick(Qt.Key_3)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !dialog.opened)
+        compare(clipItem(findClipId()).clipModel.gainDb, 0)
+        dialog.openFor(clipItem(findClipId()).clipModel)
+        tryVerify(() => dialog.opened)
+        keyClick(Qt.Key_3)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !dialog.opened)
+        compare(clipItem(findClipId()).clipModel.gainDb, 3)
+    }
+
     function test_marquee_with_control_previews_selected_clips_unselected() {
         Fixture.addClip(0, "/missing/take.wav", 10, 0, 2, 1)
         area.selectAllClips()
@@ -373,6 +408,14 @@ TestCase {
         compare(Project.pauses.minSeconds, 0.3)
         compare(Project.pauses.targetSeconds, 0.3)
         compare(preview.text, "1 pause, 1.7 s shorter")
+
+        // Escape leaves the show as it was.
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !dialog.opened)
+        compare(Fixture.clipStarts(0).sort((a, b) => a - b)[1], 4)
+        area.shortenPauses()
+        tryVerify(() => dialog.opened)
+        tryCompare(preview, "text", "1 pause, 1.7 s shorter", 10000)
 
         const shorten = findChild(dialog.contentItem, "pauseShorten")
         mouseClick(shorten)

@@ -222,10 +222,10 @@ TEST_F(SessionFilesTest, EveryArmedTrackRecordsItsOwnInput) {
     session.StopRecording();
     // The transport stopped with the takes, the playhead at their end.
     EXPECT_FALSE(session.Playing());
-    const double take_end = dovren_clip_get_track_region(
-                                controller.get(),
-                                dovren_controller_get_clip_id_at_index(controller.get(), Track(0), 0))
-                                .to;
+    const double take_end =
+        dovren_clip_get_track_region(
+            controller.get(), dovren_controller_get_clip_id_at_index(controller.get(), Track(0), 0))
+            .to;
     EXPECT_NEAR(take_end, 20.0 * 256.0 / 44100.0, 1e-6);
     EXPECT_EQ(dovren_project_get_playhead_position_in_seconds(controller.get()), take_end);
     EXPECT_EQ(tolvik_audio_engine_get_playhead_position(engine.get()), take_end);

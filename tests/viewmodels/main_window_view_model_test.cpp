@@ -98,11 +98,10 @@ TEST_F(MainWindowTest, TheMenuBarFollowsTheProjectAndRunsItsCommands) {
     EXPECT_EQ(item("control.play")->GetText(), QStringLiteral("Stop"));
     EXPECT_FALSE(item("file.import")->IsEnabled());
     Render(8, 0.25f);
-    menu.trigger(QStringLiteral("control.record"));  // the take ends, playback goes on
+    menu.trigger(QStringLiteral("control.record"));  // the take ends, and the transport
     ASSERT_TRUE(TickUntil([&] { return !project->GetIsRecording(); }));
     EXPECT_EQ(item("control.record")->GetText(), QStringLiteral("Start Recording"));
     EXPECT_TRUE(item("file.import")->IsEnabled());
-    menu.trigger(QStringLiteral("control.play"));
     ASSERT_TRUE(
         TickUntil([&] { return item("control.play")->GetText() == QStringLiteral("Play"); }));
 

@@ -12,9 +12,8 @@ namespace tolvik {
 StripRender::StripRender(std::unique_ptr<AudioRenderer> renderer, std::uint32_t sample_rate,
                          std::uint32_t block_size)
     : renderer_(std::move(renderer)),
-      context_(std::make_unique<AudioRendererContext>(sample_rate, block_size, 2,
-                                                      Shared<RecordingQueue>{},
-                                                      Shared<SequenceQueue>{}, nullptr)),
+      context_(std::make_unique<AudioRendererContext>(
+          sample_rate, block_size, 2, Shared<RecordingQueue>{}, Shared<SequenceQueue>{}, nullptr)),
       sample_rate_(sample_rate) {}
 
 StripRender::~StripRender() = default;
