@@ -53,7 +53,10 @@ TEST_F(MainWindowTest, TransportToggles) {
         {"play while taking stops both", {true, true}, false, {false, false}},
         {"record from rest starts both", {false, false}, true, {true, true}},
         {"record while playing", {true, false}, true, {true, true}},
-        {"record while taking stops the take only", {true, true}, true, {true, false}},
+        {"record while taking stops the take and the transport",
+         {true, true},
+         true,
+         {false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
