@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
             if (!project_path.isEmpty())
                 Q_EMIT project.receivedFileOpenEvent(QUrl::fromLocalFile(project_path));
             else
-                project.checkForUnsavedWork();  // the never-saved project's, after a crash
+                project.offerUnsavedWorkAtStart();  // left by a crash or a power cut
         });
     open_project.start();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "auto_saver.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,26 @@ std::string AutoSavePathBeside(const std::string& project) {
     if (error)
         file = project;
     return (file.parent_path() / ("." + file.stem().string() + ".morvane.autosave")).string();
+}
+
+std::vector<UnsavedWork> FindUnsavedWorkBeside(const std::vector<std::string>& projects) {
+    std::vector<UnsavedWork> found;
+    for (const std::string& project : projects) {
+        const std::string autosave = AutoSavePathBeside(project);
+        std::error_code error;
+        const auto written = std::filesystem::last_write_time(autosave, error);
+        if (error)
+            continue;
+        const auto saved = std::filesystem::last_write_time(project, error);
+        if (error || written <= saved)
+            continue;
+        const bool listed = std::any_of(found.begin(), found.end(), [&](const UnsavedWork& work) {
+            return work.autosave == autosave;
+        });
+        if (!listed)
+            found.push_back({project, autosave});
+    }
+    return found;
 }
 
 AutoSaver::AutoSaver(Session& session)

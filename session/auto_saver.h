@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "auto_save_writer.h"
 
@@ -16,6 +17,16 @@ class Session;
 // The autosave of the project saved at `project`: a hidden file beside it
 // (".show.morvane.autosave" for "show.morvane").
 std::string AutoSavePathBeside(const std::string& project);
+
+// Work autosaved beside a saved project and never saved into it.
+struct UnsavedWork {
+    std::string project;
+    std::string autosave;
+};
+// Of `projects` (the recent ones, most recent first), those whose autosave is
+// newer than they are: a crash or a power cut left their last changes there. A
+// plain start offers them, so that work is not found only by chance.
+std::vector<UnsavedWork> FindUnsavedWorkBeside(const std::vector<std::string>& projects);
 
 // Nothing lost to a crash: the project is written beside its file every few
 // seconds while it has changes, and work autosaved but never saved is offered

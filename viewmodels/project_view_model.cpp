@@ -293,6 +293,13 @@ void ProjectViewModel::checkForUnsavedWork() {
     const QString project = projectLoadPath_.toLocalFile();
     if (!autoSaver_.FindUnsavedWork(to_utf8(autosave), to_utf8(project)))
         return;
+    // A recent project's work chosen at start: asked once, not again on opening.
+    if (std::exchange(recoverOnOpen_, false))
+        return recoverUnsavedWork();
+    OfferUnsavedWork(project, autosave);
+}
+
+void ProjectViewModel::OfferUnsavedWork(const QString& project, const QString& autosave) {
     const QString name = project.isEmpty() ? QStringLiteral("Untitled Project")
                                            : QFileInfo(project).completeBaseName();
     Q_EMIT unsavedWorkFound(
@@ -303,7 +310,44 @@ void ProjectViewModel::checkForUnsavedWork() {
                            QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
 }
 
+void ProjectViewModel::offerUnsavedWorkAtStart() {
+    std::vector<std::string> recent;
+    const std::uint64_t count = dovren_recent_files_number_of_entries(&controller_);
+    for (std::uint64_t i = 0; i < count; ++i)
+        recent.push_back(to_utf8(q_string_from_owning_c_string(
+            dovren_recent_files_copy_entry_at_index(&controller_, i), &dovren_c_string_release)));
+    startOffers_ = morvane::session::FindUnsavedWorkBeside(recent);
+    checkForUnsavedWork();
+    if (autoSaver_.Offered().empty())
+        OfferNextAtStart();
+}
+
+void ProjectViewModel::OfferNextAtStart() {
+    if (startOffers_.empty())
+        return;
+    const morvane::session::UnsavedWork& work = startOffers_.front();
+    OfferUnsavedWork(QString::fromStdString(work.project), QString::fromStdString(work.autosave));
+}
+
 void ProjectViewModel::recoverUnsavedWork() {
+    if (autoSaver_.Offered().empty() && !startOffers_.empty()) {
+        // The project opens with its work, as it would have been had it not crashed.
+        const QUrl project =
+            QUrl::fromLocalFile(QString::fromStdString(startOffers_.front().project));
+        startOffers_.clear();
+        recoverOnOpen_ = true;
+        const ProjectFileIOState state = loadProjectFrom(project);
+        recoverOnOpen_ = false;
+        if (state != ProjectFileIOState::Success) {
+            Q_EMIT errorMessageOccurred(
+                QStringLiteral("Recover Unsaved Work"),
+                QStringLiteral("'%1' could not be opened, so its unsaved work was not recovered. "
+                               "The work is kept beside it.")
+                    .arg(project.toLocalFile()));
+        }
+        return;
+    }
+    startOffers_.clear();
     const QString autosave = QString::fromStdString(autoSaver_.Offered());
     // The autosave becomes the project's unsaved state: the title, the load path and
     // "Save" stay the real project's.
@@ -327,7 +371,13 @@ void ProjectViewModel::recoverUnsavedWork() {
 }
 
 void ProjectViewModel::discardUnsavedWork() {
-    autoSaver_.Discard();
+    if (autoSaver_.Offered().empty() && !startOffers_.empty()) {
+        QFile::remove(QString::fromStdString(startOffers_.front().autosave));
+        startOffers_.erase(startOffers_.begin());
+    } else {
+        autoSaver_.Discard();
+    }
+    OfferNextAtStart();
 }
 
 // ---- audio files ------------------------------------------------------------

@@ -231,6 +231,10 @@ public:
     // application has started and whenever a project opens, it is offered back
     // (unsavedWorkFound), then recovered as the project's unsaved state or removed.
     Q_INVOKABLE void checkForUnsavedWork();
+    // A start without a project to open: the never-saved project's work, then
+    // each recent project's work autosaved and never saved, is offered in turn;
+    // recovering one opens that project with it.
+    Q_INVOKABLE void offerUnsavedWorkAtStart();
     Q_INVOKABLE void recoverUnsavedWork();
     Q_INVOKABLE void discardUnsavedWork();
     // Blocks until the autosaves under way are written (tests, benchmarks).
@@ -395,6 +399,14 @@ private:
     std::unordered_set<std::string> locatedFiles_;
     void FinishRelink(std::optional<SourceRelinker::Outcome> outcome);
     QString openError_;
+    // Work of recent projects offered at start, the first on offer now; and
+    // whether the project opening is to take its offered work without asking
+    // again.
+    std::vector<morvane::session::UnsavedWork> startOffers_;
+    bool recoverOnOpen_ = false;
+    void OfferNextAtStart();
+    // "\"Show\" has changes that were autosaved at … but never saved."
+    void OfferUnsavedWork(const QString& project, const QString& autosave);
     // What `unsaved` was last found to be, and the change count it was found at.
     bool unsaved_ = false;
     std::uint64_t unsavedCheckedAt_ = ~std::uint64_t{0};

@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <thread>
 
 #include "abstract_plugin_instance.h"
 #include "app_files.h"
 #include "preferences_view_model.h"
+#include "recent_file_list_view_model.h"
 #include "view_model_fixture.h"
 
 namespace quorvin::marnic::test {
@@ -478,6 +480,63 @@ TEST_F(ViewModelTest, AutosavedWorkIsOfferedBackAfterACrash) {
     EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), untitled_tracks);
     EXPECT_TRUE(project->GetProjectLoadPath().isEmpty());
     EXPECT_TRUE(project->hasUnsavedChanges());
+}
+
+// A plain start offers the work a crash left: the never-saved project's first,
+// then each recent project's whose autosave is newer than it; recovering one
+// opens that project with its work, discarding one removes it and offers the next.
+TEST_F(ViewModelTest, APlainStartOffersTheWorkOfRecentProjects) {
+    QTemporaryDir folder;
+    RecentFileListViewModel recent;
+    recent.SetProject(project.get());
+    const auto saved_with_work = [&](const QString& name, int tracks_added) {
+        const QUrl show = QUrl::fromLocalFile(folder.filePath(name + QStringLiteral(".morvane")));
+        project->resetProject();
+        project->saveProjectTo(show, true);
+        recent.insertOrUpdate(show.toLocalFile());
+        for (int i = 0; i < tracks_added; ++i)
+            dovren_controller_add_track(controller.get(), 0);
+        project->PerformAutoSave();
+        project->WaitForAutoSave();
+        QFile file(show.toLocalFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                         QFileDevice::FileModificationTime);
+        return show;
+    };
+    const QUrl older = saved_with_work(QStringLiteral("Older"), 1);
+    const QUrl newer = saved_with_work(QStringLiteral("Newer"), 2);
+    const QUrl clean = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Clean.morvane")));
+    project->resetProject();
+    project->saveProjectTo(clean, true);
+    recent.insertOrUpdate(clean.toLocalFile());
+    project->resetProject();  // the next start: an empty untitled project
+
+    QSignalSpy found(project.get(), &ProjectViewModel::unsavedWorkFound);
+    project->offerUnsavedWorkAtStart();
+    ASSERT_EQ(found.count(), 1);
+    EXPECT_EQ(found.at(0).at(0).toString(), QStringLiteral("Recover Unsaved Work"));
+    EXPECT_TRUE(found.at(0).at(1).toString().startsWith(
+        QStringLiteral("\"Newer\" has changes that were autosaved at ")))
+        << found.at(0).at(1).toString().toStdString();
+    // Discarded: gone, and the next is offered.
+    project->discardUnsavedWork();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(
+        morvane::session::AutoSavePathBeside(newer.toLocalFile().toStdString()))));
+    ASSERT_EQ(found.count(), 2);
+    EXPECT_TRUE(found.at(1).at(1).toString().startsWith(QStringLiteral("\"Older\"")));
+    // Recovered: the project opens with it, unsaved, asked once.
+    project->recoverUnsavedWork();
+    EXPECT_EQ(found.count(), 2);
+    EXPECT_EQ(project->GetProjectLoadPath(), older);
+    EXPECT_EQ(dovren_controller_get_number_of_tracks(controller.get()), 2u);
+    EXPECT_TRUE(project->hasUnsavedChanges());
+    // Nothing left: the next start says nothing.
+    project->discardUnsavedWork();
+    project->saveProjectTo(older, false);
+    project->resetProject();
+    project->offerUnsavedWorkAtStart();
+    EXPECT_EQ(found.count(), 2);
 }
 
 // A plug-in whose settings changed makes the project unsaved, and saving stores
