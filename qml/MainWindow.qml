@@ -275,6 +275,20 @@ ApplicationWindow {
     }
 
     CentredDialog {
+        id: locateQuestion
+        objectName: "locateQuestion"
+
+        property string source: ""
+        property url file
+
+        host: window
+        title: "Use the Same File?"
+        confirmText: "Use It"
+        abortText: "Cancel"
+        onConfirmed: Project.locateSource(locateQuestion.source, locateQuestion.file, true)
+    }
+
+    CentredDialog {
         id: recoveryDialog
         objectName: "recoveryDialog"
         host: window
@@ -317,7 +331,7 @@ ApplicationWindow {
 
         nameFilters: ["Audio files (*.wav *.w64 *.mp3)"]
         acceptLabel: "Use"
-        onAccepted: file => Project.locateSource(locateDialog.source, file)
+        onAccepted: file => Project.locateSource(locateDialog.source, file, false)
     }
 
     FileChooser {
@@ -437,6 +451,12 @@ ApplicationWindow {
                 unreadableDialog.more = 0
                 unreadableDialog.showCentred()
             }
+        }
+        function onLocateNeedsConfirmation(source, file, question) {
+            locateQuestion.source = source
+            locateQuestion.file = file
+            locateQuestion.message = question
+            locateQuestion.showCentred()
         }
         function onUnsavedWorkFound(title, message) {
             recoveryDialog.title = title

@@ -24,6 +24,7 @@
 #include "clip_walk.h"
 #include "dovren.h"
 #include "plugin_file_locations.h"
+#include "shared_source.h"
 #include "tolvik.h"
 
 namespace quorvin::marnic {
@@ -421,11 +422,24 @@ void ProjectViewModel::importAudioFiles(const QList<QUrl>& file_urls, double at_
         QStringLiteral("Importing %1 files onto new tracks...").arg(file_urls.size()));
 }
 
-void ProjectViewModel::locateSource(const QString& source, const QUrl& file) {
+void ProjectViewModel::locateSource(const QString& source, const QUrl& file, bool confirmed) {
     if (GetIsRecording() || !file.isLocalFile())
         return;
     const std::string missing = to_utf8(source);
     const std::string path = to_utf8(file.toLocalFile());
+    // Another track's take, chosen by mistake (the same length, the same folder),
+    // would give this track that voice without a word.
+    if (!confirmed) {
+        if (const auto shared = morvane::session::TrackAlreadyPlaying(controller_, missing, path)) {
+            Q_EMIT locateNeedsConfirmation(
+                source, file,
+                QStringLiteral("'%1' already plays on %2. Use it for %3 too?")
+                    .arg(QFileInfo(file.toLocalFile()).fileName(),
+                         QString::fromStdString(shared->playing_track),
+                         QString::fromStdString(shared->missing_track)));
+            return;
+        }
+    }
     if (path == missing) {
         // The file is back where it was: load it as the project's own.
         session_.ReloadProjectAudio(path);

@@ -248,8 +248,10 @@ public:
     Q_INVOKABLE void importAudioFiles(const QList<QUrl>& file_urls, double at_start_in_sec);
     // Plays `file` wherever the missing `source` was played, and the other missing
     // files found beside it wherever theirs were: one undo step once their lengths
-    // are known. A file shorter than its clips need is refused with a message.
-    Q_INVOKABLE void locateSource(const QString& source, const QUrl& file);
+    // are known. A file shorter than its clips need is refused with a message. A
+    // file that another track already plays is asked about first
+    // (locateNeedsConfirmation); `confirmed` is the user's yes.
+    Q_INVOKABLE void locateSource(const QString& source, const QUrl& file, bool confirmed = false);
 
     // Mixing.
     Q_INVOKABLE void setMasterGain(double gain);
@@ -295,6 +297,8 @@ Q_SIGNALS:
     void unsavedChanged();
     void missingSourcesChanged();
     void unsavedWorkFound(const QString& title, const QString& message);
+    // The file chosen for the missing `source` already plays on another track.
+    void locateNeedsConfirmation(const QString& source, const QUrl& file, const QString& question);
     void projectLoadPathChanged();
     void samplesPerSecondChanged();
     void bufferSizeChanged();

@@ -13,6 +13,7 @@
 
 #include "effect_host.h"
 #include "session_fixture.h"
+#include "shared_source.h"
 
 namespace morvane::session::test {
 namespace {
@@ -396,6 +397,46 @@ TEST_F(AutoSaverTest, UnreadableWorkIsKeptAndDiscardRemovesIt) {
     saver.Discard();
     EXPECT_FALSE(Exists(autosave));
     EXPECT_TRUE(saver.Offered().empty());
+}
+
+// Which file, chosen for a missing source, would give its track another's voice.
+TEST_F(SessionTest, AFileAnotherTrackPlaysIsFoundByAnyName) {
+    const std::string host = WriteLevelWav("host.wav", 441, 0.5);
+    const std::string intro = WriteLevelWav("intro.wav", 441, 0.5);
+    std::filesystem::create_symlink(host, folder + "/host-link.wav");
+    const std::string missing = folder + "/guest.wav";
+    for (std::uint64_t i = 0; i < 2; ++i)
+        dovren_controller_add_track(controller.get(), i);
+    dovren_controller_set_track_name(controller.get(), Track(0), "Host");
+    dovren_controller_set_track_name(controller.get(), Track(1), "Guest");
+    const auto clip = [&](std::uint64_t track, const std::string& file, double at) {
+        dovren_controller_add_clip(controller.get(), Track(track), file.c_str(), 0.01, 0.0, 0.01,
+                                   at, at + 0.01);
+    };
+    clip(0, host, 0.0);
+    clip(1, missing, 0.0);
+    clip(1, intro, 1.0);  // the guest's own track plays the intro too
+    struct Case {
+        const char* name;
+        std::string file;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"the host's take", host, true},
+        {"the host's take through a link", folder + "/host-link.wav", true},
+        {"a file the guest's track plays itself", intro, false},
+        {"a file nobody plays", folder + "/new.wav", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<SharedSource> shared =
+            TrackAlreadyPlaying(*controller, missing, c.file);
+        ASSERT_EQ(shared.has_value(), c.asked);
+        if (shared) {
+            EXPECT_EQ(shared->playing_track, "Host");
+            EXPECT_EQ(shared->missing_track, "Guest");
+        }
+    }
 }
 
 }  // namespace

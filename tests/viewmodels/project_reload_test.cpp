@@ -123,6 +123,42 @@ TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
     EXPECT_EQ(project->GetNumberOfPendingBuffers(), 0u);
 }
 
+// The guest's take is missing and the host's, of the same length, is chosen for
+// it: the user is asked first; only a yes relinks it.
+TEST_F(ReloadTest, AFileAnotherTrackPlaysIsAskedAboutFirst) {
+    Prepare();
+    const QString folder = dir.path() + QStringLiteral("/");
+    dovren_controller_add_track(controller.get(), 1);
+    dovren_controller_set_track_name(controller.get(), TrackId(0), "Host");
+    dovren_controller_set_track_name(controller.get(), TrackId(1), "Guest");
+    const std::string host = write_level_wav(folder + QStringLiteral("host-take.wav"), 44100, 0.5);
+    const std::string guest = folder.toStdString() + "guest-take.wav";  // never there
+    dovren_controller_add_clip(controller.get(), TrackId(0), host.c_str(), 1.0, 0.0, 1.0, 0.0, 1.0);
+    dovren_controller_add_clip(controller.get(), TrackId(1), guest.c_str(), 1.0, 0.0, 1.0, 0.0,
+                               1.0);
+
+    const auto guest_source = [&] {
+        const std::uint64_t clip =
+            dovren_controller_get_clip_id_at_index(controller.get(), TrackId(1), 0);
+        return q_string_from_owning_c_string(
+                   dovren_clip_get_source_audio_id(controller.get(), clip),
+                   &dovren_c_string_release)
+            .toStdString();
+    };
+    QSignalSpy asked(project.get(), &ProjectViewModel::locateNeedsConfirmation);
+    const QUrl chosen = QUrl::fromLocalFile(QString::fromStdString(host));
+    project->locateSource(QString::fromStdString(guest), chosen);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(2).toString(),
+              QStringLiteral("'host-take.wav' already plays on Host. Use it for Guest too?"));
+    QThread::msleep(100);
+    project->Update();
+    EXPECT_EQ(guest_source(), guest);
+    project->locateSource(QString::fromStdString(guest), chosen, true);
+    ASSERT_TRUE(TickUntil([&] { return guest_source() == host; }));
+    EXPECT_EQ(asked.count(), 1);
+}
+
 // Files that moved are found again: the chosen one and those beside it with the
 // names of other missing files, in one undo step; a file too short is refused.
 TEST_F(ReloadTest, MovedFilesAreLocatedAgain) {
