@@ -37,7 +37,8 @@ AudioCallback make_engine_audio_callback(morvane::session::Session& session,
             tolvik_audio_engine_stop_audio_io(handle);
             session.SetDeviceOpen(false);
         },
-        [](const std::string&) {});
+        [](const std::string&) {},
+        [&session](int dropouts, int frames) { session.NoteDropouts(dropouts, frames); });
 }
 
 }  // namespace quorvin::marnic

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio_callback.h"
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
 namespace quorvin::marnic {
 
 AudioCallback::AudioCallback(PrepareFunction prepare, ProcessFunction process, StopFunction stop,
-                             ErrorFunction error)
+                             ErrorFunction error, DropoutFunction dropout)
     : prepare_(std::move(prepare)),
       process_(std::move(process)),
       stop_(std::move(stop)),
-      error_(std::move(error)) {}
+      error_(std::move(error)),
+      dropout_(std::move(dropout)) {}
 
 void AudioCallback::audioDeviceAboutToStart(juce::AudioIODevice* device) {
     const double sampleRate = device->getCurrentSampleRate();
@@ -27,6 +29,9 @@ void AudioCallback::audioDeviceAboutToStart(juce::AudioIODevice* device) {
               << ", output channels: " << numOutputChannels << " with latency " << outputLatency
               << std::endl;
 
+    device_ = device;
+    xruns_ = std::max(0, device->getXRunCount());
+    blockSize_ = bufferSize;
     prepare_(sampleRate, bufferSize, numInputChannels, numOutputChannels, inputLatency,
              outputLatency);
 }
@@ -34,11 +39,20 @@ void AudioCallback::audioDeviceAboutToStart(juce::AudioIODevice* device) {
 void AudioCallback::audioDeviceIOCallbackWithContext(
     const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
     int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& /*context*/) {
+    if (device_ != nullptr && dropout_) {
+        // A device that does not count them answers -1.
+        const int xruns = device_->getXRunCount();
+        if (xruns > xruns_) {
+            dropout_(xruns - xruns_, (xruns - xruns_) * blockSize_);
+            xruns_ = xruns;
+        }
+    }
     process_(inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples);
 }
 
 void AudioCallback::audioDeviceStopped() {
     std::cout << "[INFO] audio device stopped" << std::endl;
+    device_ = nullptr;
     stop_();
 }
 

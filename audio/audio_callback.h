@@ -20,9 +20,12 @@ public:
                            float* const* outputChannelData, int numOutputChannels, int numSamples)>;
     using StopFunction = std::function<void()>;
     using ErrorFunction = std::function<void(const std::string& message)>;
+    // Real-time audio thread: the device missed its deadline `dropouts` times since
+    // the last block, about `frames` frames of input never arrived.
+    using DropoutFunction = std::function<void(int dropouts, int frames)>;
 
     AudioCallback(PrepareFunction prepare, ProcessFunction process, StopFunction stop,
-                  ErrorFunction error);
+                  ErrorFunction error, DropoutFunction dropout = {});
     AudioCallback(AudioCallback&& other) noexcept = default;
     AudioCallback& operator=(AudioCallback&& other) noexcept = default;
     AudioCallback(const AudioCallback&) = delete;
@@ -31,8 +34,9 @@ public:
 
     // Opening thread: logs the device's format, then prepares with it.
     void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
-    // Real-time audio thread: forwards and does nothing else (no log, no
-    // allocation, no lock), so a device block never waits on anything.
+    // Real-time audio thread: forwards, and tells of deadlines the device missed
+    // since the last block; nothing else (no log, no allocation, no lock), so a
+    // device block never waits on anything.
     void audioDeviceIOCallbackWithContext(
         const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
         int numOutputChannels, int numSamples,
@@ -45,6 +49,12 @@ private:
     ProcessFunction process_;
     StopFunction stop_;
     ErrorFunction error_;
+    DropoutFunction dropout_;
+    // The device started last, and its count of missed deadlines seen so far:
+    // JACK counts its xruns, ALSA its under- and overruns.
+    juce::AudioIODevice* device_ = nullptr;
+    int xruns_ = 0;
+    int blockSize_ = 0;
 };
 
 }  // namespace quorvin::marnic

@@ -276,6 +276,15 @@ uint64_t dovren_controller_update_recording(DovrenController* controller);
 uint64_t dovren_controller_update_recordings(DovrenController* controller, uint64_t* clip_ids,
                                              uint64_t capacity);
 bool dovren_controller_end_recording(DovrenController* controller);
+/* The takes being recorded lost audio: the device missed its deadline `count`
+   times, about lost_seconds of input in all. Kept with each take's clips and saved
+   with them. Before dovren_controller_end_recording; nothing outside a recording. */
+void dovren_controller_set_recording_dropouts(DovrenController* controller, uint32_t count,
+                                              double lost_seconds);
+/* What a take lost while it was recorded: answers the count of dropouts (0 for
+   none or an unknown clip) and writes the seconds lost to *lost_seconds (may be NULL). */
+uint32_t dovren_clip_get_dropouts(DovrenController* controller, uint64_t clip_id,
+                                  double* lost_seconds);
 
 /* ---- history ---- */
 bool dovren_controller_can_undo(DovrenController* controller);

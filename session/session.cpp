@@ -11,6 +11,8 @@
 #include "clip_walk.h"
 #include "dovren.h"
 #include "effect_host.h"
+#include "morvane/log_line.h"
+#include "text_format.h"
 #include "tolvik.h"
 
 namespace morvane::session {
@@ -390,6 +392,11 @@ double Session::MovePlayhead(double seconds) {
     return accepted;
 }
 
+std::string DropoutsText(const TakeDropouts& dropouts) {
+    return CountText(dropouts.count, "dropout", "dropouts") + " (about " +
+           NumberText(dropouts.lost_seconds, dropouts.lost_seconds < 1.0 ? 2 : 1) + " s lost)";
+}
+
 namespace {
 
 std::string TakePath(const std::string& path, std::uint64_t position) {
@@ -431,6 +438,9 @@ std::optional<RecordRefusal> Session::StartRecording(const std::string& path,
         takes[i].file_path = take_paths[i].c_str();
         paths.push_back(take_paths[i].c_str());
     }
+    // What the device drops from here on is this recording's.
+    dropouts_.store(0);
+    droppedFrames_.store(0);
     if (!tolvik_audio_engine_start_recordings(&engine_, takes.data(), takes.size()))
         return RecordRefusal::DeviceRefused;
     if (before_change)
@@ -455,6 +465,21 @@ void Session::StopRecording() {
         dovren_controller_update_recordings(&controller_, grown.data(), grown.size());
     }
     tolvik_audio_engine_stop_recording(&engine_);
+    // What the device dropped meanwhile stays with the takes: every take of the
+    // recording lost the same frames, and they stay in step with each other.
+    lastTakeDropouts_ = {};
+    if (!takes.empty()) {
+        const std::uint32_t rate = tolvik_audio_engine_get_sample_rate(&engine_);
+        lastTakeDropouts_.count = dropouts_.exchange(0);
+        const std::uint64_t frames = droppedFrames_.exchange(0);
+        lastTakeDropouts_.lost_seconds =
+            rate > 0 ? static_cast<double>(frames) / static_cast<double>(rate) : 0.0;
+        if (lastTakeDropouts_.count > 0) {
+            dovren_controller_set_recording_dropouts(&controller_, lastTakeDropouts_.count,
+                                                     lastTakeDropouts_.lost_seconds);
+            morvane::log_line("[WARN] the take had ", DropoutsText(lastTakeDropouts_));
+        }
+    }
     // The transport stops with the take: playing on, the playhead would drift away
     // from it, and the next take would start wherever it had got to.
     tolvik_audio_engine_stop_playback(&engine_);

@@ -55,6 +55,15 @@ public:
 // Why a recording did not start.
 enum class RecordRefusal { NoDevice, NoArmedTrack, NoFolder, DeviceRefused };
 
+// What a take lost to the audio device: the deadlines it missed, and about how
+// much input never arrived.
+struct TakeDropouts {
+    std::uint32_t count = 0;
+    double lost_seconds = 0.0;
+};
+// "3 dropouts (about 0.02 s lost)".
+std::string DropoutsText(const TakeDropouts& dropouts);
+
 // How opening a project file went. A refused file leaves the open project as it was.
 struct OpenResult {
     bool opened = false;
@@ -138,6 +147,15 @@ public:
     std::optional<RecordRefusal> StartRecording(const std::string& path,
                                                 const std::function<void()>& before_change = {});
     void StopRecording();
+    // The device missed its deadline `count` times (an xrun), about `frames`
+    // frames of input lost: any thread, the audio thread too (no lock, no
+    // allocation). A take keeps what it lost.
+    void NoteDropouts(int count, int frames) {
+        dropouts_.fetch_add(count, std::memory_order_relaxed);
+        droppedFrames_.fetch_add(frames, std::memory_order_relaxed);
+    }
+    // What the last recording lost, once it stopped.
+    const TakeDropouts& LastTakeDropouts() const { return lastTakeDropouts_; }
     // The device opens and closes on its own threads' terms: any thread.
     void SetDeviceOpen(bool open) { deviceOpen_.store(open); }
     bool DeviceOpen() const { return deviceOpen_.load(); }
@@ -202,6 +220,9 @@ private:
     // Clips placed from files still being read, by file.
     std::unordered_multimap<std::string, std::uint64_t> placed_;
     std::atomic<bool> deviceOpen_{false};
+    std::atomic<std::uint32_t> dropouts_{0};
+    std::atomic<std::uint64_t> droppedFrames_{0};
+    TakeDropouts lastTakeDropouts_;
     std::atomic<int> inputLatency_{0};
     std::atomic<int> outputLatency_{0};
 };

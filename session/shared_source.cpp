@@ -29,8 +29,9 @@ std::optional<SharedSource> TrackAlreadyPlaying(DovrenController& controller,
     for (const std::uint64_t track : playing_on) {
         if (std::find(missing_on.begin(), missing_on.end(), track) != missing_on.end())
             continue;
-        return SharedSource{TakeModelString(dovren_track_copy_name(&controller, track)),
-                            TakeModelString(dovren_track_copy_name(&controller, missing_on.front()))};
+        return SharedSource{
+            TakeModelString(dovren_track_copy_name(&controller, track)),
+            TakeModelString(dovren_track_copy_name(&controller, missing_on.front()))};
     }
     return std::nullopt;
 }

@@ -18,7 +18,6 @@ struct SharedSource {
 // Whether `file` (by any name) already plays on a track that plays none of the
 // missing `source`. Nothing when it is free, or plays only on the same tracks.
 std::optional<SharedSource> TrackAlreadyPlaying(DovrenController& controller,
-                                                const std::string& source,
-                                                const std::string& file);
+                                                const std::string& source, const std::string& file);
 
 }  // namespace morvane::session

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "clip_view_model.h"
 
+#include <QFileInfo>
 #include <utility>
 
 #include "c_strings.h"
 #include "clip_gain_scale.h"
 #include "dovren.h"
+#include "session.h"
 
 namespace quorvin::marnic {
 
@@ -61,6 +63,17 @@ bool ClipViewModel::GetIsSelected() const {
 }
 bool ClipViewModel::GetIsRecording() const {
     return dovren_clip_is_recording(&controller_, clipId_);
+}
+
+QString ClipViewModel::GetToolTip() const {
+    QString tip = QFileInfo(GetSourceAudioId()).fileName();
+    double lost = 0.0;
+    const std::uint32_t dropouts = dovren_clip_get_dropouts(&controller_, clipId_, &lost);
+    if (dropouts > 0) {
+        tip += QStringLiteral("\n%1 while it was recorded")
+                   .arg(QString::fromStdString(morvane::session::DropoutsText({dropouts, lost})));
+    }
+    return tip;
 }
 
 bool ClipViewModel::update() {

@@ -29,6 +29,8 @@ class ClipViewModel : public QObject {
     Q_PROPERTY(QString gainText READ GetGainText NOTIFY gainDbChanged)
     Q_PROPERTY(bool isSelected READ GetIsSelected NOTIFY isSelectedChanged)
     Q_PROPERTY(bool isRecording READ GetIsRecording NOTIFY isRecordingChanged)
+    // Its file's name, and what the device dropped while it was recorded.
+    Q_PROPERTY(QString toolTip READ GetToolTip NOTIFY isRecordingChanged)
 
 public:
     ClipViewModel(DovrenController& controller, int clip_id, QObject* parent = nullptr);
@@ -46,6 +48,7 @@ public:
     QString GetGainText() const;
     bool GetIsSelected() const;
     bool GetIsRecording() const;
+    QString GetToolTip() const;
 
     // Tells QML what changed in the model since it was last told (everything but the
     // id, the source and its duration can). Answers whether the clip's place on its

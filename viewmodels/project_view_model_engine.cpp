@@ -154,12 +154,20 @@ void ProjectViewModel::EngineUpdated(const TolvikAudioEngineUpdate& update) {
             } else if (!path.isEmpty()) {
                 // One update per take: the message counts them as they come.
                 savedTakes_.append(path);
-                const QString message = savedTakes_.size() == 1
-                                            ? QStringLiteral("Recording saved to '%1'.").arg(path)
-                                            : QStringLiteral("%1 recordings saved to '%2'.")
-                                                  .arg(savedTakes_.size())
-                                                  .arg(QFileInfo(path).absolutePath());
-                Q_EMIT promptMessageOccurred(PromptMessageType::TransientInfo, message);
+                QString message = savedTakes_.size() == 1
+                                      ? QStringLiteral("Recording saved to '%1'.").arg(path)
+                                      : QStringLiteral("%1 recordings saved to '%2'.")
+                                            .arg(savedTakes_.size())
+                                            .arg(QFileInfo(path).absolutePath());
+                // Audio the device dropped is said, and stays said.
+                const morvane::session::TakeDropouts& dropouts = session_.LastTakeDropouts();
+                if (dropouts.count > 0) {
+                    message += QStringLiteral(" The take had %1.")
+                                   .arg(QString::fromStdString(DropoutsText(dropouts)));
+                }
+                Q_EMIT promptMessageOccurred(
+                    dropouts.count > 0 ? PromptMessageType::Warn : PromptMessageType::TransientInfo,
+                    message);
             }
             break;
         }

@@ -66,6 +66,15 @@ double dovren_clip_get_fade_out_duration(DovrenController* controller, uint64_t 
     return with_clip(controller, clip_id, 0.0, [](const Clip& c) { return c.fade_out_duration(); });
 }
 
+uint32_t dovren_clip_get_dropouts(DovrenController* controller, uint64_t clip_id,
+                                  double* lost_seconds) {
+    const dovren::Dropouts dropouts = with_clip(controller, clip_id, dovren::Dropouts{},
+                                                [](const Clip& c) { return c.dropouts(); });
+    if (lost_seconds != nullptr)
+        *lost_seconds = dropouts.lost_seconds;
+    return dropouts.count;
+}
+
 double dovren_clip_get_gain_db(DovrenController* controller, uint64_t clip_id) {
     return with_clip(controller, clip_id, 0.0, [](const Clip& c) { return c.gain_db(); });
 }

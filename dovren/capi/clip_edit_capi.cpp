@@ -227,6 +227,16 @@ bool dovren_controller_end_recording(DovrenController* controller) {
                            [](ProjectController& p) { return p.stop_recording(); });
 }
 
+void dovren_controller_set_recording_dropouts(DovrenController* controller, uint32_t count,
+                                              double lost_seconds) {
+    // A figure that is not one is stored as none lost rather than refused: the
+    // count is what matters.
+    const double lost = std::isfinite(lost_seconds) && lost_seconds > 0.0 ? lost_seconds : 0.0;
+    with_controller_void(controller, [&](ProjectController& p) {
+        p.set_recording_dropouts(dovren::Dropouts{count, lost});
+    });
+}
+
 double dovren_controller_get_source_needed_duration(DovrenController* controller,
                                                     const char* source_audio_id) {
     const std::optional<std::string> source = dovren::capi::utf8_arg(source_audio_id);

@@ -190,6 +190,9 @@ public:
     void start_recording(std::vector<TakeStart> takes);
     // Grows every take to the playhead; answers the takes.
     std::vector<ClipId> update_recording_process();
+    // The takes being recorded lost audio to the device: they keep that with them
+    // (a direct change, part of the takes rather than an edit).
+    void set_recording_dropouts(Dropouts dropouts);
     bool stop_recording();
 
     // --- clip selection (direct, never undone) ---

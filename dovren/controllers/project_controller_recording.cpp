@@ -72,6 +72,13 @@ std::vector<ClipId> ProjectController::update_recording_process() {
     return grown;
 }
 
+void ProjectController::set_recording_dropouts(Dropouts dropouts) {
+    for (const RecordingInfo& info : recording_) {
+        if (auto take = ds().get_clip_mut(info.clip_id))
+            take->get().set_dropouts(dropouts);
+    }
+}
+
 bool ProjectController::stop_recording() {
     const std::vector<RecordingInfo> infos = std::exchange(recording_, {});
     if (infos.empty()) {

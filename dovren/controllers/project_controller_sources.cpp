@@ -28,6 +28,7 @@ std::size_t ProjectController::relink_sources(std::span<const SourceRelink> reli
                          clip.source_region(), clip.track_region(), clip.fade_in_duration(),
                          clip.fade_out_duration());
         replacement.set_gain_db(clip.gain_db());
+        replacement.set_dropouts(clip.dropouts());
         replacement.set_is_selected(clip.is_selected());
         ops.emplace_back(op::ClipDelete{id});
         replacements.push_back(std::move(replacement));

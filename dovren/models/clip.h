@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,14 @@ inline constexpr double kMaxClipGainDb = 24.0;
 inline double clamp_clip_gain_db(double gain_db) {
     return std::clamp(gain_db, kMinClipGainDb, kMaxClipGainDb);
 }
+
+// What went missing while a take was recorded: the audio device missed its
+// deadline `count` times, and about `lost_seconds` of input never arrived.
+struct Dropouts {
+    std::uint32_t count = 0;
+    double lost_seconds = 0.0;
+    friend bool operator==(const Dropouts&, const Dropouts&) = default;
+};
 
 // One stretch of a source audio file placed on a track. Every edit keeps
 // source_region and track_region the same length.
@@ -68,6 +77,10 @@ public:
     double gain_db() const { return gain_db_; }
     void set_gain_db(double gain_db) { gain_db_ = gain_db; }
 
+    // A take's dropouts stay with its clips (their pieces too), to be seen later.
+    const Dropouts& dropouts() const { return dropouts_; }
+    void set_dropouts(Dropouts dropouts) { dropouts_ = dropouts; }
+
     bool is_selected() const { return is_selected_; }
     void set_is_selected(bool selected) { is_selected_ = selected; }
 
@@ -86,7 +99,8 @@ public:
                a.source_region_ == b.source_region_ && a.track_region_ == b.track_region_ &&
                a.fade_in_duration_ == b.fade_in_duration_ &&
                a.fade_out_duration_ == b.fade_out_duration_ && a.gain_db_ == b.gain_db_ &&
-               a.is_selected_ == b.is_selected_ && a.is_recording_ == b.is_recording_;
+               a.dropouts_ == b.dropouts_ && a.is_selected_ == b.is_selected_ &&
+               a.is_recording_ == b.is_recording_;
     }
 
 private:
@@ -102,6 +116,7 @@ private:
     double fade_in_duration_;
     double fade_out_duration_;
     double gain_db_ = 0.0;
+    Dropouts dropouts_;
     bool is_selected_ = false;
     bool is_recording_ = false;
 };

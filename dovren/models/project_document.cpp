@@ -4,6 +4,7 @@
 #include <simdjson.h>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -89,6 +90,16 @@ void write_clip(JsonWriter& w, const Clip& clip) {
     if (clip.gain_db() != 0.0) {
         w.key("gain_db");
         w.value(clip.gain_db());
+    }
+    // Only takes the device dropped audio from carry it.
+    if (clip.dropouts().count > 0) {
+        w.key("dropouts");
+        w.begin_object();
+        w.key("count");
+        w.value(static_cast<std::uint64_t>(clip.dropouts().count));
+        w.key("lost_seconds");
+        w.value(clip.dropouts().lost_seconds);
+        w.end_object();
     }
     w.end_object();
 }
@@ -311,6 +322,14 @@ Clip clip_value(element value, std::size_t& clamped_gains) {
             ++clamped_gains;
         }
         clip.set_gain_db(gain_db);
+    }
+    if (const element* found = m.find("dropouts")) {
+        Members dropouts(*found, "dropouts");
+        const std::uint64_t count = unsigned_value(dropouts.at("count"), "count");
+        const double lost = number_value(dropouts.at("lost_seconds"), "lost_seconds");
+        if (count > std::numeric_limits<std::uint32_t>::max() || !(lost >= 0.0))
+            throw FormatError("'dropouts' is out of range");
+        clip.set_dropouts({static_cast<std::uint32_t>(count), lost});
     }
     return clip;
 }

@@ -47,6 +47,17 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.3)
     }
 
+    HoverHandler {
+        id: hover
+    }
+
+    // The file's name whole, and what the device dropped while it was recorded.
+    BorderedToolTip {
+        objectName: "clipToolTip"
+        visible: hover.hovered && root.clipModel !== null && !root.clipModel.isRecording
+        text: root.clipModel ? root.clipModel.toolTip : ""
+    }
+
     DragableMouseArea {
         anchors.fill: parent
         anchors.leftMargin: 3

@@ -34,6 +34,7 @@
 #include "juce_event_loop_bridge.h"
 #include "plugin_file_locations.h"
 #include "project_view_model.h"
+#include "session.h"
 #include "tolvik.h"
 #include "track_list_view_model.h"
 #include "wav_measurements.h"
@@ -305,6 +306,68 @@ TEST_F(ApplicationOnJack, ATakeFromTheInputPortHoldsTheClicksOfAnotherClient) {
     // Between the clicks the input is silent.
     const std::size_t quietStart = onsets[0] + kSampleRate / 4;
     EXPECT_LT(Peak(samples.subspan(quietStart, kSampleRate / 5)), 0.01f);
+}
+
+// A client that misses its deadline every so often: the server reports each xrun
+// to our client, and two takes recorded meanwhile keep the dropouts, say them in
+// the footer and stay the same length, in step with each other.
+TEST_F(ApplicationOnJack, DropoutsDuringATakeAreCountedAndSaid) {
+    ProjectViewModel& project = application_->Project();
+    DovrenController& controller = application_->Controller();
+    dovren_controller_add_track(&controller, 1);
+    const std::uint64_t second = dovren_controller_get_track_id_at_index(&controller, 1);
+    dovren_track_set_armed_for_recording(&controller, second, true);
+    const std::string name =
+        "morvane_test_stall_" + std::to_string(QCoreApplication::applicationPid());
+    // Every 40th period (about a quarter of a second) it sleeps for 40 ms.
+    BackgroundTool stalling(
+        QStringLiteral(STALLING_JACK_CLIENT),
+        {QString::fromStdString(name), QStringLiteral("40"), QStringLiteral("40")});
+    ASSERT_TRUE(WaitForJackPort(name + ":in", kTimeoutMs)) << stalling.Output();
+
+    QStringList warnings;
+    QObject::connect(&project, &ProjectViewModel::promptMessageOccurred, &project,
+                     [&](PromptMessageType type, const QString& message) {
+                         if (type == PromptMessageType::Warn)
+                             warnings << message;
+                     });
+    project.GetTransport()->startRecording();
+    ASSERT_TRUE(project.GetIsRecording());
+    QTest::qWait(2500);
+    project.GetTransport()->stopRecording();
+
+    const morvane::session::TakeDropouts& dropouts = project.GetSession().LastTakeDropouts();
+    EXPECT_GT(dropouts.count, 2u);
+    EXPECT_GT(dropouts.lost_seconds, 0.0);
+    EXPECT_LT(dropouts.lost_seconds, 2.5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !warnings.isEmpty() &&
+                   warnings.last().contains(QStringLiteral(" The take had "));
+        },
+        kTimeoutMs))
+        << warnings.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(warnings.last().endsWith(QStringLiteral(" s lost).")))
+        << warnings.last().toStdString();
+    // Both takes keep them, and their files hold the same frames.
+    std::vector<std::size_t> lengths;
+    for (std::uint64_t t = 0; t < 2; ++t) {
+        const std::uint64_t track = dovren_controller_get_track_id_at_index(&controller, t);
+        ASSERT_EQ(dovren_controller_get_number_of_clips(&controller, track), 1u);
+        const std::uint64_t clip = dovren_controller_get_clip_id_at_index(&controller, track, 0);
+        double lost = 0.0;
+        EXPECT_EQ(dovren_clip_get_dropouts(&controller, clip, &lost), dropouts.count);
+        EXPECT_EQ(lost, dropouts.lost_seconds);
+        const std::string take = application_->ClipSource(clip);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const WavContent content = ReadWav(take);
+                return content.ok && content.Frames() > 0;
+            },
+            kTimeoutMs));
+        lengths.push_back(ReadWav(take).Frames());
+    }
+    EXPECT_EQ(lengths[0], lengths[1]);
 }
 
 }  // namespace

@@ -174,6 +174,9 @@ DataSource random_project(unsigned seed) {
         if (pick(2)) {
             clip.set_gain_db(uniform(kMinClipGainDb, kMaxClipGainDb));
         }
+        if (pick(4) == 0) {
+            clip.set_dropouts({static_cast<std::uint32_t>(1 + pick(40)), uniform(0, 2)});
+        }
         ds.add_clip(std::move(clip));
     }
     for (int c = 0; c < pick(6); ++c) {
@@ -437,6 +440,49 @@ TEST_F(ProjectFileTest, ClipGainIsLoadedWithinItsRangeAndSavedAsLoaded) {
         const nlohmann::json clip = nlohmann::json::parse(read_text(saved))["clips"]["2"];
         EXPECT_EQ(clip.contains("gain_db"), test.loaded != 0.0);
         EXPECT_EQ(clip.value("gain_db", 0.0), test.loaded);
+    }
+}
+
+// A take's dropouts: none in older files, kept as stored, refused when nonsense.
+TEST_F(ProjectFileTest, ATakesDropoutsAreKeptWithIt) {
+    const std::string base = base_document();
+    struct Case {
+        const char* stored;  // null: no dropouts key
+        std::uint32_t count;
+        double lost;
+        bool opens;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 0.0, true},
+        {"{\"count\": 3, \"lost_seconds\": 0.0174}", 3, 0.0174, true},
+        {"{\"count\": -1, \"lost_seconds\": 0.1}", 0, 0.0, false},
+        {"{\"count\": 2, \"lost_seconds\": -4}", 0, 0.0, false},
+        {"{\"count\": 5000000000, \"lost_seconds\": 1}", 0, 0.0, false},
+        {"{\"count\": 2}", 0, 0.0, false},
+    };
+    const std::string path = dir.file("dropouts.morvane");
+    const std::string saved = dir.file("saved.morvane");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.stored != nullptr ? test.stored : "absent");
+        write_text(path, test.stored == nullptr
+                             ? base
+                             : replace(base, "\"fade_out_duration\": 0.5",
+                                       std::string("\"fade_out_duration\": 0.5, \"dropouts\": ") +
+                                           test.stored));
+        testing::internal::CaptureStdout();
+        const uint64_t state = load(path);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(state == 0u, test.opens);
+        if (!test.opens)
+            continue;
+        double lost = -1.0;
+        EXPECT_EQ(
+            dovren_clip_get_dropouts(c(), dovren_controller_get_clip_id_at_index(c(), 1, 0), &lost),
+            test.count);
+        EXPECT_EQ(lost, test.lost);
+        ASSERT_TRUE(dovren_controller_save_project_to(c(), saved.c_str()));
+        const nlohmann::json clip = nlohmann::json::parse(read_text(saved))["clips"]["2"];
+        EXPECT_EQ(clip.contains("dropouts"), test.count > 0);
     }
 }
 

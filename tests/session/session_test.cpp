@@ -216,8 +216,12 @@ TEST_F(SessionFilesTest, EveryArmedTrackRecordsItsOwnInput) {
     std::vector<float> in0(256, 0.25f), in1(256, -0.5f), out0(256), out1(256);
     const float* inputs[] = {in0.data(), in1.data()};
     float* outputs[] = {out0.data(), out1.data()};
-    for (int block = 0; block < 20; ++block)
+    for (int block = 0; block < 20; ++block) {
         tolvik_audio_engine_process_audio_io(engine.get(), inputs, 2, outputs, 2, 256);
+        // The device misses two deadlines, as an overloaded machine makes it.
+        if (block == 5 || block == 12)
+            session.NoteDropouts(1, 256);
+    }
     // Playing as well, as a take started during playback is.
     session.Play();
     session.StopRecording();
@@ -259,6 +263,17 @@ TEST_F(SessionFilesTest, EveryArmedTrackRecordsItsOwnInput) {
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(0)), 1u);
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(1)), 1u);
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(2)), 0u);
+    // Both takes keep what the device dropped.
+    EXPECT_EQ(session.LastTakeDropouts().count, 2u);
+    EXPECT_EQ(DropoutsText(session.LastTakeDropouts()), "2 dropouts (about 0.01 s lost)");
+    for (std::uint64_t t = 0; t < 2; ++t) {
+        double lost = 0.0;
+        EXPECT_EQ(dovren_clip_get_dropouts(
+                      controller.get(),
+                      dovren_controller_get_clip_id_at_index(controller.get(), Track(t), 0), &lost),
+                  2u);
+        EXPECT_NEAR(lost, 512.0 / 44100.0, 1e-12);
+    }
 
     EXPECT_TRUE(session.Undo());
     EXPECT_EQ(dovren_controller_get_number_of_clips(controller.get(), Track(0)), 0u);
