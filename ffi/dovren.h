@@ -97,6 +97,22 @@ void dovren_controller_reset_project_to_snapshot(DovrenController* controller,
                                                  const DovrenProjectSnapshot* snapshot);
 
 /* ---- project settings ---- */
+/* How the project was last exported (format, rate, channels, loudness target in
+   LUFS with 0 for none, JSON chapters). */
+typedef struct DovrenExportSettings {
+    bool mp3;
+    uint32_t sample_rate;
+    uint16_t channel_count;
+    int32_t loudness_target;
+    bool json_chapters;
+} DovrenExportSettings;
+/* False, and *settings untouched, for a project never exported. */
+bool dovren_project_get_export_settings(DovrenController* controller,
+                                        DovrenExportSettings* settings);
+/* Kept with the project (not an edit: nothing to undo); choices an export cannot
+   be made with are refused. */
+bool dovren_controller_set_export_settings(DovrenController* controller,
+                                           const DovrenExportSettings* settings);
 uint64_t dovren_project_get_samples_per_second(DovrenController* controller);
 double dovren_project_get_pixels_per_second(DovrenController* controller);
 double dovren_project_get_playhead_position_in_seconds(DovrenController* controller);

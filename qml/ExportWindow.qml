@@ -1,16 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import Marnic.ViewModels
 import "Controls"
 import "Fonts"
 
-// Asks for the export's format; the choices stay for the next export.
+// Asks for the export's format. It starts from the project's last export (or the
+// last in any project), and what is chosen here stays while the project is open.
 CustomWindow {
     id: root
 
     // loudnessTarget: LUFS to normalise to, 0 for none.
     signal startExport(string format, int sampleRate, int channelCount, int loudnessTarget,
                        bool jsonChapters)
+
+    function showChoices() {
+        const exporter = Project.exporter
+        const pick = (menu, value) => menu.currentIndex = Math.max(0, menu.modelValues.indexOf(value))
+        pick(format, exporter.chosenFormat)
+        pick(sampleRate, exporter.chosenSampleRate)
+        pick(channels, exporter.chosenChannelCount)
+        pick(loudness, exporter.chosenLoudnessTarget)
+        jsonChapters.checked = exporter.chosenJsonChapters
+    }
+
+    Component.onCompleted: showChoices()
+
+    Connections {
+        target: Project.exporter
+        function onChoicesChanged() {
+            root.showChoices()
+        }
+    }
 
     title: "Export to File"
     // Wide enough for the longest loudness choice, whole.

@@ -88,6 +88,11 @@ std::optional<std::string> Exporter::Start(const ExportChoices& choices) {
     const TolvikExportOptions options{choices.loudness_target != 0,
                                       static_cast<double>(choices.loudness_target),
                                       choices.json_chapters};
+    // The project exports the same way next time, also once reopened.
+    const DovrenExportSettings kept{choices.is_mp3, static_cast<std::uint32_t>(choices.sample_rate),
+                                    static_cast<std::uint16_t>(choices.channel_count),
+                                    choices.loudness_target, choices.json_chapters};
+    dovren_controller_set_export_settings(&controller_, &kept);
     running_ = true;
     progress_ = 0.0;
     result_ = ExportResult{};

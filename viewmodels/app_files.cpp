@@ -121,4 +121,41 @@ bool write_level_settings(const LevelSettings& settings) {
     return file.commit();
 }
 
+namespace {
+
+QString export_choices_path() {
+    return local_data() + QStringLiteral("/export.json");
+}
+
+}  // namespace
+
+ExportChoiceSettings read_export_choices() {
+    ExportChoiceSettings choices;
+    QFile file(export_choices_path());
+    if (!file.open(QIODevice::ReadOnly))
+        return choices;
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    choices.mp3 = stored.value(QStringLiteral("format")).toString() != QStringLiteral("wav");
+    choices.sample_rate = stored.value(QStringLiteral("sample_rate")).toInt(44100);
+    choices.channel_count = stored.value(QStringLiteral("channels")).toInt(1);
+    choices.loudness_target = stored.value(QStringLiteral("loudness_target")).toInt(0);
+    choices.json_chapters = stored.value(QStringLiteral("json_chapters")).toBool(false);
+    return choices;
+}
+
+bool write_export_choices(const ExportChoiceSettings& choices) {
+    QDir().mkpath(local_data());
+    QSaveFile file(export_choices_path());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject stored{
+        {QStringLiteral("format"), choices.mp3 ? QStringLiteral("mp3") : QStringLiteral("wav")},
+        {QStringLiteral("sample_rate"), choices.sample_rate},
+        {QStringLiteral("channels"), choices.channel_count},
+        {QStringLiteral("loudness_target"), choices.loudness_target},
+        {QStringLiteral("json_chapters"), choices.json_chapters}};
+    file.write(QJsonDocument(stored).toJson());
+    return file.commit();
+}
+
 }  // namespace quorvin::marnic

@@ -39,4 +39,18 @@ LevelSettings read_level_settings();
 // False when it could not be written.
 bool write_level_settings(const LevelSettings& settings);
 
+// The export window's choices as the user last exported with them: where a new
+// project (or one never exported) starts from.
+struct ExportChoiceSettings {
+    bool mp3 = true;
+    int sample_rate = 44100;
+    int channel_count = 1;
+    int loudness_target = 0;
+    bool json_chapters = false;
+};
+// The defaults when nothing was kept or the file cannot be read.
+ExportChoiceSettings read_export_choices();
+// False when it could not be written.
+bool write_export_choices(const ExportChoiceSettings& choices);
+
 }  // namespace quorvin::marnic

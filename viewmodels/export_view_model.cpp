@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export_view_model.h"
 
+#include "app_files.h"
 #include "c_strings.h"
+#include "dovren.h"
 #include "project_view_model.h"
 #include "session.h"
 
@@ -31,7 +33,25 @@ QString ExportViewModel::start(const QUrl& file_url, const QString& format, int 
         return reason;
     }
     SetProgress(session_.Export().Progress());
+    // A new project starts from these; this one keeps them in its file.
+    if (!write_export_choices(
+            {choices.is_mp3, sample_rate, channel_count, loudness_target, json_chapters})) {
+        Q_EMIT project_.promptMessageOccurred(
+            PromptMessageType::Warn,
+            QStringLiteral("The export choices could not be kept for the next project."));
+    }
+    Q_EMIT choicesChanged();
     return {};
+}
+
+ExportChoiceSettings ExportViewModel::Choices() const {
+    DovrenExportSettings stored{};
+    if (dovren_project_get_export_settings(&session_.Controller(), &stored)) {
+        return {stored.mp3, static_cast<int>(stored.sample_rate),
+                static_cast<int>(stored.channel_count), stored.loudness_target,
+                stored.json_chapters};
+    }
+    return read_export_choices();
 }
 
 void ExportViewModel::cancel() {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "app_files.h"
 #include "exporter.h"
 
 namespace morvane::session {
@@ -26,6 +27,14 @@ class ExportViewModel : public QObject {
     QML_UNCREATABLE("Created by the project.")
     // 0 to 1 while an export runs, -1 otherwise.
     Q_PROPERTY(double progress READ GetProgress WRITE SetProgress NOTIFY progressChanged)
+    // The choices the export window starts from: the project's last export, else
+    // the last export made in any project. They change when a project opens, is
+    // created or is exported.
+    Q_PROPERTY(QString chosenFormat READ GetChosenFormat NOTIFY choicesChanged)  // "MP3", "WAV"
+    Q_PROPERTY(int chosenSampleRate READ GetChosenSampleRate NOTIFY choicesChanged)
+    Q_PROPERTY(int chosenChannelCount READ GetChosenChannelCount NOTIFY choicesChanged)
+    Q_PROPERTY(int chosenLoudnessTarget READ GetChosenLoudnessTarget NOTIFY choicesChanged)
+    Q_PROPERTY(bool chosenJsonChapters READ GetChosenJsonChapters NOTIFY choicesChanged)
 
 public:
     ExportViewModel(morvane::session::Session& session, ProjectViewModel& project);
@@ -42,6 +51,15 @@ public:
     Q_INVOKABLE void cancel();
 
     double GetProgress() const { return progress_; }
+    QString GetChosenFormat() const {
+        return Choices().mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV");
+    }
+    int GetChosenSampleRate() const { return Choices().sample_rate; }
+    int GetChosenChannelCount() const { return Choices().channel_count; }
+    int GetChosenLoudnessTarget() const { return Choices().loudness_target; }
+    bool GetChosenJsonChapters() const { return Choices().json_chapters; }
+    // Another project is shown: its own choices now.
+    void ProjectReloaded() { Q_EMIT choicesChanged(); }
     void SetProgress(double value);
 
     // What the session tells of the export under way.
@@ -50,8 +68,11 @@ public:
 
 Q_SIGNALS:
     void progressChanged();
+    void choicesChanged();
 
 private:
+    ExportChoiceSettings Choices() const;
+
     morvane::session::Session& session_;
     ProjectViewModel& project_;
     double progress_ = -1.0;

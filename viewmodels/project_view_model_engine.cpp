@@ -353,6 +353,7 @@ void ProjectViewModel::BeforeReload() {
 }
 
 void ProjectViewModel::ShowReloadedProject() {
+    exporter_.ProjectReloaded();
     Q_EMIT loadedPluginsChanged();
     Q_EMIT chaptersDidReload();
     Q_EMIT tracksDidReload();

@@ -51,4 +51,35 @@ double dovren_controller_set_master_gain(DovrenController* controller, double ga
                            [&](ProjectController& p) { return p.set_master_gain(gain); });
 }
 
+bool dovren_project_get_export_settings(DovrenController* controller,
+                                        DovrenExportSettings* settings) {
+    if (settings == nullptr)
+        return false;
+    return with_controller(controller, false, [&](ProjectController& p) {
+        const auto& stored = p.get_project().export_settings();
+        if (!stored)
+            return false;
+        *settings = DovrenExportSettings{stored->mp3, stored->sample_rate, stored->channel_count,
+                                         stored->loudness_target, stored->json_chapters};
+        return true;
+    });
+}
+
+bool dovren_controller_set_export_settings(DovrenController* controller,
+                                           const DovrenExportSettings* settings) {
+    if (settings == nullptr)
+        return false;
+    const dovren::ExportSettings wanted{settings->mp3, settings->sample_rate,
+                                        settings->channel_count, settings->loudness_target,
+                                        settings->json_chapters};
+    if (!dovren::valid_export_settings(wanted))
+        return false;
+    return with_controller(controller, false, [&](ProjectController& p) {
+        // The same choices again change nothing, so the project stays saved.
+        if (p.get_project().export_settings() != wanted)
+            p.set_export_settings(wanted);
+        return true;
+    });
+}
+
 }  // extern "C"

@@ -39,6 +39,10 @@ double ProjectController::set_master_gain(double gain) {
     return stored;
 }
 
+void ProjectController::set_export_settings(const ExportSettings& settings) {
+    ds().project_mut().set_export_settings(settings);
+}
+
 double ProjectController::set_pixels_per_second(double value) {
     return ds().project_mut().set_pixels_per_second(value);
 }

@@ -74,6 +74,8 @@ public:
     const Project& get_project() const { return data_source().project(); }
     double set_master_gain(double gain);
     double set_pixels_per_second(double value);
+    // A direct change: how the project was exported is kept, not an edit.
+    void set_export_settings(const ExportSettings& settings);
     double move_playhead_position_to(double seconds);
     std::uint64_t set_sample_rate(std::uint64_t rate);
 

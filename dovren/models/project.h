@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "models/plugin_slot.h"
 
@@ -11,6 +12,24 @@ namespace dovren {
 inline constexpr std::uint64_t default_version = 1;
 inline constexpr double kMinPixelsPerSecond = 0.25;
 inline constexpr double kMaxPixelsPerSecond = 24000.0;
+
+// How the project was last exported, so that it exports the same way again.
+struct ExportSettings {
+    bool mp3 = true;
+    std::uint32_t sample_rate = 44100;
+    std::uint16_t channel_count = 1;
+    std::int32_t loudness_target = 0;  // LUFS; 0: as mixed
+    bool json_chapters = false;
+    friend bool operator==(const ExportSettings&, const ExportSettings&) = default;
+};
+
+// Whether the settings are ones an export can be made with.
+inline bool valid_export_settings(const ExportSettings& s) {
+    return (s.sample_rate == 44100 || s.sample_rate == 48000) &&
+           (s.channel_count == 1 || s.channel_count == 2) &&
+           (s.loudness_target == 0 || s.loudness_target == -16 || s.loudness_target == -19 ||
+            s.loudness_target == -23);
+}
 
 // Project-wide settings.
 class Project {
@@ -42,6 +61,12 @@ public:
         return pixels_per_second_;
     }
 
+    // None until the project is exported (or in files older than them).
+    const std::optional<ExportSettings>& export_settings() const { return export_settings_; }
+    void set_export_settings(std::optional<ExportSettings> settings) {
+        export_settings_ = settings;
+    }
+
     // A loaded project keeps the values it was saved with.
     void load_master_gain(double gain) { master_gain_ = gain; }
     void load_pixels_per_second(double pixels) { pixels_per_second_ = pixels; }
@@ -61,6 +86,7 @@ private:
     double master_gain_ = 1.0;
     PluginSlots master_plugin_slots_ = default_plugin_slots();
     double pixels_per_second_ = 24.0;
+    std::optional<ExportSettings> export_settings_;
 };
 
 }  // namespace dovren

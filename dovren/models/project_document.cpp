@@ -334,6 +334,36 @@ Clip clip_value(element value, std::size_t& clamped_gains) {
     return clip;
 }
 
+// How the project was last exported. Choices this version does not offer (a
+// hand-edited file, a later version's) are dropped: the project still opens, and
+// the export window starts from its usual choices.
+std::optional<ExportSettings> export_settings_value(element value) {
+    Members m(value, "export");
+    ExportSettings settings;
+    const std::string format = string_value(m.at("format"), "format");
+    if (format != "mp3" && format != "wav")
+        return std::nullopt;
+    settings.mp3 = format == "mp3";
+    const double rate = number_value(m.at("sample_rate"), "sample_rate");
+    const double channels = number_value(m.at("channels"), "channels");
+    const double loudness = number_value(m.at("loudness_target"), "loudness_target");
+    settings.sample_rate = rate == 48000.0 ? 48000u : rate == 44100.0 ? 44100u : 0u;
+    settings.channel_count = channels == 2.0 ? 2 : channels == 1.0 ? 1 : 0;
+    if (!(loudness >= -100.0 && loudness <= 0.0))
+        return std::nullopt;
+    settings.loudness_target = static_cast<std::int32_t>(loudness);
+    if (static_cast<double>(settings.loudness_target) != loudness)
+        return std::nullopt;
+    const element* json = m.find("json_chapters");
+    bool chapters = false;
+    if (json != nullptr && json->get_bool().get(chapters) != simdjson::SUCCESS)
+        throw FormatError("'json_chapters' is not a boolean");
+    settings.json_chapters = chapters;
+    if (!valid_export_settings(settings))
+        return std::nullopt;
+    return settings;
+}
+
 Chapter chapter_value(element value) {
     Members m(value, "chapter");
     Chapter chapter(ChapterId(unsigned_value(m.at("id"), "id")),
@@ -389,6 +419,21 @@ std::string serialize_project(const DataSource& ds) {
     write_chain(w, ds.project().master_plugin_slots());
     w.key("pixels_per_second");
     w.value(ds.project().pixels_per_second());
+    if (const auto& exported = ds.project().export_settings()) {
+        w.key("export");
+        w.begin_object();
+        w.key("format");
+        w.value(exported->mp3 ? "mp3" : "wav");
+        w.key("sample_rate");
+        w.value(static_cast<std::uint64_t>(exported->sample_rate));
+        w.key("channels");
+        w.value(static_cast<std::uint64_t>(exported->channel_count));
+        w.key("loudness_target");
+        w.value(static_cast<double>(exported->loudness_target));
+        w.key("json_chapters");
+        w.value(exported->json_chapters);
+        w.end_object();
+    }
     w.end_object();
     w.key("tracks");
     write_map(w, ds.tracks(), write_track);
@@ -477,6 +522,8 @@ ParsedProject read_document(simdjson::dom::parser& parser, const char* bytes, st
             number_value(project.at("pixels_per_second"), "pixels_per_second"));
         settings.master_plugin_slots_mut() =
             chain_value(project.find("master_plugin_slots"), "master_plugin_slots");
+        if (const element* exported = project.find("export"))
+            settings.set_export_settings(export_settings_value(*exported));
 
         std::map<TrackId, Track> tracks;
         read_map<decltype(tracks), TrackId>(top.at("tracks"), "tracks", tracks, [&](element track) {

@@ -443,6 +443,62 @@ TEST_F(ProjectFileTest, ClipGainIsLoadedWithinItsRangeAndSavedAsLoaded) {
     }
 }
 
+// How the project was last exported: none in older files, kept as stored, and
+// choices no export offers dropped without refusing the project.
+TEST_F(ProjectFileTest, ExportChoicesAreKeptWithTheProject) {
+    const std::string base = base_document();
+    struct Case {
+        const char* stored;  // null: no export key
+        bool kept;
+    };
+    const Case cases[] = {
+        {nullptr, false},
+        {"{\"format\": \"wav\", \"sample_rate\": 48000, \"channels\": 2, "
+         "\"loudness_target\": -16.0, \"json_chapters\": true}",
+         true},
+        {"{\"format\": \"flac\", \"sample_rate\": 48000, \"channels\": 2, "
+         "\"loudness_target\": -16, \"json_chapters\": true}",
+         false},
+        {"{\"format\": \"mp3\", \"sample_rate\": 22050, \"channels\": 1, "
+         "\"loudness_target\": 0, \"json_chapters\": false}",
+         false},
+        {"{\"format\": \"mp3\", \"sample_rate\": 44100, \"channels\": 1, "
+         "\"loudness_target\": -14, \"json_chapters\": false}",
+         false},
+    };
+    const std::string path = dir.file("export.morvane");
+    const std::string saved = dir.file("saved.morvane");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.stored != nullptr ? test.stored : "absent");
+        write_text(path, test.stored == nullptr
+                             ? base
+                             : replace(base, "\"pixels_per_second\"",
+                                       std::string("\"export\": ") + test.stored +
+                                           ", \"pixels_per_second\""));
+        ASSERT_EQ(load(path), 0u);
+        DovrenExportSettings settings{};
+        ASSERT_EQ(dovren_project_get_export_settings(c(), &settings), test.kept);
+        if (test.kept) {
+            EXPECT_FALSE(settings.mp3);
+            EXPECT_EQ(settings.sample_rate, 48000u);
+            EXPECT_EQ(settings.channel_count, 2);
+            EXPECT_EQ(settings.loudness_target, -16);
+            EXPECT_TRUE(settings.json_chapters);
+        }
+        ASSERT_TRUE(dovren_controller_save_project_to(c(), saved.c_str()));
+        EXPECT_EQ(nlohmann::json::parse(read_text(saved))["project"].contains("export"), test.kept);
+    }
+    // Set as exported; choices no export offers are refused.
+    const DovrenExportSettings mp3{true, 44100, 1, -19, false};
+    EXPECT_TRUE(dovren_controller_set_export_settings(c(), &mp3));
+    const DovrenExportSettings odd{true, 44100, 3, -19, false};
+    EXPECT_FALSE(dovren_controller_set_export_settings(c(), &odd));
+    DovrenExportSettings read{};
+    ASSERT_TRUE(dovren_project_get_export_settings(c(), &read));
+    EXPECT_EQ(read.loudness_target, -19);
+    EXPECT_EQ(read.channel_count, 1);
+}
+
 // A take's dropouts: none in older files, kept as stored, refused when nonsense.
 TEST_F(ProjectFileTest, ATakesDropoutsAreKeptWithIt) {
     const std::string base = base_document();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <limits>
 
 #include "view_model_fixture.h"
@@ -55,6 +56,62 @@ TEST_F(ViewModelTest, ANormalisedExportReportsItsLoudness) {
     finish();
     EXPECT_EQ(prompts.last().at(1).toString(),
               QStringLiteral("Project exported to '/out/show.mp3'."));
+}
+
+// The export window starts from the project's last export; a project never
+// exported (a new one too) from the last export made anywhere; the footer and
+// the alert refuse a file the project plays, and nothing is written.
+TEST_F(ViewModelTest, TheExportChoicesStayWithTheProject) {
+    Prepare();
+    QTemporaryDir folder;
+    ExportViewModel& exporter = *project->GetExporter();
+    QSignalSpy changed(&exporter, &ExportViewModel::choicesChanged);
+    const QUrl show = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Show.morvane")));
+    project->saveProjectTo(show, true);
+    ASSERT_EQ(exporter.start(QUrl::fromLocalFile(folder.filePath(QStringLiteral("show.wav"))),
+                             QStringLiteral("WAV"), 48000, 2, -16, true),
+              QString());
+    EXPECT_GE(changed.count(), 1);
+    ASSERT_TRUE(TickUntil([&] { return exporter.GetProgress() < 0.0; }));
+    EXPECT_EQ(exporter.GetChosenFormat(), QStringLiteral("WAV"));
+    EXPECT_TRUE(project->hasUnsavedChanges());  // the choices go into its file
+    project->saveProjectTo(show, false);
+
+    // A new project starts from the last choices used; the show reopened has its own.
+    project->resetProject();
+    EXPECT_EQ(exporter.GetChosenSampleRate(), 48000);
+    EXPECT_EQ(exporter.GetChosenLoudnessTarget(), -16);
+    ASSERT_EQ(exporter.start(QUrl::fromLocalFile(folder.filePath(QStringLiteral("other.mp3"))),
+                             QStringLiteral("MP3"), 44100, 1, 0, false),
+              QString());
+    ASSERT_TRUE(TickUntil([&] { return exporter.GetProgress() < 0.0; }));
+    const int before = changed.count();
+    ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
+    EXPECT_GT(changed.count(), before);
+    EXPECT_EQ(exporter.GetChosenFormat(), QStringLiteral("WAV"));
+    EXPECT_EQ(exporter.GetChosenSampleRate(), 48000);
+    EXPECT_EQ(exporter.GetChosenChannelCount(), 2);
+    EXPECT_EQ(exporter.GetChosenLoudnessTarget(), -16);
+    EXPECT_TRUE(exporter.GetChosenJsonChapters());
+    project->resetProject();
+    EXPECT_EQ(exporter.GetChosenFormat(), QStringLiteral("MP3"));
+    EXPECT_EQ(exporter.GetChosenChannelCount(), 1);
+
+    // The project file itself is never an export's target.
+    QSignalSpy errors(project.get(), &ProjectViewModel::errorMessageOccurred);
+    project->loadProjectFrom(show);
+    const QByteArray kept = [&] {
+        QFile file(show.toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QString refused = exporter.start(show, QStringLiteral("WAV"), 44100, 1, 0, false);
+    EXPECT_EQ(refused, QStringLiteral("'%1' is audio this project plays; choose another file name")
+                           .arg(show.toLocalFile()));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(1).toString(), refused);
+    QFile file(show.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kept);
 }
 
 // A cancelled export leaves no file behind and says so.
