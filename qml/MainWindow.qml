@@ -267,7 +267,7 @@ ApplicationWindow {
         property int more: 0
 
         host: window
-        title: "File Import Failed"
+        title: windowModel.unreadableSourceTitle(unreadableDialog.source)
         message: windowModel.unreadableSourcesMessage(unreadableDialog.firstMessage, unreadableDialog.more)
         confirmText: "Locate…"
         cancelText: "Close"

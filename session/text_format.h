@@ -32,4 +32,9 @@ inline std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Why an audio file of the project cannot be read, for the user: a file that is
+// not there says where it was looked for ("'take.wav' was not found at '/x'."),
+// one that is there says the reader's reason.
+std::string UnreadableAudioText(const std::string& path, const std::string& reason);
+
 }  // namespace morvane::session

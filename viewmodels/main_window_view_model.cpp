@@ -212,6 +212,11 @@ QString MainWindowViewModel::unreadableSourcesMessage(const QString& first, int 
                         : QStringLiteral("\n%1 more audio files cannot be read either.").arg(more));
 }
 
+QString MainWindowViewModel::unreadableSourceTitle(const QString& source) {
+    return QFileInfo::exists(source) ? QStringLiteral("File Import Failed")
+                                     : QStringLiteral("Audio File Not Found");
+}
+
 QString MainWindowViewModel::suggestedLocatePath(const QString& source) const {
     const QFileInfo missing(source);
     if (missing.absoluteDir().exists())

@@ -67,6 +67,8 @@ public:
     // The first unreadable audio file's message, and how many more there are: one
     // dialog for a project whose folder moved.
     Q_INVOKABLE static QString unreadableSourcesMessage(const QString& first, int more);
+    // The title of that message: a file that is gone is not found, not failed.
+    Q_INVOKABLE static QString unreadableSourceTitle(const QString& source);
     // hh:mm:ss.mmm of a playhead position, each field zero-padded.
     Q_INVOKABLE static QString formattedTime(double seconds);
     // A latency in samples as milliseconds with one decimal, e.g. "5.8 ms".

@@ -17,6 +17,8 @@
 #include "dovren.h"
 #include "project_view_model.h"
 
+#include "text_format.h"
+
 #include "library_handles.h"
 #include "meter_level.h"
 #include "tolvik.h"
@@ -94,8 +96,7 @@ void ProjectViewModel::ProjectAudioFailed(const std::string& path, const std::st
     locatedFiles_.erase(path);
     SetSourceMissing(file, true);
     Q_EMIT sourceUnreadable(
-        file,
-        QStringLiteral("Failed to import \"%1\": %2").arg(file, QString::fromStdString(error)));
+        file, QString::fromStdString(morvane::session::UnreadableAudioText(path, error)));
 }
 
 void ProjectViewModel::ProjectAudioPlaced(double end) {
@@ -197,8 +198,12 @@ void ProjectViewModel::EngineUpdated(const TolvikAudioEngineUpdate& update) {
                 break;
             }
             SetSourceMissing(path, true);
-            const QString message = QStringLiteral("Failed to import \"%1\": %2").arg(path, reason);
-            Q_EMIT errorMessageOccurred(QStringLiteral("File Import Failed"), message);
+            const QString message = QString::fromStdString(
+                morvane::session::UnreadableAudioText(path.toStdString(), reason.toStdString()));
+            Q_EMIT errorMessageOccurred(QFileInfo::exists(path)
+                                            ? QStringLiteral("File Import Failed")
+                                            : QStringLiteral("Audio File Not Found"),
+                                        message);
             break;
         }
         case TOLVIK_UPDATE_MASTER_CACHE_UPDATED:

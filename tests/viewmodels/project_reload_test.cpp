@@ -111,7 +111,8 @@ TEST_F(ReloadTest, AnOpenedProjectPlaysOnceItsFilesAreLoaded) {
         [&] { return project->GetNumberOfPendingBuffers() == 0 && Finished(loaded) == 2; }));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), dir.path() + QStringLiteral("/0.wav"));
-    EXPECT_TRUE(errors.at(0).at(1).toString().contains(dir.path() + QStringLiteral("/0.wav")));
+    EXPECT_EQ(errors.at(0).at(1).toString(),
+              QStringLiteral("'0.wav' was not found at '%1'.").arg(dir.path()));
     project->GetTransport()->startPlayback();
     tolvik_audio_engine_set_playhead_position(engine.get(), 0.25);
     EXPECT_NEAR(Render(4), 0.2f, 1e-3f);
@@ -177,6 +178,12 @@ TEST_F(ReloadTest, MovedFilesAreLocatedAgain) {
     QSignalSpy unreadable(project.get(), &ProjectViewModel::sourceUnreadable);
     ASSERT_EQ(project->loadProjectFrom(show), ProjectFileIOState::Success);
     ASSERT_TRUE(TickUntil([&] { return unreadable.count() == 2; }));
+    // Each says where it was looked for.
+    for (const QList<QVariant>& said : unreadable) {
+        EXPECT_TRUE(said.at(1).toString().endsWith(
+            QStringLiteral("' was not found at '%1'.").arg(dir.path())))
+            << said.at(1).toString().toStdString();
+    }
     auto sources = [&] {
         QStringList found;
         for (std::uint64_t i = 0; i < 2; ++i) {

@@ -633,12 +633,22 @@ TEST_F(ViewModelTest, EngineNotificationsBecomeMessages) {
     EXPECT_EQ(prompts.last().at(1).toString(),
               QStringLiteral("Recording lost 2.5 s of audio: the disk was too slow."));
 
-    // A file that cannot be read, through the real engine.
+    // Files that cannot be read, through the real engine: one that is gone says
+    // where it was looked for, one that is there says why it cannot be read.
     project->importAudioFile(QUrl::fromLocalFile(dir.path() + QStringLiteral("/gone.wav")), 0, 0.0);
     ASSERT_TRUE(TickUntil([&] { return errors.count() == 2; }));
+    EXPECT_EQ(errors.last().at(0).toString(), QStringLiteral("Audio File Not Found"));
+    EXPECT_EQ(errors.last().at(1).toString(),
+              QStringLiteral("'gone.wav' was not found at '%1'.").arg(dir.path()));
+    QFile broken(dir.path() + QStringLiteral("/broken.wav"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("RIFF not really");
+    broken.close();
+    project->importAudioFile(QUrl::fromLocalFile(broken.fileName()), 0, 0.0);
+    ASSERT_TRUE(TickUntil([&] { return errors.count() == 3; }));
     EXPECT_EQ(errors.last().at(0).toString(), QStringLiteral("File Import Failed"));
     EXPECT_TRUE(errors.last().at(1).toString().startsWith(
-        QStringLiteral("Failed to import \"%1/gone.wav\": ").arg(dir.path())));
+        QStringLiteral("Failed to import \"%1\": ").arg(broken.fileName())));
 }
 
 }  // namespace
