@@ -184,6 +184,12 @@ Item {
         cursorShape: Qt.SizeHorCursor
 
         onPressed: (mouse) => {
+            // Control-click on a label is the track's: a chapter there, as on
+            // empty space; a plain click selects this one.
+            if (mouse.button === Qt.LeftButton && (mouse.modifiers & Qt.ControlModifier)) {
+                mouse.accepted = false
+                return
+            }
             root.chapterList.selectChapter(root.chapter.chapterId)
             if (mouse.button !== Qt.LeftButton)
                 return

@@ -8,8 +8,9 @@ import "../Controls"
 
 // The chapter track at the top of the header bar. It scrolls with the lanes and
 // works in their content coordinates: a time t is at x = t × pixelsPerSecond.
-// Control-click (Command-click on macOS) on empty space adds a chapter there; a
-// plain click deselects the chapter; a right click offers to add one.
+// Control-click (Command-click on macOS) adds a chapter there, on empty space or
+// on a chapter's label; a plain click on empty space deselects the chapter; a
+// right click offers to add one.
 Item {
     id: root
 

@@ -119,6 +119,24 @@ TestCase {
         compare(first.x, 240)
     }
 
+    // Control-click on a chapter's label adds a chapter at that time; a plain
+    // click on it selects it.
+    function test_control_click_on_a_label_adds_a_chapter_there() {
+        addChapterAt(5)
+        const [first] = markers()
+        mouseClick(first, 10, 9, Qt.LeftButton, Qt.ControlModifier)
+        compare(chapterList().numberOfChapters, 2)
+        const added = markers().filter(m => m.editing)
+        compare(added.length, 1)
+        fuzzyCompare(added[0].chapter.startAt, 5 + 10 / pps, 1e-9)
+        keyClick(Qt.Key_Return)
+        mouseClick(area, 400, 30)
+        // The list was made again: the marker of 5 s is a new item.
+        mouseClick(markers().filter(m => m.chapter.startAt === 5)[0], 4, 9)
+        compare(selectedStarts(), [5])
+        compare(chapterList().numberOfChapters, 2)
+    }
+
     function test_selected_chapter_is_on_top() {
         // Two markers 6 pixels apart: the first one's label, as short as a label
         // gets (10 pixels and its point), lies under the second.
