@@ -10,17 +10,23 @@
 
 namespace quorvin::marnic {
 
-bool ShowCommandLineLogLine(std::string_view line, bool verbose) {
+bool ShowCommandLineLogLine(std::string_view line, bool verbose, bool quiet) {
     if (verbose)
         return true;
-    for (const std::string_view level : {"[INFO]", "[WARN]", "[ERROR]", "[FATAL]"}) {
+    for (const std::string_view level : {"[ERROR]", "[FATAL]"}) {
+        if (line.starts_with(level))
+            return true;
+    }
+    if (quiet)
+        return false;
+    for (const std::string_view level : {"[INFO]", "[WARN]"}) {
         if (line.starts_with(level))
             return true;
     }
     return false;
 }
 
-CommandLineOutput::CommandLineOutput(bool verbose) : verbose_(verbose) {
+CommandLineOutput::CommandLineOutput(bool verbose, bool quiet) : verbose_(verbose), quiet_(quiet) {
     std::fflush(stdout);
     const int result = ::dup(STDOUT_FILENO);
     std::array<int, 2> pipe{-1, -1};
@@ -61,7 +67,7 @@ void CommandLineOutput::Forward(int from) const {
     std::string pending;
     std::array<char, 4096> chunk{};
     const auto emit = [this](std::string_view line) {
-        if (!ShowCommandLineLogLine(line, verbose_))
+        if (!ShowCommandLineLogLine(line, verbose_, quiet_))
             return;
         std::string out(line);
         out += '\n';

@@ -100,11 +100,14 @@ std::string CommandLineUsage() {
            "  --allow-missing-plugins    render without a plug-in the project uses that is\n"
            "                             not installed (otherwise that fails the render)\n"
            "  --verbose                  also log debug lines (to standard error)\n"
+           "  -q, --quiet                print errors alone: no progress, notices or result\n"
+           "                             line\n"
            "  -h, --help                 show this help and exit\n"
            "  --version                  show the version and exit\n"
            "\n"
            "Standard output carries the result line alone; warnings, errors and log lines go\n"
-           "to standard error.\n"
+           "to standard error, and so does the progress, once a second, when standard error\n"
+           "is a terminal.\n"
            "\n"
            "A plug-in the project uses that is not in the list of known plug-ins (a first\n"
            "use, say) has the installed plug-ins scanned first, as the window does.\n"
@@ -178,6 +181,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.json_chapters = true;
         } else if (argument == "--verbose") {
             line.verbose = true;
+        } else if (argument == "--quiet" || argument == "-q") {
+            line.quiet = true;
+            if (export_option.empty())
+                export_option = argument;
         } else if (argument == "--allow-missing-plugins") {
             line.allow_missing_plugins = true;
         } else if (is("--sample-rate")) {
@@ -214,6 +221,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (files.size() != 2)
         return Invalid("--export takes a project and an output file");
+    if (line.quiet && line.verbose)
+        return Invalid("--quiet and --verbose exclude each other");
     line.kind = CommandLine::Kind::Export;
     line.project = files[0];
     line.output = files[1];
@@ -403,8 +412,9 @@ private:
             return std::nullopt;  // the real opening says what is wrong
         const QStringList missing = MissingPlugins(*aside);
         if (!missing.isEmpty()) {
-            std::fprintf(stderr, "Scanning the installed plug-ins for %s ...\n",
-                         missing.join(QStringLiteral(", ")).toLocal8Bit().constData());
+            if (!line_.quiet)
+                std::fprintf(stderr, "Scanning the installed plug-ins for %s ...\n",
+                             missing.join(QStringLiteral(", ")).toLocal8Bit().constData());
             scanner_.ScanPlugins(to_utf8(plugin_scanner_executable_file_url().toLocalFile()),
                                  to_utf8(plugin_list_persistence_file_url().toLocalFile()),
                                  to_utf8(plugin_blacklist_persistence_file_url().toLocalFile()),
@@ -430,8 +440,10 @@ private:
                 return Fail(QStringLiteral("plug-in '%1' is not installed (--allow-missing-plugins "
                                            "renders without it)")
                                 .arg(name));
-            std::fprintf(stderr, "warning: plug-in '%s' is not installed; rendering without it\n",
-                         name.toLocal8Bit().constData());
+            if (!line_.quiet)
+                std::fprintf(stderr,
+                             "warning: plug-in '%s' is not installed; rendering without it\n",
+                             name.toLocal8Bit().constData());
         }
         return std::nullopt;
     }
@@ -463,32 +475,37 @@ private:
     }
 
     int AwaitExport() {
-        const bool terminal = isatty(STDERR_FILENO) == 1;
-        int shown = -1;
+        // Progress for a person watching: once a second on a terminal, never into
+        // a log file or a pipe, where every line would stay.
+        const bool terminal = isatty(STDERR_FILENO) == 1 && !line_.quiet;
+        bool shown = false;
+        auto next = std::chrono::steady_clock::now();
         while (!listener_.exported) {
             Poll();
-            if (terminal && listener_.exportProgress >= 0.0) {
-                const int percent = static_cast<int>(listener_.exportProgress * 100.0);
-                if (percent != shown) {
-                    shown = percent;
-                    std::fprintf(stderr, "\rRendering %3d%%", percent);
-                    std::fflush(stderr);
-                }
+            const auto now = std::chrono::steady_clock::now();
+            if (terminal && listener_.exportProgress >= 0.0 && now >= next) {
+                next = now + std::chrono::seconds(1);
+                shown = true;
+                std::fprintf(stderr, "\rRendering %3d%%",
+                             static_cast<int>(listener_.exportProgress * 100.0));
+                std::fflush(stderr);
             }
             if (!listener_.exported)
                 std::this_thread::sleep_for(std::chrono::milliseconds(8));
         }
-        if (terminal && shown >= 0)
+        if (shown)
             std::fputs("\n", stderr);
         const morvane::session::ExportResult& result = *listener_.exported;
         if (result.outcome != morvane::session::ExportResult::Outcome::Written)
             return Fail(QStringLiteral("export to '%1' failed: %2")
                             .arg(Text(result.path), Text(result.error)));
-        std::fprintf(result_, "%s\n",
-                     QString::fromStdString(morvane::session::SummariseWritten(result).message)
-                         .toLocal8Bit()
-                         .constData());
-        std::fflush(result_);
+        if (!line_.quiet) {
+            std::fprintf(result_, "%s\n",
+                         QString::fromStdString(morvane::session::SummariseWritten(result).message)
+                             .toLocal8Bit()
+                             .constData());
+            std::fflush(result_);
+        }
         return 0;
     }
 
@@ -502,6 +519,12 @@ private:
     std::unique_ptr<morvane::session::Session> session_;
     RenderListener listener_;
 };
+
+// Qt's own messages in a quiet run: its errors alone.
+void QuietLogger(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        qml_logger(type, context, message);
+}
 
 }  // namespace
 
@@ -528,11 +551,11 @@ std::optional<int> RunCommandLine(int argc, char** argv) {
             break;
     }
     // Standard output is for the result: the log goes to standard error.
-    const CommandLineOutput output(line.verbose);
+    const CommandLineOutput output(line.verbose, line.quiet);
     // No window is ever shown: the offscreen platform needs no display, whatever
     // the environment asks for.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(&qml_logger);
+    qInstallMessageHandler(line.quiet ? &QuietLogger : &qml_logger);
     Application application(argc, argv);
     JuceEventLoopBridge juce_event_loop;
     CommandLineRender render(line, output.Result());

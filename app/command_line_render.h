@@ -22,6 +22,7 @@ struct CommandLine {
     int loudness_target = 0;  // LUFS; 0: off
     bool json_chapters = false;
     bool verbose = false;  // debug lines on standard error too
+    bool quiet = false;    // errors alone: no progress, notices or result line
     // Renders without a plug-in the project uses that is not installed, rather
     // than failing.
     bool allow_missing_plugins = false;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -80,6 +81,10 @@ TEST(CommandLine, ParsesWhatItOffersAndRefusesTheRest) {
         {{"morvane", "--channels", "2", "a.morvane"},
          Kind::Invalid,
          "--channels goes with --export"},
+        {{"morvane", "-q", "a.morvane"}, Kind::Invalid, "-q goes with --export"},
+        {{"morvane", "--export", "a.morvane", "b.wav", "--quiet", "--verbose"},
+         Kind::Invalid,
+         "--quiet and --verbose exclude each other"},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.arguments);
@@ -100,6 +105,8 @@ TEST(CommandLine, ParsesWhatItOffersAndRefusesTheRest) {
     EXPECT_FALSE(full.verbose);
     EXPECT_TRUE(
         ParseCommandLine({"morvane", "--export", "a.morvane", "b.wav", "--verbose"}).verbose);
+    EXPECT_FALSE(full.quiet);
+    EXPECT_TRUE(ParseCommandLine({"morvane", "--export", "a.morvane", "b.wav", "-q"}).quiet);
 }
 
 TEST(CommandLine, LogLinesOnStandardErrorDebugOnlyWhenVerbose) {
@@ -119,6 +126,11 @@ TEST(CommandLine, LogLinesOnStandardErrorDebugOnlyWhenVerbose) {
     for (const Case& c : cases) {
         EXPECT_EQ(ShowCommandLineLogLine(c.line, false), c.shown) << c.line;
         EXPECT_TRUE(ShowCommandLineLogLine(c.line, true)) << c.line;
+        // Quiet: errors alone.
+        const std::string_view line = c.line;
+        EXPECT_EQ(ShowCommandLineLogLine(c.line, false, true),
+                  line.starts_with("[ERROR]") || line.starts_with("[FATAL]"))
+            << c.line;
     }
 }
 
@@ -150,6 +162,24 @@ protected:
     }
 
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    // `command` run by util-linux's script, which gives it a terminal: what it
+    // wrote there comes back as `out`.
+    Run RunScript(const QString& command) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("JACK_DEFAULT_SERVER"), QStringLiteral("morvane-none"));
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "HOME"})
+            environment.insert(QString::fromLatin1(name), dir.path() + QStringLiteral("/home"));
+        environment.insert(QStringLiteral("LV2_PATH"), dir.path() + QStringLiteral("/no-lv2"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("script"),
+                      {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
 
     // A steady sine of `amplitude` for `seconds`, mono, 16-bit.
     QString WriteTone(const QString& name, double seconds, double amplitude, double hz) {
@@ -324,6 +354,46 @@ TEST_F(CommandLineRenderTest, RendersAsTheExportWindowDoes) {
     EXPECT_NEAR(peak / 32767.0, 0.5 * std::pow(10.0, -6.0 / 20.0), 0.02);
 }
 
+// Progress goes to a terminal once a second, never into a pipe; --quiet keeps
+// everything but errors to itself.
+TEST_F(CommandLineRenderTest, ProgressOnATerminalAndQuietRuns) {
+    const QString show = WriteProject();
+    // A longer show, so that a render takes a few seconds.
+    const QString longer = Path(QStringLiteral("Longer.morvane"));
+    {
+        const std::unique_ptr<DovrenController, ControllerDeleter> c(dovren_controller_create());
+        ASSERT_EQ(dovren_controller_load_project_from(c.get(), show.toUtf8().constData()), 0u);
+        const QString tone = WriteTone(QStringLiteral("long.wav"), 300.0, 0.3, 330.0);
+        dovren_controller_import_clip(c.get(), 0, tone.toUtf8().constData(), 300.0, 3.0);
+        ASSERT_TRUE(dovren_controller_save_project_to(c.get(), longer.toUtf8().constData()));
+    }
+    const QStringList plain = {QStringLiteral("--export"), longer, Path(QStringLiteral("p.mp3")),
+                               QStringLiteral("--allow-missing-plugins")};
+    const Run piped = Morvane(plain);
+    ASSERT_EQ(piped.status, 0) << piped.err.toStdString();
+    EXPECT_FALSE(piped.err.contains(QStringLiteral("Rendering"))) << piped.err.toStdString();
+    EXPECT_TRUE(piped.err.contains(QStringLiteral("warning: plug-in 'Nowhere Reverb'")));
+
+    const Run quiet = Morvane(plain + QStringList{QStringLiteral("--quiet")});
+    ASSERT_EQ(quiet.status, 0) << quiet.err.toStdString();
+    EXPECT_TRUE(quiet.out.isEmpty()) << quiet.out.toStdString();
+    EXPECT_TRUE(quiet.err.trimmed().isEmpty()) << quiet.err.toStdString();
+
+    // On a terminal (script gives it one): a line a second at most.
+    QStringList terminal_run = plain;
+    terminal_run.prepend(QStringLiteral(MORVANE_EXECUTABLE));
+    for (QString& argument : terminal_run)
+        argument = QStringLiteral("'") + argument + QStringLiteral("'");
+    QElapsedTimer clock;
+    clock.start();
+    const Run on_terminal = RunScript(terminal_run.join(QLatin1Char(' ')));
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    ASSERT_EQ(on_terminal.status, 0) << on_terminal.out.toStdString();
+    const int lines = static_cast<int>(on_terminal.out.count(QStringLiteral("Rendering ")));
+    EXPECT_GE(lines, 1) << on_terminal.out.toStdString();
+    EXPECT_LE(lines, static_cast<int>(seconds) + 1) << on_terminal.out.toStdString();
+}
+
 TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
     const QString show = WriteProject();
     QFile file(show);
@@ -404,9 +474,17 @@ TEST_F(CommandLineRenderTest, ErrorsGiveStatusOneAndOneLine) {
     for (const char* option : {"--export", "--sample-rate", "--channels", "--loudness",
                                "--json-chapters", "--verbose", "--version"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(option))) << option;
+    // The commit the tree is at, as git names it now.
+    QProcess git;
+    git.start(QStringLiteral("git"),
+              {QStringLiteral("-C"), QStringLiteral(MORVANE_SOURCE_DIR),
+               QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")});
+    const bool checkout = git.waitForFinished() && git.exitCode() == 0;
+    const QString commit = checkout ? QString::fromLatin1(git.readAllStandardOutput()).trimmed()
+                                    : QStringLiteral("unknown");
     const Run version = Morvane({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, QStringLiteral("morvane 0.5.0 (8ea668d)\n"));
+    EXPECT_EQ(version.out, QStringLiteral("morvane 0.5.0 (%1)\n").arg(commit));
     const Run wrong = Morvane({QStringLiteral("--export"), show});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("error: "))) << wrong.err.toStdString();
