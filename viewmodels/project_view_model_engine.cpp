@@ -160,11 +160,14 @@ void ProjectViewModel::EngineUpdated(const TolvikAudioEngineUpdate& update) {
                                       : QStringLiteral("%1 recordings saved to '%2'.")
                                             .arg(savedTakes_.size())
                                             .arg(QFileInfo(path).absolutePath());
-                // Audio the device dropped is said, and stays said.
+                // Audio the device dropped is said first (a long path may not fit
+                // the footer), and stays said.
                 const morvane::session::TakeDropouts& dropouts = session_.LastTakeDropouts();
                 if (dropouts.count > 0) {
-                    message += QStringLiteral(" The take had %1.")
-                                   .arg(QString::fromStdString(DropoutsText(dropouts)));
+                    message = (savedTakes_.size() == 1 ? QStringLiteral("The take had %1. ")
+                                                       : QStringLiteral("The takes had %1. "))
+                                  .arg(QString::fromStdString(DropoutsText(dropouts))) +
+                              message;
                 }
                 Q_EMIT promptMessageOccurred(
                     dropouts.count > 0 ? PromptMessageType::Warn : PromptMessageType::TransientInfo,

@@ -343,11 +343,11 @@ TEST_F(ApplicationOnJack, DropoutsDuringATakeAreCountedAndSaid) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return !warnings.isEmpty() &&
-                   warnings.last().contains(QStringLiteral(" The take had "));
+                   warnings.last().startsWith(QStringLiteral("The takes had "));
         },
         kTimeoutMs))
         << warnings.join(QStringLiteral("; ")).toStdString();
-    EXPECT_TRUE(warnings.last().endsWith(QStringLiteral(" s lost).")))
+    EXPECT_TRUE(warnings.last().contains(QStringLiteral(" s lost). 2 recordings saved to '")))
         << warnings.last().toStdString();
     // Both takes keep them, and their files hold the same frames.
     std::vector<std::size_t> lengths;

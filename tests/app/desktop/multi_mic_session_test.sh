@@ -47,9 +47,7 @@ xdotool key ctrl+r
 sleep 3
 shot 2-recording
 sleep 3
-xdotool key ctrl+r               # ends both takes; playback goes on
-sleep 0.3
-xdotool key space
+xdotool key ctrl+r               # ends both takes, and the transport with them
 sleep 1.5
 shot 3-takes
 

@@ -36,9 +36,7 @@ xdotool key ctrl+r
 sleep 1.5
 shot 3-recording
 sleep 1.5
-xdotool key ctrl+r               # ends the take; playback goes on
-sleep 0.3
-xdotool key space                # stops playback
+xdotool key ctrl+r               # ends the take, and the transport with it
 sleep 1.5
 shot 4-take
 ls "$ROOT/home/Music/Morvane/Recordings/"*.wav >/dev/null 2>&1 || fail "no take file"

@@ -81,9 +81,7 @@ RATE=$(od -An -tu4 -j24 -N4 "$TAKE_FILE" | tr -d ' ')
 FIVE_SECONDS=$((44 + 5 * RATE * 2 * CHANNELS))
 shot 02-recording
 wait_for "five seconds are recorded" sh -c "[ \$(stat -c %s '$TAKE_FILE') -ge $FIVE_SECONDS ]"
-xdotool key ctrl+r                   # ends the take; playback goes on
-sleep 0.3
-xdotool key space                    # stops playback
+xdotool key ctrl+r                   # ends the take, and the transport with it
 wait_for "the take is read back" sh -c "[ \$(grep -c 'decoding completed for' '$LOG') -gt $TAKES ]"
 sleep 0.5
 shot 03-take
@@ -206,6 +204,9 @@ eval "$(xdotool getwindowgeometry --shell "$MAIN")"
 focus_main
 sleep 0.5
 shot 14-exported
+# The export's choices went into the project: saved with it.
+xdotool key ctrl+s
+wait_for "the title loses its unsaved mark" title_is show
 xdotool key ctrl+q
 wait_for_exit
 
@@ -231,6 +232,10 @@ check(4.5 < take_end - take["track_region"]["from_sec"] < 7, f"the take lasts ab
 check(intro["track_region"]["from_sec"] >= take_end,
       f"the MP3 starts after the take ({intro['track_region']['from_sec']:.3f} s)")
 end = max(c["track_region"]["to_sec"] for c in clips)
+
+check(doc["project"].get("export", {}).get("format") == "mp3"
+      and doc["project"]["export"].get("channels") == 1,
+      f"the export's choices kept in the project ({doc['project'].get('export')})")
 
 chapters = sorted(doc["chapters"].values(), key=lambda c: c["from_sec"])
 check([c["title"] for c in chapters] == ["Welcome", "The Interview"],
